@@ -1,0 +1,65 @@
+#include "content/MemoryStreams.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "the readers assume a little-endian host");
+
+bool TMemoryStream::Seek(int64_t position)
+{
+    if (position < 0 || position > Size())
+        return false;
+    Pos = position;
+    return true;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    const auto end = static_cast<size_t>(Pos + count);
+    if (end > Data.size())
+        Data.resize(end);
+    std::memcpy(Data.data() + Pos, buffer, static_cast<size_t>(count));
+    Pos += count;
+    return count;
+}
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count)
+{
+    const int64_t n = std::clamp<int64_t>(count, 0, Remaining());
+    if (n > 0)
+        std::memcpy(buffer, Data.data() + Pos, static_cast<size_t>(n));
+    Pos += n;
+    return n;
+}
+
+void TMemoryStream::ReadBuffer(void* buffer, int64_t count)
+{
+    if (count < 0 || count > Remaining())
+        throw EReadError("stream read error");
+    Read(buffer, count);
+}
+
+void TMemoryStream::Clear()
+{
+    Data.clear();
+    Data.shrink_to_fit();
+    Pos = 0;
+}
+
+template <typename T>
+static T ReadValue(TMemoryStream& stream)
+{
+    T value;
+    stream.ReadBuffer(&value, sizeof value);
+    return value;
+}
+
+uint8_t ReadByte(TMemoryStream& stream) { return ReadValue<uint8_t>(stream); }
+uint16_t ReadWord(TMemoryStream& stream) { return ReadValue<uint16_t>(stream); }
+int32_t ReadInt32(TMemoryStream& stream) { return ReadValue<int32_t>(stream); }
+uint32_t ReadUInt32(TMemoryStream& stream) { return ReadValue<uint32_t>(stream); }
+float ReadSingle(TMemoryStream& stream) { return ReadValue<float>(stream); }
+double ReadDouble(TMemoryStream& stream) { return ReadValue<double>(stream); }
