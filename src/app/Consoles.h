@@ -16,3 +16,11 @@ struct TCharCell {
     uint16_t Attr;
 };
 static_assert(sizeof(TCharCell) == 4);
+
+// The classic 16-colour console palette as 0xRRGGBB, indexed by attribute colour number.
+// The terminal shows every attribute in exactly these colours, and the lookup table is
+// computed for them, so the picture looks the same whatever theme the terminal has.
+constexpr uint32_t ConsolePalette[16] = {
+    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
+    0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
+};
