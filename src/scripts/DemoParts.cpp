@@ -1,0 +1,60 @@
+#include "scripts/DemoParts.h"
+
+#include "audio/Dynamic_Bass.h"
+#include "math/FluxMatrix.h"
+#include "scene/FluxScene.h"
+
+TDemoScript::TDemoScript(TScriptObject* owner) : TScriptObject(owner) {}
+
+void TDemoScript::AfterConstruction()
+{
+    Reset();
+}
+
+void TDemoScript::SetTime(float start, float end)
+{
+    StartTime = start;
+    EndTime = end;
+}
+
+bool TDemoScript::IsActive() const
+{
+    const float position = MusicPosition.load(std::memory_order_relaxed);
+    return StartTime <= position && position < EndTime;
+}
+
+void TDemoScript::Update()
+{
+    if (IsActive()) {
+        Elapsed = MusicPosition.load(std::memory_order_relaxed) - StartTime;
+        Process();
+        ++Ticks;
+        ResetDone = false;
+    } else if (!ResetDone) {
+        Reset();
+        Ticks = 0;
+        ResetDone = true;
+    }
+}
+
+TDemoScript3D::TDemoScript3D(TScriptObject* owner)
+    : TDemoScript(owner),
+      WorldMatrix(std::make_unique<TFluxMatrix>()),
+      ViewMatrix(std::make_unique<TFluxMatrix>()),
+      Scene(std::make_unique<TFluxScene>())
+{
+    Scene->AspectFactor = 0.875f;
+}
+
+// Frees the scene, then the view matrix, then the world matrix.
+TDemoScript3D::~TDemoScript3D()
+{
+    Scene.reset();
+    ViewMatrix.reset();
+}
+
+void TDemoScript3D::AfterConstruction()
+{
+    TDemoScript::AfterConstruction();
+    InitScene();
+}

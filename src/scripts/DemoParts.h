@@ -1,0 +1,52 @@
+// TDemoScript: a demo part, a direct child of ScriptRoot that is active while the music
+// position lies in its half-open interval [StartTime, EndTime). All parts live for the whole
+// run; when the music loops, they play again from the state their Reset left.
+// TDemoScript3D: a part that renders its own 3D scene.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "scripts/DemoScripts.h"
+
+class TFluxMatrix;
+class TFluxScene;
+
+class TDemoScript : public TScriptObject {
+public:
+    explicit TDemoScript(TScriptObject* owner);
+
+    float EndTime = 0;    // exclusive
+    float StartTime = 0;  // inclusive
+    int32_t Ticks = 0;    // ticks processed since the part last became active
+    float Elapsed = 0;    // MusicPosition - StartTime, refreshed at the start of every active tick
+    bool ResetDone = false;
+
+    void SetTime(float start, float end);
+    bool IsActive() const;
+
+    // Drives the activity machine; parts put their per-tick work into Process.
+    void Update() final;
+    void AfterConstruction() override;
+
+    virtual void Reset() {}
+    virtual void Process() {}
+    // Per-frame set-up of the shared physics scene while active.
+    virtual void PrepareScene() {}
+};
+
+class TDemoScript3D : public TDemoScript {
+public:
+    explicit TDemoScript3D(TScriptObject* owner);
+    ~TDemoScript3D() override;
+
+    // Reset, then InitScene: the most derived ones, once each, before the first tick.
+    void AfterConstruction() override;
+
+    // One-time set-up of the scene's lights.
+    virtual void InitScene() {}
+
+    std::unique_ptr<TFluxMatrix> WorldMatrix;
+    std::unique_ptr<TFluxMatrix> ViewMatrix;
+    std::unique_ptr<TFluxScene> Scene;
+};
