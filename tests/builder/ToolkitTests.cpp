@@ -1,0 +1,66 @@
+// The shared tool helpers: the cell model and the pictures of cells drawn in it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/CellModel.h"
+#include "common/CellPictures.h"
+#include "common/PngWriter.h"
+#include "surfaces/SystemSurfaces.h"
+
+TEST(CellModel, ShadesMixOnSrgbValuesAtQuarterSteps)
+{
+    struct Case { uint8_t Char; uint16_t Attr; uint32_t Rgb; };
+    const Case cases[] = {
+        {32, 0x00, 0x000000},  {32, 0xF0, 0xFFFFFF},  {219, 0x0C, 0xFF0000},
+        {176, 0x0F, 0x404040},  // 63.75 rounds to 64
+        {177, 0x0F, 0x808080},  // 127.5 rounds to 128
+        {178, 0x0F, 0xBFBFBF},  // 191.25
+        {177, 0x1E, 0x808040},  // yellow over dark blue: (255+0)/2, (255+0)/2, (0+128)/2
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CellColor(c.Char, c.Attr), c.Rgb) << int(c.Char) << " " << c.Attr;
+    // The dot-pattern model is brighter over black: half of white's light reads as 188.
+    EXPECT_EQ(MixShadeRgb<TShadeMix::Linear>(0xFFFFFF, 0x000000, 2), 0xBCBCBCu);
+}
+
+TEST(CellPictures, CellsBecomeBlocksInTheModelsColours)
+{
+    TCellPainter painter(8, 8);
+    TCharCell cells[4] = {{32, 0, 0x90}, {177, 0, 0x0F}, {219, 0, 0x0A}, {200, 0, 0x0F}};
+    TSystemSurface picture;
+    painter.Paint(cells, 4, 1, picture);
+    ASSERT_EQ(picture.Width, 32);
+    ASSERT_EQ(picture.Height, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(picture.GetPixel(x, y), 0xFF0000FFu);
+            EXPECT_EQ(picture.GetPixel(8 + x, y), 0xFF808080u);
+            EXPECT_EQ(picture.GetPixel(16 + x, y), 0xFF00FF00u);
+        }
+    // A character the model has no even ink for is framed in its foreground, not faked as a shade.
+    EXPECT_EQ(picture.GetPixel(24 + 1, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(picture.GetPixel(24 + 3, 4), 0xFF000000u);
+}
+
+TEST(CellPictures, AsciiIsDrawnWithTheMonospacedFace)
+{
+    TCellPainter painter;
+    ASSERT_TRUE(painter.HasTextFont());
+    TCharCell cells[2] = {{'A', 0, 0x0F}, {' ', 0, 0x0F}};
+    TSystemSurface picture;
+    painter.Paint(cells, 2, 1, picture);
+    int inkA = 0, inkSpace = 0;
+    for (int y = 0; y < painter.CellHeight(); ++y)
+        for (int x = 0; x < painter.CellWidth(); ++x) {
+            inkA += picture.GetPixel(x, y) != 0xFF000000u;
+            inkSpace += picture.GetPixel(painter.CellWidth() + x, y) != 0xFF000000u;
+        }
+    EXPECT_GT(inkA, 10);
+    EXPECT_EQ(inkSpace, 0);
+    const char* out = std::getenv("TARVO_BINARY");
+    const std::string path = std::string(out ? out : ".") + "/toolkit-cells.png";
+    EXPECT_TRUE(WritePng(path, picture));
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+}

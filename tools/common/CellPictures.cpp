@@ -1,0 +1,115 @@
+#include "common/CellPictures.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <vector>
+
+#include "common/CellModel.h"
+#include "common/FontFiles.h"
+#include "surfaces/SystemSurfaces.h"
+
+struct TCellPainter::TGlyphs {
+    std::vector<uint8_t> Coverage;  // 94 glyphs of CellW x CellH
+};
+
+namespace {
+
+constexpr int32_t FirstAscii = 33;
+constexpr int32_t LastAscii = 126;
+
+TPixel Opaque(uint32_t rgb) { return 0xFF000000u | rgb; }
+
+// Blends the foreground over the background by an 8-bit coverage, on sRGB values, as a
+// terminal composites its text.
+TPixel Over(uint32_t fg, uint32_t bg, uint32_t coverage)
+{
+    uint32_t out = 0;
+    for (int shift = 16; shift >= 0; shift -= 8) {
+        const uint32_t f = (fg >> shift) & 255, b = (bg >> shift) & 255;
+        out |= ((f * coverage + b * (255 - coverage) + 127) / 255) << shift;
+    }
+    return Opaque(out);
+}
+
+}  // namespace
+
+TCellPainter::TCellPainter(int32_t cellWidth, int32_t cellHeight)
+    : CellW(std::max(cellWidth, 2)), CellH(std::max(cellHeight, 2))
+{
+    const std::string path = FindFontFile("DejaVuSansMono.ttf");
+    FT_Library library = nullptr;
+    if (path.empty() || FT_Init_FreeType(&library) != 0)
+        return;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+        // Size the em so that the line (ascender to descender) fills the cell's height.
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(CellH * 0.8));
+        const int32_t ascender = static_cast<int32_t>(face->size->metrics.ascender >> 6);
+        const int32_t descender = static_cast<int32_t>(-face->size->metrics.descender >> 6);
+        const int32_t baseline = (CellH - (ascender + descender)) / 2 + ascender;
+        auto glyphs = std::make_unique<TGlyphs>();
+        glyphs->Coverage.assign(static_cast<size_t>(LastAscii - FirstAscii + 1) * CellW * CellH, 0);
+        for (int32_t ch = FirstAscii; ch <= LastAscii; ++ch) {
+            if (FT_Load_Char(face, static_cast<FT_ULong>(ch), FT_LOAD_RENDER) != 0)
+                continue;
+            const FT_Bitmap& bm = face->glyph->bitmap;
+            const int32_t left = face->glyph->bitmap_left + (CellW - static_cast<int32_t>(face->glyph->advance.x >> 6)) / 2;
+            const int32_t top = baseline - face->glyph->bitmap_top;
+            uint8_t* cell = glyphs->Coverage.data() + static_cast<size_t>(ch - FirstAscii) * CellW * CellH;
+            for (int32_t y = 0; y < static_cast<int32_t>(bm.rows); ++y)
+                for (int32_t x = 0; x < static_cast<int32_t>(bm.width); ++x) {
+                    const int32_t cx = left + x, cy = top + y;
+                    if (cx >= 0 && cx < CellW && cy >= 0 && cy < CellH)
+                        cell[cy * CellW + cx] = bm.buffer[y * bm.pitch + x];
+                }
+        }
+        Glyphs = std::move(glyphs);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+}
+
+TCellPainter::~TCellPainter() = default;
+
+bool TCellPainter::HasTextFont() const { return Glyphs != nullptr; }
+
+void TCellPainter::Paint(const TCharCell* cells, int32_t columns, int32_t rows, TSystemSurface& target) const
+{
+    target.SetSize(columns * CellW, rows * CellH);
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t col = 0; col < columns; ++col) {
+            const TCharCell& cell = cells[static_cast<size_t>(row) * columns + col];
+            const uint32_t fg = ConsolePalette[cell.Attr & 15];
+            const uint32_t bg = ConsolePalette[(cell.Attr >> 4) & 15];
+            const int32_t quarters = ShadeQuarters(cell.Char);
+            const bool ascii = cell.Char >= FirstAscii && cell.Char <= LastAscii && Glyphs;
+            const uint8_t* glyph = ascii ? Glyphs->Coverage.data() + static_cast<size_t>(cell.Char - FirstAscii) * CellW * CellH
+                                         : nullptr;
+            const TPixel flat = Opaque(quarters >= 0 ? MixShadeRgb(fg, bg, quarters) : bg);
+            for (int32_t y = 0; y < CellH; ++y) {
+                TPixel* out = target.ScanLine(row * CellH + y) + col * CellW;
+                for (int32_t x = 0; x < CellW; ++x) {
+                    TPixel p = flat;
+                    if (glyph) {
+                        p = Over(fg, bg, glyph[y * CellW + x]);
+                    } else if (quarters < 0) {
+                        bool ink;
+                        switch (cell.Char) {
+                        case 220: ink = y >= CellH / 2; break;  // lower half
+                        case 221: ink = x < CellW / 2; break;   // left half
+                        case 222: ink = x >= CellW / 2; break;  // right half
+                        case 223: ink = y < CellH / 2; break;   // upper half
+                        default:
+                            ink = (cell.Char != 0 && cell.Char != 255) &&
+                                  (((x == 1 || x == CellW - 2) && y >= 2 && y <= CellH - 3) ||
+                                   ((y == 2 || y == CellH - 3) && x >= 1 && x <= CellW - 2));
+                        }
+                        p = Opaque(ink ? fg : bg);
+                    }
+                    out[x] = p;
+                }
+            }
+        }
+}
