@@ -9,20 +9,21 @@
 #include "common/PngWriter.h"
 #include "surfaces/SystemSurfaces.h"
 
-TEST(CellModel, ShadesMixOnSrgbValuesAtQuarterSteps)
+TEST(CellModel, ShadesMixInLinearLightAtQuarterSteps)
 {
     struct Case { uint8_t Char; uint16_t Attr; uint32_t Rgb; };
     const Case cases[] = {
         {32, 0x00, 0x000000},  {32, 0xF0, 0xFFFFFF},  {219, 0x0C, 0xFF0000},
-        {176, 0x0F, 0x404040},  // 63.75 rounds to 64
-        {177, 0x0F, 0x808080},  // 127.5 rounds to 128
-        {178, 0x0F, 0xBFBFBF},  // 191.25
-        {177, 0x1E, 0x808040},  // yellow over dark blue: (255+0)/2, (255+0)/2, (0+128)/2
+        {176, 0x0F, 0x898989},  // a quarter of white's light reads as 137
+        {177, 0x0F, 0xBCBCBC},  // half as 188
+        {178, 0x0F, 0xE1E1E1},  // three quarters as 225
+        {177, 0x1E, 0xBCBC5C},  // yellow over dark blue: blue is half of 128's light
+        {178, 0x87, 0xB3B3B3},  // light grey over dark grey
     };
     for (const Case& c : cases)
         EXPECT_EQ(CellColor(c.Char, c.Attr), c.Rgb) << int(c.Char) << " " << c.Attr;
-    // The dot-pattern model is brighter over black: half of white's light reads as 188.
-    EXPECT_EQ(MixShadeRgb<TShadeMix::Linear>(0xFFFFFF, 0x000000, 2), 0xBCBCBCu);
+    // The translucent-fill model mixes the 8-bit values themselves: far darker over black.
+    EXPECT_EQ(MixShadeRgb<TShadeMix::Srgb>(0xFFFFFF, 0x000000, 2), 0x808080u);
 }
 
 TEST(CellPictures, CellsBecomeBlocksInTheModelsColours)
@@ -36,7 +37,7 @@ TEST(CellPictures, CellsBecomeBlocksInTheModelsColours)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             EXPECT_EQ(picture.GetPixel(x, y), 0xFF0000FFu);
-            EXPECT_EQ(picture.GetPixel(8 + x, y), 0xFF808080u);
+            EXPECT_EQ(picture.GetPixel(8 + x, y), 0xFFBCBCBCu);
             EXPECT_EQ(picture.GetPixel(16 + x, y), 0xFF00FF00u);
         }
     // A character the model has no even ink for is framed in its foreground, not faked as a shade.

@@ -2,12 +2,13 @@
 //
 // The table only uses characters whose ink covers the cell evenly: the blank (nothing), the
 // three shade blocks 176-178 (a quarter, half and three quarters) and the full block 219.
-// A terminal that draws the shade blocks itself paints them as a translucent fill of the
-// foreground over the background, blended on the 8-bit sRGB values (this is what st, foot,
-// wezterm, alacritty and Windows Terminal do); a terminal that takes them from a font shows
-// a dot pattern, which the eye mixes in linear light. The two differ a lot for dark
-// backgrounds, so the model is one switch here, and the table and every picture of cells use
-// the same one.
+// Most terminals show the shade blocks as a fine dot pattern, either from the font (xterm and
+// every terminal that takes them from DejaVu Sans Mono or a similar face) or drawn as a
+// stipple (GNOME's VTE, Konsole, kitty). Seen from a distance, the dots add up as light does:
+// the cell looks like the mix of foreground and background in linear light. Some terminals
+// (st, foot, wezterm, alacritty) paint a translucent fill blended on the 8-bit sRGB values
+// instead, which is much darker over black. The two differ a lot, so the model is one switch
+// here, and the table and every picture of cells use the same one.
 #pragma once
 
 #include <array>
@@ -19,7 +20,7 @@
 enum class TShadeMix { Srgb, Linear };
 
 // The model the table is built for and the pictures are drawn in.
-constexpr TShadeMix TerminalShadeMix = TShadeMix::Srgb;
+constexpr TShadeMix TerminalShadeMix = TShadeMix::Linear;
 
 // Quarters of the cell the character's ink covers, or -1 for a character without even ink.
 constexpr int32_t ShadeQuarters(uint8_t ch)
