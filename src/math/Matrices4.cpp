@@ -1,0 +1,137 @@
+#include "math/Matrices4.h"
+
+#include <cmath>
+
+#if defined(__SSE__)
+#include <cpuid.h>
+#include <xmmintrin.h>
+#endif
+
+TMatrix4 MatMultiply(const TMatrix4& a, const TMatrix4& b)
+{
+    TMatrix4 r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += static_cast<double>(a(i, k)) * b(k, j);
+            r(i, j) = static_cast<float>(sum);
+        }
+    return r;
+}
+
+TMatrix4 MatTranslate(TVector3 v)
+{
+    TMatrix4 r = IdentityMatrix;
+    r(3, 0) = v.x;
+    r(3, 1) = v.y;
+    r(3, 2) = v.z;
+    return r;
+}
+
+TMatrix4 MatScale(TVector3 v)
+{
+    TMatrix4 r = IdentityMatrix;
+    r(0, 0) = v.x;
+    r(1, 1) = v.y;
+    r(2, 2) = v.z;
+    return r;
+}
+
+// The three rotations share one shape: the plane (p, q) turns so that axis p moves towards q.
+template <int P, int Q>
+static TMatrix4 PlaneRotation(float angle)
+{
+    const auto c = static_cast<float>(std::cos(static_cast<double>(angle)));
+    const auto s = static_cast<float>(std::sin(static_cast<double>(angle)));
+    TMatrix4 r = IdentityMatrix;
+    r(P, P) = c;
+    r(P, Q) = s;
+    r(Q, P) = -s;
+    r(Q, Q) = c;
+    return r;
+}
+
+TMatrix4 MatRotateX(float angle) { return PlaneRotation<1, 2>(angle); }
+// About y the positive turn carries z towards x, so the sine sits in the other corner.
+TMatrix4 MatRotateY(float angle) { return PlaneRotation<2, 0>(angle); }
+TMatrix4 MatRotateZ(float angle) { return PlaneRotation<0, 1>(angle); }
+
+TMatrix4 MatLookAt(TVector3 eye, TVector3 at, TVector3 up)
+{
+    const TVector3 z = Vector3Normalize(Vector3Sub(at, eye));
+    const TVector3 x = Vector3Normalize(Vector3Cross(up, z));
+    const TVector3 y = Vector3Cross(z, x);
+    return {{x.x, y.x, z.x, 0,  //
+             x.y, y.y, z.y, 0,  //
+             x.z, y.z, z.z, 0,  //
+             -Vector3Dot(x, eye), -Vector3Dot(y, eye), -Vector3Dot(z, eye), 1}};
+}
+
+TVector3 MatEyePosition(const TMatrix4& m)
+{
+    float eye[3];
+    for (int i = 0; i < 3; ++i)
+        eye[i] = static_cast<float>(-(static_cast<double>(m(i, 0)) * m(3, 0) + static_cast<double>(m(i, 1)) * m(3, 1) +
+                                      static_cast<double>(m(i, 2)) * m(3, 2)));
+    return {eye[0], eye[1], eye[2]};
+}
+
+bool HasSSE = false;
+
+void DetectCPU()
+{
+#if defined(__SSE__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    // __get_cpuid refuses leaves above the maximum that leaf 0 reports.
+    HasSSE = __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & bit_SSE) != 0;
+#else
+    HasSSE = false;
+#endif
+}
+
+// Once per process, before main creates any scene.
+static const bool CpuDetected = (DetectCPU(), true);
+
+void TransformVectors4Scalar(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m)
+{
+    for (int32_t i = 0; i < 2 * pairs; ++i)
+        dst[i] = Vector4Transform(src[i], m);
+}
+
+void TransformVectors4SSE(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m)
+{
+#if defined(__SSE__)
+    const __m128 row0 = _mm_loadu_ps(m.M + 0);
+    const __m128 row1 = _mm_loadu_ps(m.M + 4);
+    const __m128 row2 = _mm_loadu_ps(m.M + 8);
+    const __m128 row3 = _mm_loadu_ps(m.M + 12);
+    const auto* in = reinterpret_cast<const float*>(src);
+    auto* out = reinterpret_cast<float*>(dst);
+    for (int32_t i = 0; i < pairs; ++i, in += 8, out += 8) {
+        // Both loads precede both stores, so src and dst may be the same array.
+        const __m128 a = _mm_loadu_ps(in);
+        const __m128 b = _mm_loadu_ps(in + 4);
+        const __m128 ra = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(a, a, 0x00), row0), _mm_mul_ps(_mm_shuffle_ps(a, a, 0x55), row1)),
+                       _mm_mul_ps(_mm_shuffle_ps(a, a, 0xAA), row2)),
+            row3);
+        const __m128 rb = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(b, b, 0x00), row0), _mm_mul_ps(_mm_shuffle_ps(b, b, 0x55), row1)),
+                       _mm_mul_ps(_mm_shuffle_ps(b, b, 0xAA), row2)),
+            row3);
+        _mm_storeu_ps(out, ra);
+        _mm_storeu_ps(out + 4, rb);
+    }
+#else
+    TransformVectors4Scalar(src, dst, pairs, m);
+#endif
+}
+
+void TransformVectors4(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m)
+{
+    if (HasSSE)
+        TransformVectors4SSE(src, dst, pairs, m);
+    else
+        TransformVectors4Scalar(src, dst, pairs, m);
+}
