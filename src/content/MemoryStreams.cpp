@@ -35,11 +35,12 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count)
     return n;
 }
 
-void TMemoryStream::ReadBuffer(void* buffer, int64_t count)
+void TStream::ReadBuffer(void* buffer, int64_t count)
 {
     if (count < 0 || count > Remaining())
         throw EReadError("stream read error");
-    Read(buffer, count);
+    if (Read(buffer, count) != count)
+        throw EReadError("stream read error");
 }
 
 void TMemoryStream::Clear()
@@ -50,16 +51,16 @@ void TMemoryStream::Clear()
 }
 
 template <typename T>
-static T ReadValue(TMemoryStream& stream)
+static T ReadValue(TStream& stream)
 {
     T value;
     stream.ReadBuffer(&value, sizeof value);
     return value;
 }
 
-uint8_t ReadByte(TMemoryStream& stream) { return ReadValue<uint8_t>(stream); }
-uint16_t ReadWord(TMemoryStream& stream) { return ReadValue<uint16_t>(stream); }
-int32_t ReadInt32(TMemoryStream& stream) { return ReadValue<int32_t>(stream); }
-uint32_t ReadUInt32(TMemoryStream& stream) { return ReadValue<uint32_t>(stream); }
-float ReadSingle(TMemoryStream& stream) { return ReadValue<float>(stream); }
-double ReadDouble(TMemoryStream& stream) { return ReadValue<double>(stream); }
+uint8_t ReadByte(TStream& stream) { return ReadValue<uint8_t>(stream); }
+uint16_t ReadWord(TStream& stream) { return ReadValue<uint16_t>(stream); }
+int32_t ReadInt32(TStream& stream) { return ReadValue<int32_t>(stream); }
+uint32_t ReadUInt32(TStream& stream) { return ReadValue<uint32_t>(stream); }
+float ReadSingle(TStream& stream) { return ReadValue<float>(stream); }
+double ReadDouble(TStream& stream) { return ReadValue<double>(stream); }

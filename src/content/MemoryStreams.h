@@ -14,24 +14,41 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class TMemoryStream {
+// TStream: what the archive reader and the little-endian readers need of a stream, so that
+// the same code reads a record table from a file or from memory.
+class TStream {
 public:
-    int64_t Size() const { return static_cast<int64_t>(Data.size()); }
-    int64_t Position() const { return Pos; }
-    int64_t Remaining() const { return Size() - Pos; }
-    const uint8_t* Memory() const { return Data.data(); }
+    virtual ~TStream() = default;
+
+    virtual int64_t Size() const = 0;
+    virtual int64_t Position() const = 0;
+    int64_t Remaining() const { return Size() - Position(); }
 
     // Moves to an absolute position; false (position unchanged) outside 0 … Size.
-    bool Seek(int64_t position);
+    virtual bool Seek(int64_t position) = 0;
 
-    // Writes at the position, growing the stream as needed; returns the bytes written.
-    int64_t Write(const void* buffer, int64_t count);
+    // Writes at the position; returns the bytes written.
+    virtual int64_t Write(const void* buffer, int64_t count) = 0;
 
     // Copies up to count bytes from the position; returns how many were copied.
-    int64_t Read(void* buffer, int64_t count);
+    virtual int64_t Read(void* buffer, int64_t count) = 0;
 
     // Reads exactly count bytes or raises EReadError (position unchanged on failure).
     void ReadBuffer(void* buffer, int64_t count);
+};
+
+class TMemoryStream final : public TStream {
+public:
+    int64_t Size() const override { return static_cast<int64_t>(Data.size()); }
+    int64_t Position() const override { return Pos; }
+    const uint8_t* Memory() const { return Data.data(); }
+
+    bool Seek(int64_t position) override;
+
+    // Writes at the position, growing the stream as needed; returns the bytes written.
+    int64_t Write(const void* buffer, int64_t count) override;
+
+    int64_t Read(void* buffer, int64_t count) override;
 
     void Clear();
 
@@ -41,9 +58,9 @@ private:
 };
 
 // Little-endian readers; each is a plain read of its width that raises EReadError when short.
-uint8_t ReadByte(TMemoryStream& stream);
-uint16_t ReadWord(TMemoryStream& stream);
-int32_t ReadInt32(TMemoryStream& stream);
-uint32_t ReadUInt32(TMemoryStream& stream);
-float ReadSingle(TMemoryStream& stream);
-double ReadDouble(TMemoryStream& stream);
+uint8_t ReadByte(TStream& stream);
+uint16_t ReadWord(TStream& stream);
+int32_t ReadInt32(TStream& stream);
+uint32_t ReadUInt32(TStream& stream);
+float ReadSingle(TStream& stream);
+double ReadDouble(TStream& stream);

@@ -1,0 +1,282 @@
+#include "content/TalvexDb.h"
+
+#include "content/FileStreams.h"
+#include "content/TalvexMD5.h"
+#include "content/TalvexZLib.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <new>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::array<char, 4> Signature = {'T', 'X', 'D', 'b'};
+
+inline char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+// A length-prefixed key. A negative length reads as empty; a length longer than what is
+// left of the stream fails before anything is allocated for it.
+std::string ReadKey(TStream& stream)
+{
+    const int32_t length = ReadInt32(stream);
+    if (length <= 0)
+        return {};
+    if (length > stream.Remaining())
+        throw EReadError("key runs past the end of the stream");
+    std::string key(static_cast<size_t>(length), '\0');
+    stream.ReadBuffer(key.data(), length);
+    return key;
+}
+
+template <typename T>
+T Field(const uint8_t* bytes)
+{
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+// The 44-byte record header, read in one piece and taken apart by its fixed offsets.
+void ReadRecordHeader(TStream& stream, TRecordInfo& info)
+{
+    uint8_t raw[TXDbRecordHeaderSize];
+    stream.ReadBuffer(raw, sizeof raw);
+    info.RecordType = Field<uint16_t>(raw + 0);
+    info.OrigSize = Field<int32_t>(raw + 2);
+    info.PhysSize = Field<int32_t>(raw + 6);
+    info.Stamp = Field<double>(raw + 10);
+    std::memcpy(info.Checksum.data(), raw + 18, 16);
+    info.Secure = uint8_t(Field<uint16_t>(raw + 34) & 0xFF); // only the low byte counts
+    std::memcpy(info.InitVector.data(), raw + 36, 8);
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+void TTXDb::SetFileName(const std::string& name)
+{
+    FileName = name;
+    Opened = false;
+}
+
+bool TTXDb::Update()
+{
+    bool result = true;
+    switch (OpenMode) {
+    case omOpenOrCreate:
+        result = FileExists(FileName) ? ReadTable() : CreateEmpty();
+        break;
+    case omCreateNew:
+        result = CreateEmpty();
+        if (result)
+            OpenMode = omOpenOrCreate;
+        break;
+    case omOpenExisting:
+        result = ReadTable();
+        break;
+    default:
+        break;
+    }
+    Opened = result;
+    return result;
+}
+
+bool TTXDb::EnsureOpen()
+{
+    return Opened || Update();
+}
+
+bool TTXDb::CreateEmpty()
+{
+    Header = {Signature, 0, TXDbHeaderSize};
+    const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    // Truncate only under the exclusive lock, so a reader in the middle of a read is not
+    // pulled out from under.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
+    FileSize = TXDbHeaderSize;
+    Records.clear();
+    uint8_t raw[TXDbHeaderSize];
+    std::memcpy(raw, Header.Signature.data(), 4);
+    std::memcpy(raw + 4, &Header.RecordCount, 4);
+    std::memcpy(raw + 8, &Header.TableOffset, 4);
+    ssize_t written;
+    do
+        written = ::write(fd, raw, sizeof raw);
+    while (written < 0 && errno == EINTR);
+    const bool closed = ::close(fd) == 0;
+    return written == TXDbHeaderSize && closed;
+}
+
+bool TTXDb::ReadHeader(TStream* stream)
+{
+    if (!stream || !stream->Seek(0))
+        return false;
+    uint8_t raw[TXDbHeaderSize];
+    if (stream->Read(raw, sizeof raw) != TXDbHeaderSize)
+        return false;
+    std::memcpy(Header.Signature.data(), raw, 4);
+    Header.RecordCount = Field<int32_t>(raw + 4);
+    Header.TableOffset = Field<int32_t>(raw + 8);
+    return true;
+}
+
+bool TTXDb::ReadTable(TStream* stream)
+{
+    Records.clear();
+    TFileStream file;
+    if (!stream) {
+        if (!file.Open(FileName))
+            return false;
+        stream = &file;
+    }
+    if (!ReadHeader(stream))
+        return false;
+    FileSize = static_cast<int32_t>(std::min<int64_t>(stream->Size(), std::numeric_limits<int32_t>::max()));
+
+    const int32_t count = Header.RecordCount;
+    if (count < 0)
+        return false;
+    if (count == 0)
+        return true;
+    // Every entry takes at least eight bytes (a key length and an offset): a count the rest
+    // of the file cannot hold is rejected before anything is allocated for it.
+    if (!stream->Seek(Header.TableOffset) || count > stream->Remaining() / 8)
+        return false;
+    try {
+        // Grown as entries actually arrive, so memory follows what the file holds.
+        Records.reserve(static_cast<size_t>(std::min(count, 1024)));
+        for (int32_t i = 0; i < count; ++i) {
+            TRecordInfo info;
+            info.Key = ReadKey(*stream);
+            info.Offset = ReadInt32(*stream);
+            Records.push_back(std::move(info));
+        }
+    } catch (const EReadError&) {
+        Records.clear();
+        return false;
+    } catch (const std::bad_alloc&) {
+        Records.clear();
+        return false;
+    }
+    // A record header that cannot be read fails the table; the entries filled so far stay.
+    try {
+        for (TRecordInfo& info : Records) {
+            if (!stream->Seek(info.Offset))
+                return false;
+            ReadRecordHeader(*stream, info);
+        }
+    } catch (const EReadError&) {
+        return false;
+    }
+    return true;
+}
+
+int32_t TTXDb::IndexOf(std::string_view key) const
+{
+    const auto equal = [key](const TRecordInfo& info) {
+        return info.Key.size() == key.size() &&
+               std::equal(key.begin(), key.end(), info.Key.begin(),
+                          [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
+    };
+    const auto it = std::find_if(Records.begin(), Records.end(), equal);
+    return it == Records.end() ? -1 : static_cast<int32_t>(it - Records.begin());
+}
+
+bool TTXDb::DecompressRecord(const void* packed, int32_t packedSize, int32_t inflatedSize,
+                             std::vector<uint8_t>& buffer)
+{
+    buffer.clear();
+    if (packedSize < 0 || inflatedSize <= 0)
+        return false;
+    // Inflating straight into the result, stopped one byte past inflatedSize: a stream that
+    // would run on is known to be too long at that point and is not inflated further.
+    try {
+        InflateBuffer(packed, static_cast<uint32_t>(packedSize), buffer, static_cast<size_t>(inflatedSize));
+    } catch (const EZLibError&) {
+        buffer.clear();
+    } catch (const std::bad_alloc&) {
+        buffer.clear();
+    }
+    if (buffer.size() != static_cast<size_t>(inflatedSize)) {
+        buffer.clear();
+        buffer.shrink_to_fit();
+        return false;
+    }
+    return true;
+}
+
+bool TTXDb::ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32_t& size)
+{
+    buffer.clear();
+    size = 0;
+    TFileStream file;
+    if (!file.Open(FileName) || !ReadTable(&file))
+        return false;
+    const int32_t index = IndexOf(key);
+    if (index < 0)
+        return false;
+    const TRecordInfo& info = Records[static_cast<size_t>(index)];
+
+    // Sizes the file cannot back are rejected before allocating: stored bytes that would run
+    // past the end of the file, and an inflated size that no deflate stream of PhysSize bytes
+    // can reach (a record of 0 bytes never reads successfully anyway).
+    const int64_t start = int64_t(info.Offset) + TXDbRecordHeaderSize;
+    if (info.PhysSize < 0 || start + info.PhysSize > file.Size() || info.OrigSize <= 0 ||
+        info.OrigSize > int64_t(info.PhysSize) * TXDbMaxInflateRatio)
+        return false;
+
+    std::vector<uint8_t> record;
+    try {
+        std::vector<uint8_t> packed(static_cast<size_t>(info.PhysSize));
+        if (!file.Seek(start) || file.Read(packed.data(), info.PhysSize) != info.PhysSize)
+            return false;
+        file.Close();
+        // Without a key an enciphered record goes on as stored, and then fails to inflate
+        // or to match its digest.
+        if (info.Secure != 0 && CipherKey)
+            XteaDecipherBuffer(packed.data(), packed.data(), info.PhysSize, info.InitVector, *CipherKey);
+        if (!DecompressRecord(packed.data(), info.PhysSize, info.OrigSize, record))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    TMD5Digest digest;
+    MD5Buffer(record.data(), record.size(), digest);
+    if (digest != info.Checksum)
+        return false;
+    size = info.OrigSize;
+    buffer = std::move(record);
+    return true;
+}
+
+bool TTXDb::ReadStream(std::string_view key, TStream& stream)
+{
+    std::vector<uint8_t> buffer;
+    int32_t size = 0;
+    if (!ReadRecord(key, buffer, size))
+        return false;
+    try {
+        return stream.Write(buffer.data(), size) == size;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}

@@ -1,0 +1,81 @@
+#include "content/TalvexXTEA.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t Delta = 0x9E3779B9u;
+constexpr int Cycles = 32;
+
+// The block's two words, little-endian whatever the host, so enciphered records read the
+// same everywhere.
+inline void LoadBlock(const void* in, uint32_t& v0, uint32_t& v1)
+{
+    const auto* b = static_cast<const uint8_t*>(in);
+    v0 = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    v1 = uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 | uint32_t(b[7]) << 24;
+}
+
+inline void StoreBlock(void* out, uint32_t v0, uint32_t v1)
+{
+    auto* b = static_cast<uint8_t*>(out);
+    for (int i = 0; i < 4; ++i) {
+        b[i] = uint8_t(v0 >> (8 * i));
+        b[4 + i] = uint8_t(v1 >> (8 * i));
+    }
+}
+
+} // namespace
+
+void XteaEncipherBlock(const void* in, void* out, const TXteaKey& key)
+{
+    uint32_t v0, v1, sum = 0;
+    LoadBlock(in, v0, v1);
+    for (int i = 0; i < Cycles; ++i) {
+        v0 += (((v1 << 4) ^ (v1 >> 5)) + v1) ^ (sum + key[sum & 3]);
+        sum += Delta;
+        v1 += (((v0 << 4) ^ (v0 >> 5)) + v0) ^ (sum + key[(sum >> 11) & 3]);
+    }
+    StoreBlock(out, v0, v1);
+}
+
+void XteaDecipherBlock(const void* in, void* out, const TXteaKey& key)
+{
+    uint32_t v0, v1, sum = Delta * uint32_t(Cycles);
+    LoadBlock(in, v0, v1);
+    for (int i = 0; i < Cycles; ++i) {
+        v1 -= (((v0 << 4) ^ (v0 >> 5)) + v0) ^ (sum + key[(sum >> 11) & 3]);
+        sum -= Delta;
+        v0 -= (((v1 << 4) ^ (v1 >> 5)) + v1) ^ (sum + key[sum & 3]);
+    }
+    StoreBlock(out, v0, v1);
+}
+
+void XteaDecipherBuffer(const void* source, void* dest, int64_t count, const TXteaBlock& initVector,
+                        const TXteaKey& key)
+{
+    if (count <= 0)
+        return;
+    const auto* src = static_cast<const uint8_t*>(source);
+    auto* dst = static_cast<uint8_t*>(dest);
+    TXteaBlock chain = initVector;
+    const int64_t blocks = count / 8;
+    for (int64_t i = 0; i < blocks; ++i) {
+        // The ciphertext is kept before dest is written, so in-place use works.
+        TXteaBlock cipher, plain;
+        std::memcpy(cipher.data(), src + 8 * i, 8);
+        XteaDecipherBlock(cipher.data(), plain.data(), key);
+        for (int k = 0; k < 8; ++k)
+            plain[k] ^= chain[k];
+        chain = cipher;
+        std::memcpy(dst + 8 * i, plain.data(), 8);
+    }
+    const int64_t tail = count % 8;
+    if (tail == 0)
+        return;
+    if (count < 8)
+        XteaEncipherBlock(chain.data(), chain.data(), key);
+    XteaEncipherBlock(chain.data(), chain.data(), key);
+    for (int64_t k = 0; k < tail; ++k)
+        dst[8 * blocks + k] = uint8_t(src[8 * blocks + k] ^ chain[k]);
+}

@@ -1,0 +1,62 @@
+#include "content/TalvexZLib.h"
+
+#include <algorithm>
+#include <zlib.h>
+
+namespace {
+
+// Ends the zlib state on every way out, including the exceptions raised below.
+struct TInflateState {
+    z_stream Stream{};
+    bool Live = false;
+    ~TInflateState()
+    {
+        if (Live)
+            inflateEnd(&Stream);
+    }
+};
+
+[[noreturn]] void RaiseZLib(int code, const z_stream& stream)
+{
+    throw EZDecompressionError(code, stream.msg ? stream.msg : zError(code));
+}
+
+} // namespace
+
+void InflateBuffer(const void* input, uint32_t inputSize, std::vector<uint8_t>& output, size_t limit)
+{
+    output.clear();
+    TInflateState state;
+    z_stream& zs = state.Stream;
+    zs.next_in = static_cast<Bytef*>(const_cast<void*>(input));
+    zs.avail_in = inputSize;
+    if (const int rc = inflateInit(&zs); rc != Z_OK)
+        RaiseZLib(rc, zs);
+    state.Live = true;
+
+    // The block starts at the input size rounded up to 256 bytes and grows by at least that
+    // step, doubling so that a large record is not copied over and over.
+    const size_t step = (size_t(inputSize) + 255u) / 256u * 256u + (inputSize == 0 ? 256u : 0u);
+    const size_t cap = limit + 1;
+    size_t produced = 0;
+    output.resize(std::min(cap, step));
+    for (;;) {
+        const size_t room = std::min<size_t>(output.size() - produced, std::numeric_limits<uInt>::max());
+        zs.next_out = output.data() + produced;
+        zs.avail_out = static_cast<uInt>(room);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        produced += room - zs.avail_out;
+        // A stream that asks for a preset dictionary can make no progress without one: an
+        // error here rather than a loop that grows the block for ever.
+        if (rc < 0 || rc == Z_NEED_DICT)
+            RaiseZLib(rc, zs);
+        if (rc == Z_STREAM_END)
+            break;
+        if (zs.avail_out == 0) {
+            if (output.size() >= cap)
+                break; // more than limit bytes: the caller's length check rejects it
+            output.resize(std::min(cap, output.size() + std::max(step, output.size())));
+        }
+    }
+    output.resize(produced);
+}

@@ -1,0 +1,190 @@
+#include "packer/ArchivePacker.h"
+
+#include "content/TalvexDb.h"
+#include "content/TalvexMD5.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+static_assert(RecordField::InitVector + 8 == TXDbRecordHeaderSize);
+
+namespace {
+
+template <typename T>
+void Put(std::vector<uint8_t>& out, T value)
+{
+    uint8_t raw[sizeof value];
+    std::memcpy(raw, &value, sizeof value);
+    out.insert(out.end(), raw, raw + sizeof value);
+}
+
+int32_t Offset32(size_t position)
+{
+    if (position > size_t(std::numeric_limits<int32_t>::max()))
+        throw EPackError("archive larger than 2 GiB");
+    return static_cast<int32_t>(position);
+}
+
+void PutAt(std::vector<uint8_t>& out, size_t at, int32_t value)
+{
+    std::memcpy(out.data() + at, &value, sizeof value);
+}
+
+std::vector<size_t> OrderOrIdentity(const std::vector<size_t>& order, size_t count, const char* what)
+{
+    if (order.empty()) {
+        std::vector<size_t> identity(count);
+        for (size_t i = 0; i < count; ++i)
+            identity[i] = i;
+        return identity;
+    }
+    for (size_t index : order)
+        if (index >= count)
+            throw EPackError(std::string(what) + " names entry " + std::to_string(index) + " of " +
+                             std::to_string(count));
+    return order;
+}
+
+void WriteTable(std::vector<uint8_t>& out, const std::vector<TPackEntry>& entries,
+                const std::vector<size_t>& tableOrder, std::vector<size_t>& offsetSlots)
+{
+    for (size_t index : tableOrder) {
+        const std::string& key = entries[index].Key;
+        Put(out, Offset32(key.size()));
+        out.insert(out.end(), key.begin(), key.end());
+        offsetSlots.push_back(out.size());
+        Put(out, int32_t(0)); // filled in once the record's place is known
+    }
+}
+
+} // namespace
+
+std::vector<uint8_t> DeflateBuffer(const void* data, size_t size)
+{
+    uLongf length = compressBound(size);
+    std::vector<uint8_t> out(length);
+    if (compress2(out.data(), &length, static_cast<const Bytef*>(data), size, 9) != Z_OK)
+        throw EPackError("deflate failed");
+    out.resize(length);
+    return out;
+}
+
+void XteaEncipherBuffer(const void* source, void* dest, int64_t count, const TXteaBlock& initVector,
+                        const TXteaKey& key)
+{
+    if (count <= 0)
+        return;
+    const auto* src = static_cast<const uint8_t*>(source);
+    auto* dst = static_cast<uint8_t*>(dest);
+    TXteaBlock chain = initVector;
+    const int64_t blocks = count / 8;
+    for (int64_t i = 0; i < blocks; ++i) {
+        for (int k = 0; k < 8; ++k)
+            chain[k] ^= src[8 * i + k];
+        XteaEncipherBlock(chain.data(), chain.data(), key);
+        std::memcpy(dst + 8 * i, chain.data(), 8);
+    }
+    const int64_t tail = count % 8;
+    if (tail == 0)
+        return;
+    if (count < 8)
+        XteaEncipherBlock(chain.data(), chain.data(), key);
+    XteaEncipherBlock(chain.data(), chain.data(), key);
+    for (int64_t k = 0; k < tail; ++k)
+        dst[8 * blocks + k] = uint8_t(src[8 * blocks + k] ^ chain[k]);
+}
+
+TPackedArchive PackArchive(const std::vector<TPackEntry>& entries, const TPackLayout& layout)
+{
+    const std::vector<size_t> recordOrder = OrderOrIdentity(layout.RecordOrder, entries.size(), "record order");
+    const std::vector<size_t> tableOrder = OrderOrIdentity(layout.TableOrder, entries.size(), "table order");
+    if (tableOrder.size() > size_t(std::numeric_limits<int32_t>::max()))
+        throw EPackError("too many table entries");
+
+    TPackedArchive archive;
+    std::vector<uint8_t>& out = archive.Bytes;
+    std::string signature = layout.Signature;
+    signature.resize(4, '\0');
+    out.insert(out.end(), signature.begin(), signature.end());
+    Put(out, static_cast<int32_t>(tableOrder.size()));
+    Put(out, int32_t(0));
+
+    std::vector<size_t> offsetSlots;
+    if (layout.TableFirst) {
+        archive.TableOffset = Offset32(out.size());
+        WriteTable(out, entries, tableOrder, offsetSlots);
+    }
+
+    archive.HeaderOffsets.assign(entries.size(), -1);
+    for (size_t index : recordOrder) {
+        if (archive.HeaderOffsets[index] >= 0)
+            continue; // a body is written once, however often the order names it
+        const TPackEntry& entry = entries[index];
+        if (entry.Data.size() > size_t(std::numeric_limits<int32_t>::max()))
+            throw EPackError("record '" + entry.Key + "' larger than 2 GiB");
+        std::vector<uint8_t> stored = DeflateBuffer(entry.Data.data(), entry.Data.size());
+        if (entry.CipherKey)
+            XteaEncipherBuffer(stored.data(), stored.data(), int64_t(stored.size()), entry.InitVector, *entry.CipherKey);
+        TMD5Digest digest;
+        MD5Buffer(entry.Data.data(), entry.Data.size(), digest);
+
+        archive.HeaderOffsets[index] = Offset32(out.size());
+        Put(out, entry.RecordType);
+        Put(out, static_cast<int32_t>(entry.Data.size()));
+        Put(out, Offset32(stored.size()));
+        Put(out, entry.Stamp);
+        out.insert(out.end(), digest.begin(), digest.end());
+        Put(out, uint16_t(entry.CipherKey ? 1 : 0));
+        out.insert(out.end(), entry.InitVector.begin(), entry.InitVector.end());
+        out.insert(out.end(), stored.begin(), stored.end());
+        Offset32(out.size());
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (archive.HeaderOffsets[i] < 0)
+            throw EPackError("entry '" + entries[i].Key + "' is missing from the record order");
+
+    if (!layout.TableFirst) {
+        archive.TableOffset = Offset32(out.size());
+        WriteTable(out, entries, tableOrder, offsetSlots);
+        Offset32(out.size());
+    }
+    PutAt(out, 8, archive.TableOffset);
+    for (size_t i = 0; i < tableOrder.size(); ++i)
+        PutAt(out, offsetSlots[i], archive.HeaderOffsets[tableOrder[i]]);
+    return archive;
+}
+
+void WriteArchiveFile(const std::string& path, const std::vector<TPackEntry>& entries, const TPackLayout& layout)
+{
+    const TPackedArchive archive = PackArchive(entries, layout);
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        throw EPackError("cannot create " + temp + ": " + std::strerror(errno));
+    const uint8_t* data = archive.Bytes.data();
+    size_t left = archive.Bytes.size();
+    bool ok = true;
+    while (left > 0 && ok) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok) {
+            data += n;
+            left -= size_t(n);
+        }
+    }
+    ok = ::fchmod(fd, 0644) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(temp.c_str());
+        throw EPackError("cannot write " + path + ": " + reason);
+    }
+}
