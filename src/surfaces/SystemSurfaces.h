@@ -1,6 +1,14 @@
 // TSystemSurface: a plain block of 32-bit pixels 0xAARRGGBB (in memory blue, green, red,
 // alpha; alpha 255 opaque), rows packed without gaps. Every picture of the show lives in one.
 // TSystemSurfaces: the owning list in which images are kept and found by name.
+//
+// Image records (keys ending in ".image"), little-endian:
+//   byte 0      format code; the low 7 bits pick the stored pixel format, bit 7 is ignored
+//   bytes 1-20  not interpreted
+//   21, 25, 29  signed 32-bit width W, height H of one picture, count C of pictures
+//   33 ...      H * C rows of W stored pixels, top row first, no gaps
+// The C pictures are stacked, so the surface becomes W x (H * C). A header with a negative
+// size, more than MaxImagePixels pixels, or more pixel bytes than the record holds, fails.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +20,9 @@ class TMemoryStream;
 class TTXDb;
 
 using TPixel = uint32_t;
+
+// Larger than any picture the show draws by a wide margin; past it a header is damage, not art.
+constexpr int64_t MaxImagePixels = int64_t{16384} * 16384;
 
 class TSystemSurface {
 public:
@@ -51,20 +62,43 @@ public:
     void CopyFrom(const TSystemSurface& source);
 
     // Bilinear scaled copy of a source rectangle into a destination rectangle of this surface,
-    // 16.16 fixed-point stepping. The destination rectangle is not clipped: it must lie inside.
+    // 16.16 fixed-point stepping; samples outside the source surface count as 0. The
+    // destination rectangle is not clipped: dw, dh >= 1 and the rectangle inside this surface.
+    // Uses the SSE2 mixer where the processor has it; its results equal the scalar mixer's.
     void StretchBilinear(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
                          int32_t sx, int32_t sy, int32_t sw, int32_t sh);
+    void StretchBilinearScalar(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw,
+                               int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh);
+#if defined(__SSE2__)
+    void StretchBilinearSse2(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw,
+                             int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh);
+#endif
 
-    // Reads an image record from the stream's position; raises EReadError on a short header.
+    // Reads an image record from the stream's position. Raises EReadError when the header is
+    // cut short or announces a picture that is negative, too large, or longer than the stream;
+    // the surface is left unchanged then.
     void LoadFromStream(TMemoryStream& stream);
+    // False when the archive cannot be opened or the record is missing, damaged or no image.
     bool LoadFromArchive(const std::string& key, TTXDb& archive);
 
 private:
     std::vector<TPixel> Pixels;
 };
 
-// Per channel, alpha included: (first * weight >> 8) + (second * (256 - weight) >> 8), capped at 255.
-TPixel BlendPixels(TPixel first, TPixel second, int32_t weight);
+// Per channel, alpha included: (first * weight >> 8) + (second * (256 - weight) >> 8), capped at
+// 255. Weight 0 gives the second pixel exactly; 255 loses up to 1 per channel of the first.
+constexpr TPixel BlendPixels(TPixel first, TPixel second, int32_t weight)
+{
+    TPixel result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int32_t a = static_cast<int32_t>((first >> shift) & 0xFF);
+        const int32_t b = static_cast<int32_t>((second >> shift) & 0xFF);
+        int32_t c = ((a * weight) >> 8) + ((b * (256 - weight)) >> 8);
+        c = c > 255 ? 255 : c;
+        result |= static_cast<TPixel>(c) << shift;
+    }
+    return result;
+}
 
 class TSystemSurfaces {
 public:
@@ -75,6 +109,7 @@ public:
     }
     int32_t Add(std::unique_ptr<TSystemSurface> surface);
     int32_t AddNew(int32_t width, int32_t height);
+    // Loads the image record `key` as a new surface named after the key; its index, or -1.
     int32_t LoadFromArchive(const std::string& key, TTXDb& archive);
     // First surface whose Name equals the name ignoring ASCII case, or -1.
     int32_t IndexOf(const std::string& name) const;

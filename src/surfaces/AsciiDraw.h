@@ -1,0 +1,82 @@
+// TAsciiDevice: turns an 80 x 50 picture into 80 x 50 coloured console cells, one cell per
+// pixel. Nothing is matched at run time: AsciiTable holds, for every colour at 7 bits per
+// channel, the character, the attribute and the colour the cell stands for, and a cell costs
+// one table read.
+//
+// The picture goes into Surface at columns 1-80, rows 1-50; the one-pixel frame around it stays
+// black, so the sharpening filters treat the picture's edges as lying against black, and the
+// error diffusion has somewhere to push the error of the last column and row.
+#pragma once
+
+#include "app/Consoles.h"
+#include "surfaces/SystemSurfaces.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+class TMemoryStream;
+
+// One table entry, 5 bytes: character, attribute, and the blue, green, red of the cell's colour.
+struct TAsciiEntry {
+    uint8_t Char;
+    uint8_t Attr;
+    uint8_t Blue;
+    uint8_t Green;
+    uint8_t Red;
+};
+static_assert(sizeof(TAsciiEntry) == 5);
+
+constexpr int32_t AsciiTableEntries = 1 << 21;
+constexpr int64_t AsciiTableBytes = int64_t{AsciiTableEntries} * sizeof(TAsciiEntry);  // 10 485 760
+
+// The table index of a pixel: the top 7 bits of blue in bits 0-6, of green in 7-13, of red in
+// 14-20. Alpha and each channel's lowest bit do not matter.
+constexpr int32_t AsciiIndex(TPixel p)
+{
+    return static_cast<int32_t>(((p >> 1) & 0x7F) | ((p >> 9) & 0x7F) << 7 | ((p >> 17) & 0x7F) << 14);
+}
+
+// Filled once before the first frame and never changed. A fixed array for the whole run: its
+// 10 MB take no memory until loaded, and no frame pays an indirection for them.
+extern std::array<TAsciiEntry, AsciiTableEntries> AsciiTable;
+
+// Reads the table from the stream's position; false, with the table untouched, when fewer than
+// AsciiTableBytes remain. Bytes past the table are left unread.
+bool ReadAsciiTable(TMemoryStream& stream);
+
+// The console cells one conversion fills, row after row.
+using TConsoleCells = std::span<TCharCell, ConsoleCellCount>;
+
+class TAsciiDevice {
+public:
+    static constexpr int32_t SurfaceWidth = ConsoleWidth + 2;
+    static constexpr int32_t SurfaceHeight = ConsoleHeight + 2;
+
+    std::unique_ptr<TSystemSurface> Surface;        // the input picture, framed by one black pixel
+    std::unique_ptr<TSystemSurface> FilterSurface;  // the sharpened picture, same layout
+    int32_t FilterMode = 0;                         // 0 none; 1, 2, 3 sharpening, mild to strong
+    bool Dither = false;                            // error diffusion instead of plain conversion
+
+    TAsciiDevice();
+    ~TAsciiDevice();
+    TAsciiDevice(const TAsciiDevice&) = delete;
+    TAsciiDevice& operator=(const TAsciiDevice&) = delete;
+
+    // Sharpens when FilterMode > 0, then converts into the cells; does not show them.
+    void Convert(TConsoleCells cells);
+
+    // Sharpens Surface into FilterSurface with the kernel of FilterMode 1-3; other modes leave
+    // FilterSurface as it is.
+    void ApplyFilter();
+    // Writes the table entry of every pixel whose colour bits are not all 0; a black pixel
+    // leaves its cell as it was, whatever its alpha.
+    void ConvertPlain(TConsoleCells cells);
+    // Writes every cell and spreads each cell's colour error over the source's neighbours to the
+    // right and below (7, 3, 5, 1 sixteenths), changing the source in place. Alpha is kept.
+    void ConvertDithered(TConsoleCells cells);
+
+private:
+    TSystemSurface& Source() { return FilterMode > 0 ? *FilterSurface : *Surface; }
+};

@@ -1,0 +1,220 @@
+#include "surfaces/AsciiDraw.h"
+
+#include "content/MemoryStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+TEST(AsciiIndex, ChannelBitsLandWhereTheTableExpects)
+{
+    struct Case {
+        TPixel pixel;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {0xFF808080, 1056832},  // byte offset 5 284 160
+        {0xFFFFFFFF, 2097151},  // the last entry
+        {0x00FFFFFF, 2097151},  // alpha does not matter
+        {0xFF0000FF, 127},
+        {0xFF00FF00, 16256},
+        {0xFFFF0000, 127 << 14},
+        {0x00010101, 0},  // nor the lowest bit of each channel
+        {0xFF000000, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AsciiIndex(c.pixel), c.index) << std::hex << c.pixel;
+    EXPECT_EQ(AsciiIndex(0xFF808080) * static_cast<int64_t>(sizeof(TAsciiEntry)), 5284160);
+}
+
+// Every test that needs the table fills it through this, so no test depends on another's table.
+// Entry i stands for the colour of index i (each channel's top 7 bits, lowest bit 0), with a
+// character and attribute that name the entry.
+void FillIdentityTable()
+{
+    for (int32_t i = 0; i < AsciiTableEntries; ++i) {
+        TAsciiEntry& e = AsciiTable[static_cast<size_t>(i)];
+        e.Char = static_cast<uint8_t>(i * 7 + 1);
+        e.Attr = static_cast<uint8_t>(i >> 13);
+        e.Blue = static_cast<uint8_t>((i & 0x7F) << 1);
+        e.Green = static_cast<uint8_t>(((i >> 7) & 0x7F) << 1);
+        e.Red = static_cast<uint8_t>(((i >> 14) & 0x7F) << 1);
+    }
+}
+
+const TAsciiEntry& EntryOf(TPixel p) { return AsciiTable[static_cast<size_t>(AsciiIndex(p))]; }
+
+constexpr TCharCell Blank{' ', 0x5A, 0x0007};
+
+std::array<TCharCell, ConsoleCellCount> BlankCells()
+{
+    std::array<TCharCell, ConsoleCellCount> cells;
+    cells.fill(Blank);
+    return cells;
+}
+
+TEST(ReadAsciiTable, NeedsTheWholeTableAndIgnoresWhatFollows)
+{
+    AsciiTable[0] = {1, 2, 3, 4, 5};
+    std::vector<uint8_t> bytes(static_cast<size_t>(AsciiTableBytes) - 1, 0x42);
+    TMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.Seek(0);
+    EXPECT_FALSE(ReadAsciiTable(stream));
+    EXPECT_EQ(AsciiTable[0].Char, 1);  // a short record leaves the table alone
+    EXPECT_EQ(stream.Position(), 0);
+
+    const uint8_t tail[] = {0x43, 0x99, 0x99};
+    stream.Seek(stream.Size());
+    stream.Write(tail, 3);
+    stream.Seek(0);
+    EXPECT_TRUE(ReadAsciiTable(stream));
+    EXPECT_EQ(stream.Position(), AsciiTableBytes);
+    EXPECT_EQ(AsciiTable[0].Char, 0x42);
+    EXPECT_EQ(AsciiTable[AsciiTableEntries - 1].Red, 0x43);
+}
+
+TEST(ConvertPlain, LooksUpEveryPixelButLeavesBlackCellsAlone)
+{
+    FillIdentityTable();
+    TAsciiDevice device;
+    TSystemSurface& s = *device.Surface;
+    s.Clear(0xFF000000);  // opaque black: blank
+    s.ScanLine(1)[1] = 0x00010101;   // colour bits set, index 0
+    s.ScanLine(1)[2] = 0xFF808080;
+    s.ScanLine(50)[80] = 0x00FFFFFF;  // the last cell
+    s.ScanLine(2)[1] = 0x00000000;   // transparent black: blank
+    auto cells = BlankCells();
+    device.Convert(cells);
+
+    const auto expectEntry = [&](int cell, TPixel p) {
+        EXPECT_EQ(cells[cell].Char, EntryOf(p).Char) << cell;
+        EXPECT_EQ(cells[cell].Attr, EntryOf(p).Attr) << cell;
+        EXPECT_EQ(cells[cell].Unused, Blank.Unused) << cell;  // never written
+    };
+    expectEntry(0, 0x00010101);
+    expectEntry(1, 0xFF808080);
+    expectEntry(ConsoleCellCount - 1, 0x00FFFFFF);
+    int blank = 0;
+    for (const TCharCell& c : cells)
+        blank += c.Char == Blank.Char && c.Attr == Blank.Attr;
+    EXPECT_EQ(blank, ConsoleCellCount - 3);
+}
+
+// A picture of one background colour whose channels are exact table colours (error 0), with one
+// pixel at cell (0, 0) whose table entry misses its colour by `error` in every channel. Errors
+// of +1 spread nothing onwards, so only that pixel's error shows in its four neighbours.
+TEST(ConvertDithered, SpreadsSixteenthsWithArithmeticShiftsAndClamps)
+{
+    struct Case {
+        int error;
+        uint8_t background;
+        int right, belowLeft, below, belowRight;  // channel values expected afterwards
+    };
+    const Case cases[] = {
+        {+16, 0x40, 0x40 + 7, 0x40 + 3, 0x40 + 5, 0x40 + 1},
+        {-16, 0x40, 0x40 - 7, 0x40 - 3, 0x40 - 5, 0x40 - 1},
+        {-17, 0x40, 0x40 - 8, 0x40 - 4, 0x40 - 6, 0x40 - 2},
+        {+1, 0x40, 0x40, 0x40, 0x40, 0x40},
+        {-1, 0x40, 0x40 - 1, 0x40 - 1, 0x40 - 1, 0x40 - 1},
+        {+64, 0xF0, 255, 0xF0 + 12, 255, 0xF0 + 4},  // clamped at 255
+        {-64, 0x02, 0, 0, 0, 0},               // clamped at 0
+    };
+    for (const Case& c : cases) {
+        FillIdentityTable();
+        const auto grey = [](int v) { return static_cast<TPixel>(0x12000000 | v | v << 8 | v << 16); };
+        const TPixel centre = grey(0x80);
+        TAsciiEntry& e = AsciiTable[static_cast<size_t>(AsciiIndex(centre))];
+        e.Blue = e.Green = e.Red = static_cast<uint8_t>(0x80 - c.error);
+
+        TAsciiDevice device;
+        device.Dither = true;
+        TSystemSurface& s = *device.Surface;
+        s.Clear(grey(c.background));
+        s.ScanLine(1)[1] = centre;
+        auto cells = BlankCells();
+        device.Convert(cells);
+
+        EXPECT_EQ(s.GetPixel(2, 1), grey(c.right)) << c.error;
+        EXPECT_EQ(s.GetPixel(0, 2), grey(c.belowLeft)) << c.error;  // lands in the frame
+        EXPECT_EQ(s.GetPixel(1, 2), grey(c.below)) << c.error;
+        EXPECT_EQ(s.GetPixel(2, 2), grey(c.belowRight)) << c.error;
+        EXPECT_EQ(s.GetPixel(1, 1), centre) << c.error;  // the source pixel itself stays
+        EXPECT_EQ(cells[0].Char, e.Char);
+    }
+}
+
+TEST(ConvertDithered, WritesEveryCellEvenBlackOnes)
+{
+    FillIdentityTable();
+    TAsciiDevice device;
+    device.Dither = true;
+    auto cells = BlankCells();
+    device.Convert(cells);  // the picture is all 0
+    for (const TCharCell& c : cells) {
+        ASSERT_EQ(c.Char, AsciiTable[0].Char);
+        ASSERT_EQ(c.Attr, AsciiTable[0].Attr);
+        ASSERT_EQ(c.Unused, Blank.Unused);
+    }
+}
+
+TEST(ApplyFilter, UniformAreasStayAndEdgesSharpenAgainstTheBlackFrame)
+{
+    struct Case {
+        int32_t mode;
+        uint8_t corner, edge;  // a picture of 100 everywhere; the frame is 0
+    };
+    const Case cases[] = {
+        {1, (40 * 100 - 300) >> 5, (40 * 100 - 500) >> 5},
+        {2, (24 * 100 - 300) >> 4, (24 * 100 - 500) >> 4},
+        {3, (16 * 100 - 300) >> 3, (16 * 100 - 500) >> 3},
+    };
+    for (const Case& c : cases) {
+        TAsciiDevice device;
+        device.FilterMode = c.mode;
+        for (int32_t y = 1; y <= ConsoleHeight; ++y)
+            for (int32_t x = 1; x <= ConsoleWidth; ++x)
+                device.Surface->ScanLine(y)[x] = 0xFF646464;
+        device.ApplyFilter();
+        const TSystemSurface& f = *device.FilterSurface;
+        const auto grey = [](uint8_t v) { return 0xFF000000u | v | v << 8 | v << 16; };  // alpha 255 clamps
+        EXPECT_EQ(f.GetPixel(40, 25), 0xFF646464u) << c.mode;
+        EXPECT_EQ(f.GetPixel(1, 1), grey(c.corner)) << c.mode;
+        EXPECT_EQ(f.GetPixel(80, 50), grey(c.corner)) << c.mode;
+        EXPECT_EQ(f.GetPixel(40, 1), grey(c.edge)) << c.mode;
+        EXPECT_EQ(f.GetPixel(0, 0), 0u) << c.mode;  // the filter never writes the frame
+        EXPECT_EQ(f.GetPixel(81, 25), 0u) << c.mode;
+    }
+}
+
+TEST(ApplyFilter, ClampsAtZeroAndFiltersAlphaLikeColour)
+{
+    TAsciiDevice device;
+    device.FilterMode = 3;
+    TSystemSurface& s = *device.Surface;
+    for (int32_t y = 9; y <= 11; ++y)
+        for (int32_t x = 9; x <= 11; ++x)
+            s.ScanLine(y)[x] = 0xFFFFFFFF;
+    s.ScanLine(10)[10] = 0x00000000;
+    device.ApplyFilter();
+    EXPECT_EQ(device.FilterSurface->GetPixel(10, 10), 0u);  // (0 - 8 * 255) >> 3, clamped
+    // A bright pixel with six of its neighbours dark: (16 * 255 - 2 * 255) >> 3, clamped.
+    EXPECT_EQ(device.FilterSurface->GetPixel(9, 9), 0xFFFFFFFFu);
+}
+
+TEST(Convert, ModeAboveThreeConvertsTheUntouchedFilterSurface)
+{
+    FillIdentityTable();
+    TAsciiDevice device;
+    device.FilterMode = 4;
+    device.Surface->Clear(0xFFFFFFFF);
+    auto cells = BlankCells();
+    device.Convert(cells);
+    for (const TCharCell& c : cells)
+        ASSERT_EQ(c.Char, Blank.Char);
+}
+
+}  // namespace
