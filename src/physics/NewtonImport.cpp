@@ -15,12 +15,19 @@ struct TNewtonCollision {
     size_t Slot = 0;  // place in the world's Collisions
 };
 
+// Chosen by dropping the tall stack: with Bullet's default of 0.5, three quarters of its boxes
+// slid and tumbled more than 20 units from the pile; with 0.9, under a quarter did. (Damping
+// would calm it a little more, but it would also slow the free fall below 9.8 units/s^2.)
+constexpr float BodyFriction = 0.9f;
+
 struct TNewtonBody {
     TNewtonBody(TNewtonWorld* world, TNewtonCollision* collision)
         : World(world),
           Collision(collision),
           Motion(btTransform::getIdentity()),
-          Rigid(btRigidBody::btRigidBodyConstructionInfo(0, &Motion, &collision->Shape)) {}
+          Rigid(btRigidBody::btRigidBodyConstructionInfo(0, &Motion, &collision->Shape)) {
+        Rigid.setFriction(BodyFriction);
+    }
 
     TNewtonWorld* World;
     TNewtonCollision* Collision;
