@@ -155,6 +155,16 @@ TEST(StretchBilinearMixers, Sse2EqualsScalarOnRandomPicturesAndRectangles)
         sse2.SetSize(dw + 3, dh + 2);
         scalar.StretchBilinearScalar(source, 2, 1, dw, dh, sx, sy, sw, sh);
         sse2.StretchBilinearSse2(source, 2, 1, dw, dh, sx, sy, sw, sh);
+        // Both against the rule itself, sampled through GetPixel.
+        const int32_t xs = (sw - 1) * 65536 / dw, ys = (sh - 1) * 65536 / dh;
+        for (int32_t r = 0; r < dh; ++r)
+            for (int32_t i = 0; i < dw; ++i) {
+                const int32_t fx = sx * 65536 + i * xs, fy = sy * 65536 + r * ys;
+                const int32_t x = fx >> 16, y = fy >> 16, wx = (fx & 0xFFFF) >> 8, wy = (fy & 0xFFFF) >> 8;
+                const TPixel a = BlendPixels(source.GetPixel(x + 1, y), source.GetPixel(x, y), wx);
+                const TPixel b = BlendPixels(source.GetPixel(x + 1, y + 1), source.GetPixel(x, y + 1), wx);
+                ASSERT_EQ(scalar.GetPixel(2 + i, 1 + r), BlendPixels(b, a, wy)) << "round " << round;
+            }
         ASSERT_EQ(std::memcmp(scalar.Bits(), sse2.Bits(), static_cast<size_t>(scalar.Pitch) * scalar.Height), 0)
             << "round " << round << ": source " << source.Width << "x" << source.Height << " rect " << sx
             << "," << sy << " " << sw << "x" << sh << " -> " << dw << "x" << dh;
