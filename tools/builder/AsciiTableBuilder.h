@@ -1,0 +1,49 @@
+// The colour-to-character table "asciilookup.data": for every colour of 7 bits per channel
+// (index = blue >> 1 | (green >> 1) << 7 | (red >> 1) << 14), the console cell that shows it
+// best and the colour that cell stands for, 5 bytes per entry (character, attribute, blue,
+// green, red), 2^21 entries.
+//
+// Candidates are the 16 console colours as background under a blank and every foreground /
+// background pair under the shade blocks, mixed in the terminal's model (common/CellModel.h);
+// the nearest by CIELAB 1976 distance wins, the first in candidate order on ties (blanks before
+// shades, so solid colours are blank cells). The full block and the dark shade show exactly
+// the colours of a blank and a light shade with the colours swapped, so they add nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/CellModel.h"
+
+constexpr int32_t AsciiTableEntries = 1 << 21;
+constexpr int32_t AsciiEntrySize = 5;
+constexpr int32_t AsciiTableBytes = AsciiTableEntries * AsciiEntrySize;
+
+// The 8-bit colour (0xRRGGBB) an index stands for: each 7-bit channel v widened to v << 1 | v >> 6,
+// so 0 stays 0 and 127 becomes 255.
+uint32_t AsciiIndexColor(int32_t index);
+
+struct TAsciiCandidate {
+    uint8_t Char;
+    uint8_t Attr;
+    TRgbF Color;  // what the cell shows, not rounded
+};
+
+// The distinct candidates in the model, in tie-breaking order.
+template <TShadeMix Mix>
+std::vector<TAsciiCandidate> AsciiCandidates();
+
+// The whole table; threads 0 uses every processor. Same bytes for any thread count.
+template <TShadeMix Mix = TerminalShadeMix>
+std::vector<uint8_t> BuildAsciiTable(unsigned threads = 0);
+
+struct TAsciiTableQuality {
+    double MeanDeltaE = 0;
+    double P95DeltaE = 0;
+    double MaxDeltaE = 0;
+};
+
+// How far each entry's cell, shown in the given model, lies from the colour of its index
+// (CIELAB 1976), over all 2^21 entries.
+template <TShadeMix Mix = TerminalShadeMix>
+TAsciiTableQuality MeasureAsciiTable(const std::vector<uint8_t>& table, unsigned threads = 0);
