@@ -1,0 +1,307 @@
+#include "content/TalvexXML.h"
+
+#include "app/Globals.h"
+#include "content/FileStreams.h"
+#include "content/MemoryStreams.h"
+#include "content/TalvexAuth.h"
+#include "content/TalvexDb.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <pugixml.hpp>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+std::string LowerAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+// Attribute values as written: entity references are expanded, whitespace is left alone.
+constexpr unsigned ParseOptions = pugi::parse_minimal | pugi::parse_escapes;
+
+void AddAttributes(TXMLNode& node, const pugi::xml_node& element)
+{
+    for (const pugi::xml_attribute& a : element.attributes())
+        node.AddField(a.name(), a.value());
+}
+
+// The tree of the document's first element. pugixml keeps what it parsed before an error, so
+// a document cut off part-way yields the elements read so far. Iterative: nesting depth is
+// the document's to choose.
+std::unique_ptr<TXMLNode> BuildTree(const pugi::xml_document& doc)
+{
+    const pugi::xml_node first = doc.document_element();
+    if (!first)
+        return nullptr;
+    auto root = std::make_unique<TXMLNode>(first.name());
+    AddAttributes(*root, first);
+    std::vector<std::pair<pugi::xml_node, TXMLNode*>> pending{{first, root.get()}};
+    while (!pending.empty()) {
+        const auto [element, node] = pending.back();
+        pending.pop_back();
+        for (const pugi::xml_node& child : element.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            TXMLNode* added = node->AddChild(child.name());
+            AddAttributes(*added, child);
+            pending.emplace_back(child, added);
+        }
+    }
+    return root;
+}
+
+std::unique_ptr<TXMLNode> ParseText(const char* text, size_t size)
+{
+    try {
+        pugi::xml_document doc;
+        doc.load_buffer(text, size, ParseOptions, pugi::encoding_utf8);
+        return BuildTree(doc);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+inline bool IsTrimmed(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsTrimmed(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsTrimmed(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+TXMLNode::TXMLNode(std::string_view name) : Name(LowerAscii(name)) {}
+
+TXMLNode::~TXMLNode()
+{
+    std::vector<std::unique_ptr<TXMLNode>> pending = std::move(Children);
+    while (!pending.empty()) {
+        std::unique_ptr<TXMLNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->Children)
+            pending.push_back(std::move(child));
+        node->Children.clear();
+    }
+}
+
+TXMLNode* TXMLNode::Child(int32_t index) const
+{
+    return index < 0 || index >= ChildCount() ? nullptr : Children[static_cast<size_t>(index)].get();
+}
+
+int32_t TXMLNode::FieldIndex(std::string_view name) const
+{
+    const auto it = std::find_if(Fields.begin(), Fields.end(), [name](const TXMLNodeField& f) { return f.Name == name; });
+    return it == Fields.end() ? -1 : static_cast<int32_t>(it - Fields.begin());
+}
+
+std::string TXMLNode::FieldValue(std::string_view name) const
+{
+    const int32_t index = FieldIndex(name);
+    return index < 0 ? std::string() : Fields[static_cast<size_t>(index)].Value;
+}
+
+TXMLNode* TXMLNode::AddChild(std::string_view name)
+{
+    Children.push_back(std::make_unique<TXMLNode>(name));
+    return Children.back().get();
+}
+
+void TXMLNode::AddField(std::string name, std::string value)
+{
+    Fields.push_back({std::move(name), std::move(value)});
+}
+
+std::unique_ptr<TXMLNodeEnumerator> TXMLNode::GetEnumerator() const
+{
+    return std::make_unique<TXMLNodeEnumerator>(*this);
+}
+
+bool TXMLNodeEnumerator::MoveNext()
+{
+    if (Index >= Node.ChildCount() - 1)
+        return false;
+    ++Index;
+    return true;
+}
+
+std::unique_ptr<TXMLNode> LoadXMLFromFile(const std::string& path)
+{
+    try {
+        TFileStream file;
+        if (!file.Open(path))
+            return nullptr;
+        std::string text(static_cast<size_t>(file.Size()), '\0');
+        if (file.Read(text.data(), file.Size()) != file.Size())
+            return nullptr;
+        return ParseText(text.data(), text.size());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    } catch (const std::length_error&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<TXMLNode> LoadXMLFromStream(TStream& stream)
+{
+    try {
+        const int64_t count = std::max<int64_t>(stream.Remaining(), 0);
+        std::string raw(static_cast<size_t>(count), '\0');
+        stream.ReadBuffer(raw.data(), count);
+        // The parser is handed zero-terminated text, so it ends at the first zero byte.
+        raw.resize(std::min(raw.size(), raw.find('\0')));
+        // Every line, whatever ended it (CR, LF or CR LF, or the end of the text), ends in CR LF.
+        std::string text;
+        text.reserve(raw.size() + raw.size() / 16 + 2);
+        for (size_t i = 0; i < raw.size(); ++i) {
+            const char c = raw[i];
+            if (c == '\r' || c == '\n') {
+                text += "\r\n";
+                if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+                    ++i;
+            } else {
+                text += c;
+            }
+        }
+        if (!raw.empty() && raw.back() != '\r' && raw.back() != '\n')
+            text += "\r\n";
+        return ParseText(text.data(), text.size());
+    } catch (const EReadError&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    } catch (const std::length_error&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<TXMLNode> LoadXMLFromArchive(std::string_view key, TTXDb* archive)
+{
+    if (!archive || !archive->EnsureOpen())
+        return nullptr;
+    TMemoryStream stream;
+    if (AuthProvider)
+        AuthProvider->Authorize(nullptr, archive);
+    if (!archive->ReadStream(key, stream))
+        return nullptr;
+    if (AuthProvider)
+        AuthProvider->Unauthorize();
+    stream.Seek(0);
+    return LoadXMLFromStream(stream);
+}
+
+std::unique_ptr<TXMLNode> LoadXMLFromArchiveFile(std::string_view key, const std::string& archivePath)
+{
+    TTXDb archive;
+    archive.SetFileName(archivePath);
+    archive.OpenMode = omOpenExisting;
+    return LoadXMLFromArchive(key, &archive);
+}
+
+std::unique_ptr<TXMLNode> LoadXMLFromLink(std::string_view link)
+{
+    if (IsArchiveLink(link))
+        return LoadXMLFromArchiveFile(LinkRecordKey(link), LinkArchivePath(link));
+    return LoadXMLFromFile(LinkArchivePath(link));
+}
+
+bool IsArchiveLink(std::string_view link)
+{
+    const size_t bar = link.find('|');
+    return link.size() >= 3 && bar != std::string_view::npos && bar >= 1 && bar + 1 < link.size();
+}
+
+std::string LinkRelativePath(std::string_view link)
+{
+    std::string path(link.substr(0, link.find('|')));
+    std::replace(path.begin(), path.end(), '\\', '/');
+    path = std::string(Trim(path));
+    if (!path.empty() && path.front() == '/')
+        path.erase(0, 1);
+    return path;
+}
+
+std::string LinkArchivePath(std::string_view link)
+{
+    return ProgramDirectory() + LinkRelativePath(link);
+}
+
+std::string LinkRecordKey(std::string_view link)
+{
+    const size_t bar = link.find('|');
+    if (bar != std::string_view::npos)
+        link.remove_prefix(bar + 1);
+    return std::string(Trim(link));
+}
+
+std::string ProgramDirectory()
+{
+    std::string path(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0 || size_t(n) >= path.size())
+        return {};
+    path.resize(size_t(n));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+int32_t ParseIntDef(std::string_view text, int32_t def)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+
+    int base = 10;
+    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' && text[i + 1] == 'x') {
+        base = 16;
+        i += 2;
+    }
+    if (i >= text.size())
+        return def;
+
+    // Decimal is bounded by the sign's range, hex by 32 bits taken as a pattern.
+    const uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = HexDigit(text[i]);
+        if (digit < 0 || digit >= base)
+            return def;
+        value = value * uint64_t(base) + uint64_t(digit);
+        if (value > limit)
+            return def;
+    }
+    const auto bits = static_cast<uint32_t>(value);
+    return static_cast<int32_t>(negative ? 0u - bits : bits);
+}
