@@ -1,0 +1,142 @@
+#include "audio/BassMusic.h"
+
+#include <libopenmpt/libopenmpt.hpp>
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+namespace {
+
+// The player reports its complaints to a stream; nothing below the controller may print.
+class TNullBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+};
+
+std::ostream& SilentLog()
+{
+    static TNullBuffer buffer;
+    static std::ostream log(&buffer);
+    return log;
+}
+
+constexpr uint32_t Any = 0xFFFF;
+constexpr uint8_t FirstNote = 1;   // libopenmpt: 1 = C-0
+constexpr uint8_t LastNote = 120;  // B-9; above are note-off, note-cut and fades
+
+bool Selects(uint32_t select, uint32_t value) { return select == Any || select == value; }
+
+}  // namespace
+
+std::unique_ptr<TBassMusic> TBassMusic::Load(const void* data, size_t size, uint32_t handle)
+{
+    if (!data || size == 0)
+        return nullptr;
+    std::unique_ptr<TBassMusic> music(new TBassMusic());
+    try {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        music->Bytes.assign(bytes, bytes + size);
+        // "continue" stops the render at the song's end without libopenmpt's fade-out (which
+        // would replay the first row); whether to go on is ours to decide from the jump.
+        const std::map<std::string, std::string> ctls = {{"play.at_end", "continue"}};
+        music->Module = std::make_unique<openmpt::module>(music->Bytes.data(), music->Bytes.size(),
+                                                          SilentLog(), ctls);
+        music->Module->set_repeat_count(0);
+        music->LastInstrument.assign(static_cast<size_t>(std::max(0, music->Module->get_num_channels())), 0);
+    } catch (...) {
+        return nullptr;
+    }
+    music->MusicHandle = handle;
+    return music;
+}
+
+TBassMusic::~TBassMusic() = default;
+
+uint32_t TBassMusic::AddSync(uint32_t type, uint64_t param, TBassSyncProc proc, void* user, uint32_t syncHandle)
+{
+    if ((type != SyncInstrument && type != SyncPosition) || !proc)
+        return 0;
+    Syncs.push_back({syncHandle, type, static_cast<uint32_t>(param), proc, user});
+    return syncHandle;
+}
+
+void TBassMusic::Play(bool restart)
+{
+    if (restart || Ended) {
+        Module->set_position_order_row(0, 0);
+        LastOrder = LastRow = -1;
+        std::fill(LastInstrument.begin(), LastInstrument.end(), 0);
+        Ended = false;
+    }
+    IsPlaying = true;
+}
+
+bool TBassMusic::RowJumps(int32_t pattern, int32_t row) const
+{
+    const int32_t channels = static_cast<int32_t>(LastInstrument.size());
+    for (int32_t ch = 0; ch < channels; ++ch)
+        if (Module->format_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_effect) == "B")
+            return true;
+    return false;
+}
+
+uint32_t TBassMusic::Render(float* out, uint32_t frames)
+{
+    if (!Playing())
+        return 0;
+    uint32_t done = 0;
+    bool lastReadEmpty = false;
+    while (done < frames) {
+        const uint32_t want = std::min(ChunkFrames, frames - done);
+        const auto got = static_cast<uint32_t>(
+            Module->read_interleaved_stereo(SampleRate, want, out + 2 * static_cast<size_t>(done)));
+        done += got;
+        if (got > 0) {
+            lastReadEmpty = false;
+            const int32_t order = Module->get_current_order(), row = Module->get_current_row();
+            if (order != LastOrder || row != LastRow)
+                OnRowStarted(order, row);
+        }
+        if (got < want) {
+            // The song has ended. It plays on only if its last row jumps back by itself (the
+            // next read then resumes at the jump's target); a second empty read in a row
+            // means there is nothing left to play either way.
+            const bool jumped = LastOrder >= 0 && RowJumps(Module->get_order_pattern(LastOrder), LastRow);
+            if (!jumped || lastReadEmpty) {
+                Ended = true;
+                break;
+            }
+            lastReadEmpty = got == 0;
+        }
+    }
+    return done;
+}
+
+void TBassMusic::OnRowStarted(int32_t order, int32_t row)
+{
+    LastOrder = order;
+    LastRow = row;
+    const auto o = static_cast<uint32_t>(order) & 0xFFFF, r = static_cast<uint32_t>(row) & 0xFFFF;
+    for (const TSync& s : Syncs)
+        if (s.Type == SyncPosition && Selects(s.Select & 0xFFFF, o) && Selects(s.Select >> 16, r))
+            s.Proc(s.Handle, MusicHandle, o | r << 16, s.User);
+
+    const int32_t pattern = Module->get_current_pattern();
+    const int32_t channels = static_cast<int32_t>(LastInstrument.size());
+    for (int32_t ch = 0; ch < channels; ++ch) {
+        const uint8_t note = Module->get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_note);
+        const uint8_t given = Module->get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_instrument);
+        uint8_t& last = LastInstrument[static_cast<size_t>(ch)];
+        if (given != 0)
+            last = given;
+        if (note < FirstNote || note > LastNote || last == 0)
+            continue;
+        const uint32_t n = note - FirstNote;
+        for (const TSync& s : Syncs)
+            if (s.Type == SyncInstrument && Selects(s.Select & 0xFFFF, last) && Selects(s.Select >> 16, n))
+                s.Proc(s.Handle, MusicHandle, n | static_cast<uint32_t>(ch) << 16, s.User);
+    }
+}

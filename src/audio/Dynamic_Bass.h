@@ -1,0 +1,69 @@
+// The audio library's calls as the show makes them, with their arguments, results and
+// callback contract, over libopenmpt (the module player) and an SDL2 audio device (the
+// output). The layer is linked in, so LoadBass has nothing to resolve.
+//
+// Devices: BASS_Init with device -1 opens the default SDL output (44100 Hz stereo); musics
+// then play on SDL's audio thread and the callbacks run there. Device 0 is the no-sound
+// device: nothing plays by itself, and the caller pulls a playing music forward with
+// RenderMusic, which renders exactly the frames asked for and fires the callbacks
+// synchronously and in order on the caller's thread: offline rendering, exact and repeatable.
+//
+// Nothing here prints: libopenmpt's log and SDL's (and ALSA's) complaints are silenced.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+using BOOL = int32_t;
+using DWORD = uint32_t;
+using QWORD = uint64_t;
+using HMUSIC = DWORD;
+using HSYNC = DWORD;
+
+// The callbacks' user value is pointer-sized: the parts register themselves with it.
+using SYNCPROC = void(HSYNC handle, DWORD channel, DWORD data, void* user);
+
+constexpr DWORD BASS_SYNC_MUSICINST = 1;   // param: instrument (1-based) | note << 16, 0xFFFF any
+constexpr DWORD BASS_SYNC_MUSICPOS = 10;   // param: order | row << 16, 0xFFFF any
+constexpr DWORD BASS_MUSIC_RAMPS = 0x400;  // volume ramping: libopenmpt always ramps
+constexpr DWORD BassInterfaceVersion = 0x02030001;
+
+// Loads the library: it is linked in, so this only marks it loaded and always succeeds.
+bool LoadBass(const std::string& FileName);
+// If loaded: BASS_Free, then the library counts as unloaded.
+void UnloadBass();
+bool BassLoaded();
+
+DWORD BASS_GetVersion();
+// device -1: the default output; 0: no sound. freq must be 44100. Non-zero on success; 0
+// when the device cannot be opened or the library is already initialised.
+BOOL BASS_Init(int32_t device, DWORD freq, DWORD flags, void* win, const void* clsid);
+// Stops the output and frees every music; a later BASS_Init starts afresh.
+BOOL BASS_Free();
+// From memory only (mem true): the bytes at file + offset, length of them; the music keeps
+// its own copy. Returns the music's handle, 0 when the player rejects the bytes.
+HMUSIC BASS_MusicLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD flags, DWORD freq);
+// Non-zero on success; playback starts at once (restart: from the first order).
+BOOL BASS_ChannelPlay(DWORD handle, BOOL restart);
+// Row syncs get data = order | row << 16 once per row played; instrument syncs get
+// data = note | tracker channel << 16 for each note of the instrument, when its row starts.
+HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC* proc, void* user);
+
+// The no-sound device's pull: renders the next `frames` stereo frames of a playing music
+// into `buffer` (interleaved floats; null to advance time only) and returns how many were
+// rendered, fewer when the music ends. 0 for musics on a real device, which plays them itself.
+DWORD RenderMusic(HMUSIC handle, float* buffer, DWORD frames);
+
+// The music module playing the show, and its position in orders: order + row / 64, written
+// by MusicSync with one relaxed store; 0 until the first row is reported.
+extern HMUSIC MusicHandle;
+extern std::atomic<float> MusicPosition;
+
+// The row callback: data holds the order in its low 16 bits and the row in its high 16.
+void MusicSync(HSYNC handle, DWORD channel, DWORD data, void* user);
+// The position a row callback's data stands for.
+constexpr float MusicPositionOf(DWORD data)
+{
+    return static_cast<float>(static_cast<double>(data & 0xFFFF) + static_cast<double>(data >> 16) / 64.0);
+}
