@@ -1,0 +1,54 @@
+#include "platform/TerminalDevices.h"
+
+#include <algorithm>
+#include <cstring>
+
+void TMemoryTerminal::Resize(int32_t columns, int32_t rows)
+{
+    Columns = columns;
+    Rows = rows;
+    ResizePending = true;
+}
+
+bool TMemoryTerminal::Open()
+{
+    Opened = Available;
+    return Available;
+}
+
+void TMemoryTerminal::Close()
+{
+    Raw = false;
+    Opened = false;
+}
+
+bool TMemoryTerminal::Write(const char* data, size_t size)
+{
+    if (Lost)
+        return false;
+    Output.append(data, size);
+    ++Writes;
+    return true;
+}
+
+bool TMemoryTerminal::GetSize(int32_t& columns, int32_t& rows)
+{
+    columns = Columns;
+    rows = Rows;
+    return true;
+}
+
+bool TMemoryTerminal::TakeResize()
+{
+    const bool pending = ResizePending;
+    ResizePending = false;
+    return pending;
+}
+
+size_t TMemoryTerminal::ReadInput(uint8_t* buffer, size_t capacity)
+{
+    const size_t n = std::min(capacity, Input.size());
+    std::memcpy(buffer, Input.data(), n);
+    Input.erase(0, n);
+    return n;
+}

@@ -1,0 +1,56 @@
+// TTerminalDevice: what the console needs of a text terminal, so the show can draw into the
+// real terminal or into memory. TMemoryTerminal is the in-memory one for tests and tools: it
+// keeps every byte written, reports the size it is told, and replays queued key bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TTerminalDevice {
+public:
+    virtual ~TTerminalDevice() = default;
+
+    // Obtains the terminal; false when there is none. Input stays as it is until SetRawInput.
+    virtual bool Open() = 0;
+    // Puts the terminal back as Open found it: input modes, cursor. Safe to call repeatedly.
+    virtual void Close() = 0;
+    // Writes the whole block; false when the terminal has gone away (then Gone() is true).
+    virtual bool Write(const char* data, size_t size) = 0;
+    // The terminal's size in cells; false when it cannot be told.
+    virtual bool GetSize(int32_t& columns, int32_t& rows) = 0;
+    // True once after every change of the terminal's size (and on the first call after Open).
+    virtual bool TakeResize() = 0;
+    // Keys one at a time without echo, and reads that never wait; or back to line input.
+    virtual void SetRawInput(bool raw) = 0;
+    // Whatever key bytes have arrived, without waiting; 0 when there are none.
+    virtual size_t ReadInput(uint8_t* buffer, size_t capacity) = 0;
+    // The terminal hung up or its output closed; nothing written reaches anyone any more.
+    virtual bool Gone() const = 0;
+};
+
+class TMemoryTerminal final : public TTerminalDevice {
+public:
+    bool Available = true;       // what Open answers
+    int32_t Columns = 80;
+    int32_t Rows = 50;
+    bool ResizePending = true;   // a new terminal has to be painted whole
+    bool Lost = false;           // makes every Write fail, as a hung-up terminal does
+    bool Opened = false;
+    bool Raw = false;
+    std::string Output;          // every byte written, in order
+    std::string Input;           // key bytes not yet read
+    int32_t Writes = 0;
+
+    // A size change as the terminal reports it: the new size and one resize notice.
+    void Resize(int32_t columns, int32_t rows);
+
+    bool Open() override;
+    void Close() override;
+    bool Write(const char* data, size_t size) override;
+    bool GetSize(int32_t& columns, int32_t& rows) override;
+    bool TakeResize() override;
+    void SetRawInput(bool raw) override { Raw = raw; }
+    size_t ReadInput(uint8_t* buffer, size_t capacity) override;
+    bool Gone() const override { return Lost; }
+};
