@@ -3,6 +3,11 @@
 #include "content/MemoryStreams.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 std::array<TAsciiEntry, AsciiTableEntries> AsciiTable;
 
@@ -65,17 +70,86 @@ void WriteCell(TCharCell& cell, const TAsciiEntry& entry)
     cell.Attr = entry.Attr;
 }
 
-// Adds (error * weight) >> 4 to each colour channel, with an arithmetic shift (an error of -1
-// adds -1), clamped to 0-255; alpha is not touched.
-void Spread(TPixel& pixel, const int (&error)[3], int weight)
+// The colour a table entry stands for as a pixel, with the given alpha.
+TPixel EntryColour(const TAsciiEntry& entry, TPixel alpha)
 {
-    TPixel result = pixel & 0xFF000000u;
-    for (int ch = 0; ch < 3; ++ch) {
-        const int shift = ch * 8;
-        const int value = static_cast<int>((pixel >> shift) & 0xFF) + ((error[ch] * weight) >> 4);
-        result |= static_cast<TPixel>(std::clamp(value, 0, 255)) << shift;
+    uint32_t v;
+    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&entry) + 1, sizeof v);  // Attr, Blue, Green, Red
+    return v >> 8 | alpha;
+}
+
+// Both diffusers add (error * weight) >> 4 to each colour channel of the four neighbours, with
+// an arithmetic shift (an error of -1 adds -1), clamped to 0-255, and leave alpha alone.
+struct TScalarDiffuser {
+    static void Spread(TPixel& pixel, const int (&error)[3], int weight)
+    {
+        TPixel result = pixel & 0xFF000000u;
+        for (int ch = 0; ch < 3; ++ch) {
+            const int shift = ch * 8;
+            const int value = static_cast<int>((pixel >> shift) & 0xFF) + ((error[ch] * weight) >> 4);
+            result |= static_cast<TPixel>(std::clamp(value, 0, 255)) << shift;
+        }
+        pixel = result;
     }
-    pixel = result;
+
+    static void Diffuse(TPixel p, TPixel target, TPixel* right, TPixel* belowLeft)
+    {
+        const int error[3] = {static_cast<int>(p & 0xFF) - static_cast<int>(target & 0xFF),
+                              static_cast<int>((p >> 8) & 0xFF) - static_cast<int>((target >> 8) & 0xFF),
+                              static_cast<int>((p >> 16) & 0xFF) - static_cast<int>((target >> 16) & 0xFF)};
+        Spread(*right, error, 7);
+        Spread(belowLeft[0], error, 3);
+        Spread(belowLeft[1], error, 5);
+        Spread(belowLeft[2], error, 1);
+    }
+};
+
+#if defined(__SSE2__)
+// The channels in 16-bit lanes, two neighbours per register: the errors (-255 .. 255) times 7
+// stay far inside 16 bits, and the saturating pack is the clamp.
+struct TSse2Diffuser {
+    static __m128i Widen(__m128i packed) { return _mm_unpacklo_epi8(packed, _mm_setzero_si128()); }
+
+    static void Diffuse(TPixel p, TPixel target, TPixel* right, TPixel* belowLeft)
+    {
+        // The target carries p's alpha, so the alpha lane's error is 0.
+        const __m128i error = _mm_sub_epi16(Widen(_mm_cvtsi32_si128(static_cast<int32_t>(p))),
+                                            Widen(_mm_cvtsi32_si128(static_cast<int32_t>(target))));
+        const __m128i error2 = _mm_unpacklo_epi64(error, error);
+        const auto spread = [&](__m128i neighbours, __m128i weights) {
+            const __m128i add = _mm_srai_epi16(_mm_mullo_epi16(error2, weights), 4);
+            const __m128i sum = _mm_add_epi16(Widen(neighbours), add);
+            return _mm_packus_epi16(sum, sum);
+        };
+        // Below left and below are adjacent; below right and right are gathered into one pair.
+        const __m128i below = spread(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(belowLeft)),
+                                     _mm_set_epi16(5, 5, 5, 5, 3, 3, 3, 3));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(belowLeft), below);
+        const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(belowLeft[2])),
+                                                _mm_cvtsi32_si128(static_cast<int32_t>(*right)));
+        const __m128i rest = spread(pair, _mm_set_epi16(7, 7, 7, 7, 1, 1, 1, 1));
+        belowLeft[2] = static_cast<TPixel>(_mm_cvtsi128_si32(rest));
+        *right = static_cast<TPixel>(_mm_cvtsi128_si32(_mm_srli_si128(rest, 4)));
+    }
+};
+#endif
+
+// Rows top to bottom, each left to right; every pixel is read after the errors of the pixels
+// before it have landed on it.
+template <typename TDiffuser>
+void ConvertWithDiffusion(TSystemSurface& source, TConsoleCells cells)
+{
+    TCharCell* cell = cells.data();
+    for (int32_t y = 0; y < ConsoleHeight; ++y) {
+        TPixel* row = source.ScanLine(y + 1);
+        TPixel* next = source.ScanLine(y + 2);
+        for (int32_t x = 0; x < ConsoleWidth; ++x, ++cell) {
+            const TPixel p = row[x + 1];
+            const TAsciiEntry& entry = AsciiTable[static_cast<size_t>(AsciiIndex(p))];
+            WriteCell(*cell, entry);
+            TDiffuser::Diffuse(p, EntryColour(entry, p & 0xFF000000u), &row[x + 2], &next[x]);
+        }
+    }
 }
 
 }  // namespace
@@ -106,22 +180,21 @@ void TAsciiDevice::ConvertPlain(TConsoleCells cells)
 
 void TAsciiDevice::ConvertDithered(TConsoleCells cells)
 {
-    TSystemSurface& source = Source();
-    TCharCell* cell = cells.data();
-    for (int32_t y = 0; y < ConsoleHeight; ++y) {
-        TPixel* row = source.ScanLine(y + 1);
-        TPixel* next = source.ScanLine(y + 2);
-        for (int32_t x = 0; x < ConsoleWidth; ++x, ++cell) {
-            const TPixel p = row[x + 1];
-            const TAsciiEntry& entry = AsciiTable[static_cast<size_t>(AsciiIndex(p))];
-            WriteCell(*cell, entry);
-            const int error[3] = {static_cast<int>(p & 0xFF) - entry.Blue,
-                                  static_cast<int>((p >> 8) & 0xFF) - entry.Green,
-                                  static_cast<int>((p >> 16) & 0xFF) - entry.Red};
-            Spread(row[x + 2], error, 7);
-            Spread(next[x], error, 3);
-            Spread(next[x + 1], error, 5);
-            Spread(next[x + 2], error, 1);
-        }
-    }
+#if defined(__SSE2__)
+    ConvertWithDiffusion<TSse2Diffuser>(Source(), cells);
+#else
+    ConvertWithDiffusion<TScalarDiffuser>(Source(), cells);
+#endif
 }
+
+void TAsciiDevice::ConvertDitheredScalar(TConsoleCells cells)
+{
+    ConvertWithDiffusion<TScalarDiffuser>(Source(), cells);
+}
+
+#if defined(__SSE2__)
+void TAsciiDevice::ConvertDitheredSse2(TConsoleCells cells)
+{
+    ConvertWithDiffusion<TSse2Diffuser>(Source(), cells);
+}
+#endif

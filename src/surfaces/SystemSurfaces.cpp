@@ -2,6 +2,7 @@
 
 #include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
+#include "content/TalvexXML.h"
 
 #include <algorithm>
 #include <cassert>
@@ -332,6 +333,15 @@ int32_t TSystemSurfaces::AddNew(int32_t width, int32_t height)
     const int32_t index = Add(std::make_unique<TSystemSurface>());
     Items.back()->SetSize(width, height);
     return index;
+}
+
+int32_t TSystemSurfaces::LoadFromArchive(const std::string& key, TTXDb& archive)
+{
+    auto surface = std::make_unique<TSystemSurface>();
+    surface->Name = LinkRelativePath(key);
+    if (!surface->LoadFromArchive(key, archive))
+        return -1;
+    return Add(std::move(surface));
 }
 
 int32_t TSystemSurfaces::IndexOf(const std::string& name) const

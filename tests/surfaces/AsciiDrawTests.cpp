@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -160,6 +162,29 @@ TEST(ConvertDithered, WritesEveryCellEvenBlackOnes)
         ASSERT_EQ(c.Unused, Blank.Unused);
     }
 }
+
+#if defined(__SSE2__)
+TEST(ConvertDithered, Sse2EqualsScalarOnRandomPicturesAndTables)
+{
+    std::mt19937 rng(99);
+    for (TAsciiEntry& e : AsciiTable)
+        e = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+             static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+    for (int round = 0; round < 20; ++round) {
+        TAsciiDevice scalar, sse2;
+        // Whole surfaces, the frame too, so errors pile onto values that were not 0.
+        for (int32_t y = 0; y < TAsciiDevice::SurfaceHeight; ++y)
+            for (int32_t x = 0; x < TAsciiDevice::SurfaceWidth; ++x)
+                scalar.Surface->ScanLine(y)[x] = sse2.Surface->ScanLine(y)[x] = static_cast<TPixel>(rng());
+        auto scalarCells = BlankCells(), sse2Cells = BlankCells();
+        scalar.ConvertDitheredScalar(scalarCells);
+        sse2.ConvertDitheredSse2(sse2Cells);
+        const size_t bytes = static_cast<size_t>(scalar.Surface->Pitch) * TAsciiDevice::SurfaceHeight;
+        ASSERT_EQ(std::memcmp(scalar.Surface->Bits(), sse2.Surface->Bits(), bytes), 0) << round;
+        ASSERT_EQ(std::memcmp(scalarCells.data(), sse2Cells.data(), sizeof scalarCells), 0) << round;
+    }
+}
+#endif
 
 TEST(ApplyFilter, UniformAreasStayAndEdgesSharpenAgainstTheBlackFrame)
 {

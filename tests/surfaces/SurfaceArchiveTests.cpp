@@ -76,4 +76,17 @@ TEST_F(SurfaceArchive, MissingDamagedOrUnreadableRecordsFail)
     EXPECT_FALSE(s.LoadFromArchive("hell.image", missing));
 }
 
+TEST_F(SurfaceArchive, ListAddsLoadedImagesUnderTheirKeyAndNothingOnFailure)
+{
+    TSystemSurfaces list;
+    list.AddNew(1, 1);
+    EXPECT_EQ(list.LoadFromArchive("hell.image", Archive), 1);
+    EXPECT_EQ(list.Item(1)->Name, "hell.image");
+    EXPECT_EQ(list.IndexOf("Hell.Image"), 1);
+    EXPECT_EQ(list.Item(1)->GetPixel(1, 0), 0xFFFF0000u);
+    EXPECT_EQ(list.LoadFromArchive("short.image", Archive), -1);
+    EXPECT_EQ(list.LoadFromArchive("nothing.image", Archive), -1);
+    EXPECT_EQ(list.Count(), 2);
+}
+
 }  // namespace

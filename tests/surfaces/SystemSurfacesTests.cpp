@@ -292,6 +292,41 @@ TEST(ImageRecord, DamagedHeadersFailAndLeaveTheSurfaceAlone)
     }
 }
 
+// Records of every kind with random bytes changed and random lengths: each load either gives a
+// surface of exactly the announced size or raises with the surface untouched.
+TEST(ImageRecord, RandomDamageIsEitherLoadedWholeOrRejected)
+{
+    std::mt19937 rng(2024);
+    int loaded = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const auto code = static_cast<uint8_t>(rng());
+        const int32_t w = static_cast<int32_t>(rng() % 9), h = static_cast<int32_t>(rng() % 9);
+        std::vector<uint8_t> pixels(static_cast<size_t>(w * h * 4));
+        for (uint8_t& b : pixels)
+            b = static_cast<uint8_t>(rng());
+        TMemoryStream record = ImageRecord(code, w, h, 1, pixels);
+        std::vector<uint8_t> bytes(record.Memory(), record.Memory() + record.Size());
+        for (int changes = static_cast<int>(rng() % 4); changes > 0; --changes)
+            bytes[rng() % bytes.size()] = static_cast<uint8_t>(rng());
+        if (rng() % 2 == 0)
+            bytes.resize(rng() % (bytes.size() + 1));
+        TMemoryStream stream;
+        stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+        stream.Seek(0);
+        TSystemSurface s;
+        try {
+            s.LoadFromStream(stream);
+            ++loaded;
+            // At least one stored byte per pixel after the 33-byte header.
+            ASSERT_LE(static_cast<int64_t>(s.Width) * s.Height, stream.Size() - 33) << round;
+        } catch (const EReadError&) {
+            ASSERT_EQ(s.Bits(), nullptr) << round;
+            ASSERT_EQ(s.Width, 0) << round;
+        }
+    }
+    EXPECT_GT(loaded, 500);  // the damage left enough records whole to exercise the success path
+}
+
 TEST(ImageRecord, HeaderCutShortRaises)
 {
     const TMemoryStream full = ImageRecord(5, 1, 1, 1, {1, 2, 3, 4});
