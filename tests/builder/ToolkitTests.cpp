@@ -1,7 +1,6 @@
 // The shared tool helpers: the cell model and the pictures of cells drawn in it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "common/CellModel.h"
@@ -60,8 +59,8 @@ TEST(CellPictures, AsciiIsDrawnWithTheMonospacedFace)
         }
     EXPECT_GT(inkA, 10);
     EXPECT_EQ(inkSpace, 0);
-    const char* out = std::getenv("TARVO_BINARY");
-    const std::string path = std::string(out ? out : ".") + "/toolkit-cells.png";
-    EXPECT_TRUE(WritePng(path, picture));
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "toolkit-cells.png";
+    EXPECT_TRUE(WritePng(path.string(), picture));
     EXPECT_GT(std::filesystem::file_size(path), 0u);
+    std::filesystem::remove(path);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "app/Consoles.h"
@@ -97,12 +98,10 @@ std::vector<uint8_t> BuildAsciiTable(unsigned threads)
                 }
             }
             const TAsciiCandidate& c = candidates[best];
-            uint8_t* entry = table.data() + static_cast<size_t>(index) * AsciiEntrySize;
-            entry[0] = c.Char;
-            entry[1] = c.Attr;
-            entry[2] = static_cast<uint8_t>(std::lround(c.Color[2]));
-            entry[3] = static_cast<uint8_t>(std::lround(c.Color[1]));
-            entry[4] = static_cast<uint8_t>(std::lround(c.Color[0]));
+            const TAsciiEntry entry{c.Char, c.Attr, static_cast<uint8_t>(std::lround(c.Color[2])),
+                                    static_cast<uint8_t>(std::lround(c.Color[1])),
+                                    static_cast<uint8_t>(std::lround(c.Color[0]))};
+            std::memcpy(table.data() + static_cast<size_t>(index) * sizeof(TAsciiEntry), &entry, sizeof entry);
         }
     });
     return table;
@@ -117,7 +116,7 @@ TAsciiTableQuality MeasureAsciiTable(const std::vector<uint8_t>& table, unsigned
     std::vector<float> deltas(AsciiTableEntries);
     ParallelRanges(AsciiTableEntries, threads, [&](int32_t begin, int32_t end) {
         for (int32_t index = begin; index < end; ++index) {
-            const uint8_t* entry = table.data() + static_cast<size_t>(index) * AsciiEntrySize;
+            const uint8_t* entry = table.data() + static_cast<size_t>(index) * sizeof(TAsciiEntry);
             const uint32_t fg = ConsolePalette[entry[1] & 15], bg = ConsolePalette[entry[1] >> 4];
             const int32_t q = ShadeQuarters(entry[0]);
             const TRgbF shown = MixShade<Mix>(fg, bg, q < 0 ? 0 : q);

@@ -14,12 +14,9 @@
 #include <vector>
 
 #include "common/CellModel.h"
+#include "surfaces/AsciiDraw.h"
 
-constexpr int32_t AsciiTableEntries = 1 << 21;
-constexpr int32_t AsciiEntrySize = 5;
-constexpr int32_t AsciiTableBytes = AsciiTableEntries * AsciiEntrySize;
-
-// The 8-bit colour (0xRRGGBB) an index stands for: each 7-bit channel v widened to v << 1 | v >> 6,
+// The 8-bit colour (0xRRGGBB) an index (AsciiIndex) stands for: each 7-bit channel v widened to v << 1 | v >> 6,
 // so 0 stays 0 and 127 becomes 255.
 uint32_t AsciiIndexColor(int32_t index);
 

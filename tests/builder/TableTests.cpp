@@ -1,0 +1,86 @@
+// The lookup table: the cells it picks for known colours, how well it shows every colour, and
+// that it does not depend on how the work is split.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "builder/AsciiTableBuilder.h"
+
+namespace {
+
+const std::vector<uint8_t>& Table()
+{
+    static const std::vector<uint8_t> table = BuildAsciiTable();
+    return table;
+}
+
+TAsciiEntry Entry(TPixel colour)
+{
+    TAsciiEntry e;
+    std::memcpy(&e, Table().data() + static_cast<size_t>(AsciiIndex(colour)) * sizeof e, sizeof e);
+    return e;
+}
+
+uint32_t EntryRgb(const TAsciiEntry& e) { return uint32_t{e.Red} << 16 | uint32_t{e.Green} << 8 | e.Blue; }
+
+}  // namespace
+
+TEST(AsciiTable, IndexColoursSpanTheWholeRange)
+{
+    EXPECT_EQ(AsciiIndexColor(0), 0x000000u);
+    EXPECT_EQ(AsciiIndexColor(AsciiTableEntries - 1), 0xFFFFFFu);
+    EXPECT_EQ(AsciiIndexColor(AsciiIndex(0xFF808080)), 0x818181u);
+    EXPECT_EQ(AsciiIndexColor(AsciiIndex(0xFF0000FF)), 0x0000FFu);
+}
+
+TEST(AsciiTable, SpotValues)
+{
+    ASSERT_EQ(Table().size(), static_cast<size_t>(AsciiTableBytes));
+    // Black stays a blank on black; white is a full white cell.
+    const TAsciiEntry black = Entry(0xFF000000);
+    EXPECT_EQ(black.Char, 32);
+    EXPECT_EQ(black.Attr, 0x00);
+    EXPECT_EQ(EntryRgb(black), 0x000000u);
+    const TAsciiEntry white = Entry(0xFFFFFFFF);
+    EXPECT_EQ(white.Char, 32);
+    EXPECT_EQ(white.Attr, 0xF0);
+    EXPECT_EQ(EntryRgb(white), 0xFFFFFFu);
+    // Each palette colour is shown exactly: a blank on that background.
+    for (uint32_t c = 0; c < 16; ++c) {
+        const TAsciiEntry e = Entry(0xFF000000 | ConsolePalette[c]);
+        EXPECT_EQ(e.Char, 32) << c;
+        EXPECT_EQ(e.Attr, c << 4) << c;
+        EXPECT_EQ(EntryRgb(e), ConsolePalette[c]) << c;
+    }
+    // A mid grey between black and the dark grey is a shade, and its stored colour is the mix.
+    const TAsciiEntry grey = Entry(0xFF5C5C5C);
+    EXPECT_GE(ShadeQuarters(grey.Char), 1);
+    EXPECT_LE(ShadeQuarters(grey.Char), 3);
+    EXPECT_EQ(EntryRgb(grey), CellColor(grey.Char, grey.Attr));
+}
+
+TEST(AsciiTable, EveryEntryStoresTheColourItsCellShows)
+{
+    for (int32_t index = 0; index < AsciiTableEntries; index += 997) {
+        TAsciiEntry e;
+        std::memcpy(&e, Table().data() + static_cast<size_t>(index) * sizeof e, sizeof e);
+        ASSERT_GE(ShadeQuarters(e.Char), 0) << index;
+        ASSERT_EQ(EntryRgb(e), CellColor(e.Char, e.Attr)) << index;
+    }
+}
+
+TEST(AsciiTable, ShowsEveryColourWithinTheMeasuredBounds)
+{
+    const TAsciiTableQuality q = MeasureAsciiTable(Table());
+    EXPECT_LE(q.MeanDeltaE, 9.0);
+    EXPECT_LE(q.P95DeltaE, 16.5);
+    EXPECT_LE(q.MaxDeltaE, 30.0);
+    // Built for the other model, the same terminal shows it far worse: the model matters.
+    const TAsciiTableQuality wrong = MeasureAsciiTable(BuildAsciiTable<TShadeMix::Srgb>());
+    EXPECT_GT(wrong.MeanDeltaE, 2.0 * q.MeanDeltaE);
+}
+
+TEST(AsciiTable, SameBytesForAnySplitOfTheWork)
+{
+    EXPECT_TRUE(BuildAsciiTable(3) == Table());
+}
