@@ -1,0 +1,50 @@
+// The archive reader on arbitrary bytes: the table from a memory stream, then every record
+// (up to a few) read from the same bytes as a file, without and with a cipher key.
+#include "content/MemoryStreams.h"
+#include "content/TalvexDb.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const std::string& ArchivePath()
+{
+    static const std::string path = "/tmp/tarvo-fuzz-archive-" + std::to_string(::getpid());
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TMemoryStream stream;
+    stream.Write(data, static_cast<int64_t>(size));
+    TTXDb fromStream;
+    fromStream.ReadTable(&stream);
+
+    FILE* file = std::fopen(ArchivePath().c_str(), "wb");
+    if (!file)
+        return 0;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    static const TXteaKey key = {0x01234567, 0x89ABCDEF, 0x0F1E2D3C, 0x4B5A6978};
+    TTXDb archive;
+    archive.SetFileName(ArchivePath());
+    archive.OpenMode = omOpenExisting;
+    if (archive.Update()) {
+        const size_t count = std::min<size_t>(archive.Records.size(), 8);
+        for (size_t i = 0; i < count; ++i) {
+            const std::string key_ = archive.Records[i].Key;
+            TMemoryStream out;
+            archive.CipherKey = nullptr;
+            archive.ReadStream(key_, out);
+            archive.CipherKey = &key;
+            archive.ReadStream(key_, out);
+        }
+    }
+    return 0;
+}
