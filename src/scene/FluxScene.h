@@ -1,0 +1,72 @@
+// TFluxScene: turns prepared meshes into a lit, flat-filled picture. Per frame: Clear, any
+// number of AddMesh, Transform (view transform, culling, lighting), Render (depth sort,
+// projection, drawing far to near). There is no depth buffer; the drawing order is the only
+// visibility rule, and the target is not cleared first.
+//
+// Every store has a fixed capacity of MaxEntries vertices and faces between two Clear calls;
+// everything is allocated once, when the scene is made.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "math/FluxMatrix.h"
+#include "scene/FluxLights.h"
+#include "scene/TriangleRef.h"
+
+class TFluxMesh4;
+class TSystemSurface;
+
+struct TSceneFace {
+    int32_t A = 0, B = 0, C = 0;  // corners, indices into the scene's vertex stores
+    uint8_t Visible = 0;
+};
+
+// A face and its depth, copied from its point in FacePointBuffer when the sort begins.
+struct TSortEntry {
+    int32_t Index = 0;
+    float Z = 0;
+};
+
+class TFluxScene {
+public:
+    static constexpr int32_t MaxEntries = 65536;
+
+    TFluxScene();
+    TFluxScene(const TFluxScene&) = delete;
+    TFluxScene& operator=(const TFluxScene&) = delete;
+
+    void Clear();
+    // Adds the mesh's vertices, normals and faces, placed by world, each vertex with colour as
+    // its base colour. False, adding nothing, when the mesh would take the scene beyond
+    // MaxEntries vertices or faces, or its normals or face points do not match up one to one.
+    bool AddMesh(const TFluxMesh4& mesh, const TMatrix4& world, uint32_t colour);
+    // Into view space, drops faces turned away or with a corner at depth 1 or nearer, and
+    // lights the vertices of the faces that remain.
+    void Transform(const TMatrix4& view);
+    // Sorts the faces by the depth of their points and draws the visible ones into target,
+    // farthest first.
+    void Render(TSystemSurface& target);
+
+    // Vector stores, 16-byte aligned, with one slot to spare for the pairwise transform.
+    TVectors4 WorldVertices;
+    TVectors4 ViewVertices;  // after Render, x and y of the used vertices hold screen positions
+    TVectors4 WorldNormals;
+    std::vector<uint32_t> VertexColors;  // base colours, lit colours for used vertices
+    std::vector<uint8_t> VertexUsed;
+    int32_t VertexCount = 0;
+    TVectors4 FacePointBuffer;  // world space, then view space
+    std::vector<TSortEntry> SortEntries;
+    std::vector<TSceneFace> SceneFaces;
+    int32_t FaceCount = 0;
+    TFluxMatrix NormalMatrix;
+    float FieldOfView = 45.0f;  // half of it is taken as an angle in radians
+    float AspectFactor = 1.0f;
+    TClipRect ClipRect{0, 0, 160, 100};
+    TFluxLights Lights;
+
+private:
+    void LightVertices(const TVector4& eye);
+    void SortFaces();
+    void Project(const TSystemSurface& target);
+};

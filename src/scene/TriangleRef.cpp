@@ -1,0 +1,162 @@
+#include "scene/TriangleRef.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/FixedColorDef.h"
+
+namespace {
+
+struct TTriangleState {
+    uint8_t* Pixels = nullptr;
+    int32_t Pitch = 0;
+    TClipRect Clip;
+    TFixedColor Colors[3];
+    int64_t X[3] = {};
+    int64_t Y[3] = {};
+};
+
+TTriangleState State;
+
+// Corners are held within +-65536 pixels. That keeps every edge and colour value below in
+// 64 bits exact, where the 32-bit forms would wrap for corners beyond about 2000 pixels
+// (faces close in front of the eye project that far) and fill garbage. The bound also turns
+// infinities and NaNs from degenerate geometry into finite values.
+constexpr double CoordinateLimit = 65536.0 * 256.0;
+
+int64_t ToFixed8(float v)
+{
+    double f = std::nearbyint(256.0 * v);
+    if (!(f >= -CoordinateLimit))
+        f = -CoordinateLimit;
+    else if (f > CoordinateLimit)
+        f = CoordinateLimit;
+    return static_cast<int64_t>(f);
+}
+
+// Products and quotients of 24.8 values.
+constexpr int64_t fm(int64_t a, int64_t b) { return (a * b) >> 8; }
+constexpr int64_t fd(int64_t a, int64_t b) { return a * 256 / b; }
+
+// A row's starting colour can be huge for a thin sliver with a far corner, as the sum of two
+// large terms of opposite sign. It is formed in 128 bits and then held within +-2^62: any
+// value that far out clamps to the same channel bound after the at most 2^16 steps of a row.
+int64_t RowStart(int64_t gx, int64_t dx, int64_t c1, int64_t gy, int64_t dy)
+{
+    const __int128 v = ((static_cast<__int128>(gx) * dx) >> 8) + c1 + ((static_cast<__int128>(gy) * dy) >> 8);
+    constexpr __int128 limit = static_cast<__int128>(1) << 62;
+    return static_cast<int64_t>(std::clamp(v, -limit, limit));
+}
+
+struct TChannelPlane {
+    int64_t Gx = 0, Gy = 0, Lo = 0, Hi = 0, C1 = 0;
+};
+
+}  // namespace
+
+void SetRenderTarget(uint32_t* pixels, int32_t pitch, const TClipRect& clip)
+{
+    State.Pixels = reinterpret_cast<uint8_t*>(pixels);
+    State.Pitch = pitch;
+    State.Clip = clip;
+}
+
+void SetTriangleColors(uint32_t c1, uint32_t c2, uint32_t c3)
+{
+    State.Colors[0] = ColorToFixed(c1);
+    State.Colors[1] = ColorToFixed(c2);
+    State.Colors[2] = ColorToFixed(c3);
+}
+
+void SetTriangle(const TVector4& p1, const TVector4& p2, const TVector4& p3)
+{
+    const TVector4* p[3] = {&p1, &p2, &p3};
+    for (int k = 0; k < 3; ++k) {
+        State.X[k] = ToFixed8(p[k]->x);
+        State.Y[k] = ToFixed8(p[k]->y);
+    }
+}
+
+void DrawTriangle()
+{
+    const int64_t X1 = State.X[0], X2 = State.X[1], X3 = State.X[2];
+    const int64_t Y1 = State.Y[0], Y2 = State.Y[1], Y3 = State.Y[2];
+
+    int64_t minX = (std::min({X1, X2, X3}) + 255) >> 8;
+    int64_t maxX = (std::max({X1, X2, X3}) + 255) >> 8;
+    int64_t minY = (std::min({Y1, Y2, Y3}) + 255) >> 8;
+    int64_t maxY = (std::max({Y1, Y2, Y3}) + 255) >> 8;
+    minX = std::max<int64_t>(minX, State.Clip.Left);
+    minY = std::max<int64_t>(minY, State.Clip.Top);
+    maxX = std::min<int64_t>(maxX, State.Clip.Right);
+    maxY = std::min<int64_t>(maxY, State.Clip.Bottom);
+    if (maxX <= minX || maxY <= minY || State.Pixels == nullptr)
+        return;
+
+    const int64_t DX12 = X1 - X2, DY12 = Y1 - Y2;
+    const int64_t DX23 = X2 - X3, DY23 = Y2 - Y3;
+    const int64_t DX31 = X3 - X1, DY31 = Y3 - Y1;
+    int64_t C1 = fm(DY12, X1) - fm(DX12, Y1);
+    int64_t C2 = fm(DY23, X2) - fm(DX23, Y2);
+    int64_t C3 = fm(DY31, X3) - fm(DX31, Y3);
+    // The fill rule: these edges own the pixels exactly on them.
+    if (DY12 < 0 || (DY12 == 0 && DX12 > 0))
+        C1 += 256;
+    if (DY23 < 0 || (DY23 == 0 && DX23 > 0))
+        C2 += 256;
+    if (DY31 < 0 || (DY31 == 0 && DX31 > 0))
+        C3 += 256;
+    int64_t E1 = C1 + DX12 * minY - DY12 * minX;
+    int64_t E2 = C2 + DX23 * minY - DY23 * minX;
+    int64_t E3 = C3 + DX31 * minY - DY31 * minX;
+
+    // Colour planes, one per channel: blue, green, red.
+    const int64_t D = fm(X2 - X1, Y3 - Y1) - fm(X3 - X1, Y2 - Y1);
+    TChannelPlane planes[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        const auto pick = [ch](const TFixedColor& c) { return static_cast<int64_t>(ch == 0 ? c.b : ch == 1 ? c.g : c.r); };
+        const int64_t c1 = pick(State.Colors[0]), c2 = pick(State.Colors[1]), c3 = pick(State.Colors[2]);
+        TChannelPlane& p = planes[ch];
+        if (D != 0) {
+            p.Gx = fd(fm(c2 - c1, Y3 - Y1) - fm(c1 - c3, Y1 - Y2), D);
+            p.Gy = fd(-(fm(X3 - X1, c2 - c1) + fm(X1 - X2, c3 - c1)), D);
+        }
+        p.Lo = std::min({c1, c2, c3});
+        p.Hi = std::max({c1, c2, c3});
+        p.C1 = c1;
+    }
+
+    uint8_t* row = State.Pixels + minY * State.Pitch;
+    const int64_t width = maxX - minX;
+    for (int64_t y = minY; y < maxY; ++y, row += State.Pitch, E1 += DX12, E2 += DX23, E3 += DX31) {
+        // The covered pixels of a row form one run, since each edge value changes linearly
+        // along it: skip to the run, then fill until it ends.
+        int64_t e1 = E1, e2 = E2, e3 = E3, t = 0;
+        while (t < width && !(e1 > 0 && e2 > 0 && e3 > 0)) {
+            e1 -= DY12;
+            e2 -= DY23;
+            e3 -= DY31;
+            ++t;
+        }
+        if (t == width)
+            continue;
+        int64_t v[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            const TChannelPlane& p = planes[ch];
+            v[ch] = RowStart(p.Gx, minX * 256 - X1, p.C1, p.Gy, y * 256 - Y1) + t * p.Gx;
+        }
+        auto* out = reinterpret_cast<uint32_t*>(row) + minX + t;
+        for (; t < width && e1 > 0 && e2 > 0 && e3 > 0; ++t, ++out) {
+            const auto b = static_cast<uint32_t>(std::clamp(v[0], planes[0].Lo, planes[0].Hi));
+            const auto g = static_cast<uint32_t>(std::clamp(v[1], planes[1].Lo, planes[1].Hi));
+            const auto r = static_cast<uint32_t>(std::clamp(v[2], planes[2].Lo, planes[2].Hi));
+            *out = 0xFF000000u | (r >> 8) << 16 | (g >> 8) << 8 | b >> 8;
+            v[0] += planes[0].Gx;
+            v[1] += planes[1].Gx;
+            v[2] += planes[2].Gx;
+            e1 -= DY12;
+            e2 -= DY23;
+            e3 -= DY31;
+        }
+    }
+}

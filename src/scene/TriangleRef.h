@@ -1,0 +1,31 @@
+// The scene's triangle rasterizer: half-space filling in 24.8 fixed point with colours
+// interpolated over the face in 8.8 and written as opaque pixels straight into the target.
+//
+// Corners are placed at nearest(256 * coordinate) and pixels are sampled at their integer
+// coordinates. A pixel is drawn when all three edge values are positive; an edge whose
+// interior lies below it, or to its right when it runs level, also takes the pixels exactly
+// on it. A triangle whose corners run the other way on screen draws nothing. Each channel of
+// the interpolated colour is held within the smallest and largest of its corner values.
+//
+// The state is process-wide and holds one triangle at a time: set the target, the colours
+// and the corners, then draw. Single-threaded.
+#pragma once
+
+#include <cstdint>
+
+#include "math/Vectors4.h"
+
+// Right and bottom are exclusive.
+struct TClipRect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+};
+
+// pitch is in bytes; the clip rectangle must lie inside the pixels.
+void SetRenderTarget(uint32_t* pixels, int32_t pitch, const TClipRect& clip);
+void SetTriangleColors(uint32_t c1, uint32_t c2, uint32_t c3);
+// Only x and y are used.
+void SetTriangle(const TVector4& p1, const TVector4& p2, const TVector4& p3);
+void DrawTriangle();

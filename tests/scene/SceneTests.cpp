@@ -1,0 +1,287 @@
+// The scene: culling, lighting, projection, capacity and the drawing order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "SceneFixtures.h"
+#include "scene/FluxScene.h"
+#include "surfaces/SystemSurfaces.h"
+
+namespace {
+
+using namespace fixtures;
+
+TFluxLight WhiteLight(TVector4 position, uint32_t diffuse = 0x00FFFFFF, uint32_t specular = 0)
+{
+    return {position, {0, 0}, 4000.0f, diffuse, specular};
+}
+
+// A triangle facing the eye at the origin (front side towards -z) with its corners at depth z.
+TFluxMesh FacingTriangle(float z1, float z2, float z3)
+{
+    return Triangle({0, 0, z1}, {0, 1, z2}, {1, 0, z3});
+}
+
+struct SceneTest : ::testing::Test {
+    TFluxScene scene;
+    TSystemSurface target;
+    void SetUp() override { target.SetSize(160, 100); }
+
+    bool VisibleAfterTransform(const TFluxMesh& mesh)
+    {
+        auto prepared = Prepared(mesh);
+        scene.Clear();
+        EXPECT_TRUE(scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF));
+        scene.Transform(IdentityMatrix);
+        return scene.SceneFaces[0].Visible != 0;
+    }
+};
+
+TEST_F(SceneTest, CullsBackFacesAndFacesReachingDepthOne)
+{
+    EXPECT_TRUE(VisibleAfterTransform(FacingTriangle(5, 5, 5)));
+    EXPECT_FALSE(VisibleAfterTransform(Triangle({0, 0, 5}, {1, 0, 5}, {0, 1, 5}))) << "back face";
+    EXPECT_FALSE(VisibleAfterTransform(FacingTriangle(1.0f, 5, 5))) << "a corner exactly at depth 1";
+    EXPECT_TRUE(VisibleAfterTransform(FacingTriangle(1.0001f, 5, 5)));
+    EXPECT_FALSE(VisibleAfterTransform(FacingTriangle(5, 5, -3))) << "a corner behind the eye";
+}
+
+TEST_F(SceneTest, DiffuseStraightAlongTheNormalGives253AndTwoLightsSaturate)
+{
+    auto prepared = Prepared(FacingTriangle(5, 5, 5));
+    scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
+    // Straight in front of vertex 0 along its normal (0, 0, -1).
+    scene.Lights.Add(WhiteLight(Vector4(0, 0, -100)));
+    scene.Transform(IdentityMatrix);
+    // 255 * 255 >> 8 = 254 for the modulated colour, then 254 * 255 >> 8 = 253; alpha is
+    // modulated too, with the light's alpha 0.
+    EXPECT_EQ(scene.VertexColors[0], 0x00FDFDFDu);
+
+    scene.Clear();
+    scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
+    scene.Lights.Add(WhiteLight(Vector4(0, 0, -100)));
+    scene.Transform(IdentityMatrix);
+    EXPECT_EQ(scene.VertexColors[0], 0x00FFFFFFu);
+}
+
+TEST_F(SceneTest, LightsReachOnlyWithinRange)
+{
+    auto prepared = Prepared(FacingTriangle(5, 5, 5));
+    scene.Lights.Add(WhiteLight(Vector4(0, 0, -100)));
+    for (const auto& [range, lit] : {std::pair{105.0f, false}, {105.01f, true}}) {
+        scene.Clear();
+        scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
+        scene.Lights.Items(0).Range = range;  // vertex 0 is exactly 105 away
+        scene.Transform(IdentityMatrix);
+        EXPECT_EQ(scene.VertexColors[0] != 0, lit) << "range " << range;
+    }
+}
+
+TEST_F(SceneTest, SpecularUsesTheUnclampedAngleAndTheFourthPower)
+{
+    // The eye sits at the origin; every vertex's normal is (0, 0, -1), towards the eye's side.
+    struct Case {
+        const char* name;
+        TVector3 vertex;
+        TVector4 light;
+        uint32_t expected;
+    } cases[] = {
+        // l = e = n: r = n, s = 1, 255 * 255 >> 8 = 254.
+        {"mirror", {0, 0, 5}, Vector4(0, 0, 0), 0x00FEFEFE},
+        // n . l = 0.5: r . e = 0.5, s^4 = 0.0625, nearest(15.9375) = 16, 255 * 16 >> 8 = 15.
+        {"sixty degrees", {0, 0, 5}, Vector4(1000 * std::sin(1.0471976f), 0, 5 - 1000 * std::cos(1.0471976f)), 0x000F0F0F},
+        // Behind the face, n . l = -0.28: no diffuse, but the grazing light's reflection still
+        // reaches an eye off to the side: r . e = 0.4808, nearest(13.63) = 14, 255 * 14 >> 8 = 13.
+        {"behind the face", {5, 0, 5}, Vector4(965, 0, 285), 0x000D0D0D},
+        // Straight behind: the reflection points away from the eye.
+        {"straight behind", {0, 0, 5}, Vector4(0, 0, 100), 0},
+    };
+    for (const auto& c : cases) {
+        const TVector3 a = c.vertex;
+        auto prepared = Prepared(Triangle(a, {a.x, a.y + 1, a.z}, {a.x + 1, a.y, a.z}));
+        scene.Clear();
+        scene.Lights.Clear();
+        // A black base leaves the specular term alone; the diffuse colour would show if added.
+        scene.AddMesh(*prepared, IdentityMatrix, 0xFF000000);
+        scene.Lights.Add(WhiteLight(c.light, 0x00FFFFFF, 0x00FFFFFF));
+        scene.Transform(IdentityMatrix);
+        ASSERT_TRUE(scene.SceneFaces[0].Visible) << c.name;
+        EXPECT_EQ(scene.VertexColors[0], c.expected) << c.name;
+    }
+    // The diffuse term alone, behind the face: nothing.
+    auto prepared = Prepared(FacingTriangle(5, 5, 5));
+    scene.Clear();
+    scene.Lights.Clear();
+    scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
+    scene.Lights.Add(WhiteLight(Vector4(0, 0, 100)));
+    scene.Transform(IdentityMatrix);
+    EXPECT_EQ(scene.VertexColors[0], 0u);
+}
+
+TEST_F(SceneTest, ProjectsWithTheCotangentOf22Point5Radians)
+{
+    auto prepared = Prepared(Triangle({2, 1, 4}, {2, 2, 4}, {3, 1, 4}));
+    scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
+    scene.Transform(IdentityMatrix);
+    ASSERT_TRUE(scene.SceneFaces[0].Visible);
+    scene.Render(target);
+    const double q = 1.0 / std::tan(22.5);
+    EXPECT_NEAR(q, 1.792591, 1e-6);
+    EXPECT_FLOAT_EQ(scene.ViewVertices.Items(0)->x, static_cast<float>(q * 80 * 2 / 4 + 80));
+    EXPECT_FLOAT_EQ(scene.ViewVertices.Items(0)->y, static_cast<float>(-q * 50 * 1 / 4 + 50));
+    EXPECT_EQ(scene.ViewVertices.Items(0)->z, 4) << "depth stays";
+
+    TFluxScene narrow;
+    narrow.AspectFactor = 0.875f;
+    narrow.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
+    narrow.Transform(IdentityMatrix);
+    narrow.Render(target);
+    EXPECT_FLOAT_EQ(narrow.ViewVertices.Items(0)->x, static_cast<float>(q * 0.875 * 80 * 2 / 4 + 80));
+}
+
+TEST_F(SceneTest, DrawsOpaqueWhateverTheBaseAlphaAndOnlyInsideTheTarget)
+{
+    auto box = Prepared(Box(1));
+    TFluxMatrix view;
+    view.LookAt(Vector4(2, 3, -6), ZeroVector4, AxisYVector4);
+    scene.Lights.Add(WhiteLight(Vector4(2, 3, -6)));
+    scene.AddMesh(*box, IdentityMatrix, 0x00FF8040);
+    scene.Transform(*view.Matrix);
+    scene.Render(target);
+    int drawn = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 160; ++x) {
+            const uint32_t p = target.GetPixel(x, y);
+            if (p != 0) {
+                ++drawn;
+                ASSERT_EQ(p >> 24, 255u);
+            }
+        }
+    EXPECT_GT(drawn, 100);
+
+    // A target smaller than the clip rectangle is drawn into within its bounds only.
+    TSystemSurface small;
+    small.SetSize(40, 30);
+    view.LoadIdentity();
+    view.LookAt(Vector4(0.3f, 0.4f, -2.6f), ZeroVector4, AxisYVector4);
+    scene.Transform(*view.Matrix);
+    scene.Render(small);
+    int rightColumn = 0;
+    for (int y = 0; y < 30; ++y)
+        rightColumn += small.GetPixel(39, y) != 0;
+    EXPECT_GT(rightColumn, 0) << "the box reaches past the small target's right edge";
+}
+
+TEST_F(SceneTest, RefusesMeshesBeyondTheCapacity)
+{
+    TFluxMesh big;
+    for (int i = 0; i < 30000; ++i) {
+        big.Vertices.Add({0, 0, 5});
+        big.Normals.Add({0, 0, -1});
+    }
+    auto prepared = Prepared(big);
+    EXPECT_TRUE(scene.AddMesh(*prepared, IdentityMatrix, 0));
+    EXPECT_TRUE(scene.AddMesh(*prepared, IdentityMatrix, 0));
+    EXPECT_FALSE(scene.AddMesh(*prepared, IdentityMatrix, 0));
+    EXPECT_EQ(scene.VertexCount, 60000);
+    TFluxMesh one, rest;
+    one.Vertices.Add({0, 0, 5});
+    one.Normals.Add({0, 0, -1});
+    for (int i = 0; i < 5535; ++i) {
+        rest.Vertices.Add({0, 0, 5});
+        rest.Normals.Add({0, 0, -1});
+    }
+    auto single = Prepared(one), odd = Prepared(rest);
+    EXPECT_TRUE(scene.AddMesh(*single, IdentityMatrix, 0));
+    // An odd count ending at the capacity writes the store's spare slot, and no further.
+    EXPECT_TRUE(scene.AddMesh(*odd, IdentityMatrix, 0));
+    EXPECT_EQ(scene.VertexCount, TFluxScene::MaxEntries);
+    EXPECT_FALSE(scene.AddMesh(*single, IdentityMatrix, 0));
+    scene.Clear();
+    EXPECT_TRUE(scene.AddMesh(*prepared, IdentityMatrix, 0));
+}
+
+TEST_F(SceneTest, EqualDepthsSortAsTheMiddlePivotQuicksortLeavesThem)
+{
+    // Each case: n faces all at the same depth; the entries' order after the sort.
+    const std::vector<std::vector<int32_t>> expected = {{0}, {1, 0}, {2, 1, 0}, {2, 3, 0, 1}};
+    for (size_t n = 1; n <= expected.size(); ++n) {
+        TFluxMesh mesh;
+        for (size_t k = 0; k < n; ++k) {
+            TFluxMesh one = FacingTriangle(5, 5, 5);
+            for (int i = 0; i < 3; ++i) {
+                TVector3 v;
+                one.Vertices.GetItem(i, v);
+                mesh.Vertices.Add(v);
+                mesh.Normals.Add({0, 0, -1});
+            }
+            const auto b = static_cast<int32_t>(3 * k);
+            mesh.Faces.AddFace({{b, b + 1, b + 2}, {}});
+            mesh.FacePoints.Add({0, 0, 5});
+        }
+        auto prepared = Prepared(mesh);
+        scene.Clear();
+        scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
+        scene.Transform(IdentityMatrix);
+        scene.Render(target);
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_EQ(scene.SortEntries[i].Index, expected[n - 1][i]) << n << " faces, entry " << i;
+    }
+}
+
+TEST_F(SceneTest, FarFacesAreDrawnFirst)
+{
+    // Two overlapping faces; the nearer one ends on top whichever order they were added in.
+    for (const bool nearFirst : {true, false}) {
+        TFluxMesh nearFace = FacingTriangle(4, 4, 4), farFace = Triangle({-1, -1, 8}, {-1, 3, 8}, {3, -1, 8});
+        auto nearMesh = Prepared(nearFace), farMesh = Prepared(farFace);
+        target.Clear(0);
+        scene.Clear();
+        scene.Lights.Clear();
+        if (nearFirst) {
+            scene.AddMesh(*nearMesh, IdentityMatrix, 0xFFFFFFFF);
+            scene.AddMesh(*farMesh, IdentityMatrix, 0xFFFFFFFF);
+        } else {
+            scene.AddMesh(*farMesh, IdentityMatrix, 0xFFFFFFFF);
+            scene.AddMesh(*nearMesh, IdentityMatrix, 0xFFFFFFFF);
+        }
+        // A light that reaches only the near face: it ends lit, the far one black.
+        scene.Lights.Add({Vector4(0.5f, 0.5f, -0.5f), {0, 0}, 8.0f, 0x00FFFFFF, 0});
+        scene.Transform(IdentityMatrix);
+        scene.Render(target);
+        // Inside both faces, near the eye's axis.
+        const int x = static_cast<int>(80 + 1.792591 * 80 * 0.2 / 4), y = static_cast<int>(50 - 1.792591 * 50 * 0.2 / 4);
+        const uint32_t nearColour = target.GetPixel(x, y);
+        EXPECT_NE(nearColour & 0x00FFFFFF, 0u) << "near face on top, near first: " << nearFirst;
+    }
+}
+
+TEST_F(SceneTest, DamagedMeshesRenderWithoutFault)
+{
+    std::mt19937 random(5);
+    TMemoryStream good = Record(Box(1));
+    TFluxMeshes4 meshes;
+    TFluxMatrix view;
+    view.LookAt(Vector4(0, 0, -3), ZeroVector4, AxisYVector4);
+    scene.Lights.Add(WhiteLight(Vector4(1, 1, -3)));
+    for (int trial = 0; trial < 500; ++trial) {
+        std::vector<uint8_t> bytes(good.Memory(), good.Memory() + good.Size());
+        for (int k = 0; k < 6; ++k) {
+            // Float bytes only: the counts and indices stay readable, the geometry goes wild.
+            const size_t at = 4 + random() % (bytes.size() - 400);
+            bytes[at] = static_cast<uint8_t>(random());
+        }
+        TMemoryStream s;
+        s.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+        const int32_t index = meshes.AddFromStream(s);
+        if (index < 0)
+            continue;
+        scene.Clear();
+        scene.AddMesh(*meshes.Item(index), IdentityMatrix, random());
+        scene.Transform(*view.Matrix);
+        scene.Render(target);
+    }
+}
+
+}  // namespace
