@@ -57,7 +57,9 @@ void TEmuTimer::Execute()
         Clock.Sleep(static_cast<uint32_t>(slept));
     }
 
-    Delta = Latency / TickLength;
+    // Latency / TickLength, formed as Latency * Speed / 1000: TickLength's own rounding would
+    // make a frame of exactly one second 59.99999999999999 ticks at 60 per second, one tick late.
+    Delta = Latency * Speed / 1000.0;
     if (Delta > 100.0)
         Delta = 100.0;
 

@@ -1,0 +1,220 @@
+// TConsole over an in-memory terminal; what it sends is played through pyte, a real terminal
+// emulator, which must end up showing exactly the cells, characters and colours.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <unistd.h>
+
+#include "app/Consoles.h"
+#include "TestPaths.h"
+
+namespace {
+
+struct TFixture {
+    TMemoryTerminal* Terminal;
+    TConsole Console;
+
+    TFixture() : TFixture(std::make_unique<TMemoryTerminal>()) {}
+    explicit TFixture(std::unique_ptr<TMemoryTerminal> t) : Terminal(t.get()), Console(std::move(t)) {}
+
+    // The bytes sent since the previous call.
+    std::string Sent()
+    {
+        std::string bytes = Terminal->Output.substr(Taken);
+        Taken = Terminal->Output.size();
+        return bytes;
+    }
+    size_t Taken = 0;
+};
+
+// A record file for pyte_check.py: resizes, output to feed, and cell buffers to compare.
+class TRecording {
+public:
+    void Resize(int32_t columns, int32_t rows) { Data += "S " + std::to_string(columns) + " " + std::to_string(rows) + "\n"; }
+    void Feed(const std::string& bytes) { Data += "F " + std::to_string(bytes.size()) + "\n" + bytes; }
+    void Expect(const std::array<TCharCell, ConsoleCellCount>& cells)
+    {
+        Data += "C\n";
+        Data.append(reinterpret_cast<const char*>(cells.data()), sizeof cells);
+    }
+    std::string Check(const std::string& name) const
+    {
+        const std::string path = TempFile(name + "." + std::to_string(getpid()));
+        std::ofstream(path, std::ios::binary) << Data;
+        const std::string result = PyteCheck("frames " + path);
+        std::remove(path.c_str());
+        return result;
+    }
+
+private:
+    std::string Data;
+};
+
+void Randomize(std::array<TCharCell, ConsoleCellCount>& cells, std::mt19937& random, int changes)
+{
+    for (int i = 0; i < changes; ++i) {
+        TCharCell& cell = cells[random() % ConsoleCellCount];
+        cell.Char = static_cast<uint8_t>(random());
+        cell.Attr = static_cast<uint16_t>(random() & 0xFF);
+    }
+}
+
+// Lends a terminal that the test keeps, so it can be looked at after the console is gone.
+class TBorrowedTerminal final : public TTerminalDevice {
+public:
+    explicit TBorrowedTerminal(TMemoryTerminal& terminal) : T(terminal) {}
+    bool Open() override { return T.Open(); }
+    void Close() override { T.Close(); }
+    bool Write(const char* data, size_t size) override { return T.Write(data, size); }
+    bool GetSize(int32_t& columns, int32_t& rows) override { return T.GetSize(columns, rows); }
+    bool TakeResize() override { return T.TakeResize(); }
+    void SetRawInput(bool raw) override { T.SetRawInput(raw); }
+    size_t ReadInput(uint8_t* buffer, size_t capacity) override { return T.ReadInput(buffer, capacity); }
+    bool Gone() const override { return T.Gone(); }
+
+private:
+    TMemoryTerminal& T;
+};
+
+}  // namespace
+
+TEST(Console, TerminalEmulatorShowsExactlyTheCellsThroughResizesAndClipping)
+{
+    TFixture f;
+    TRecording rec;
+    std::mt19937 random(1234);
+
+    ASSERT_TRUE(f.Console.Acquire());
+    rec.Feed(f.Sent());
+    rec.Expect(f.Console.Cells);  // zero-filled: blanks, black on black
+
+    // Sparse, dense and full changes; then a smaller terminal, a larger one, and back.
+    const struct {
+        int32_t Columns, Rows;
+    } sizes[] = {{80, 50}, {61, 37}, {80, 50}, {97, 58}, {80, 50}, {79, 50}, {80, 49}};
+    for (const auto size : sizes) {
+        if (size.Columns != f.Terminal->Columns || size.Rows != f.Terminal->Rows) {
+            f.Terminal->Resize(size.Columns, size.Rows);
+            rec.Resize(size.Columns, size.Rows);
+        }
+        for (const int changes : {1, 3, 40, 700, 4000, 0, 20000}) {
+            Randomize(f.Console.Cells, random, changes);
+            f.Console.Flush();
+            rec.Feed(f.Sent());
+            rec.Expect(f.Console.Cells);
+        }
+    }
+    // Runs of equal colours, as a picture has them, take the short paths between cells.
+    for (int frame = 0; frame < 6; ++frame) {
+        for (int i = 0; i < ConsoleCellCount; ++i) {
+            f.Console.Cells[i].Char = static_cast<uint8_t>(0xB0 + (i / 7 + frame) % 4);
+            f.Console.Cells[i].Attr = static_cast<uint16_t>((i / 13 + frame) % 3 == 0 ? 0x1E : 0x4F);
+        }
+        f.Console.Flush();
+        rec.Feed(f.Sent());
+        rec.Expect(f.Console.Cells);
+    }
+    f.Console.Clear();
+    f.Console.Flush();
+    rec.Feed(f.Sent());
+    rec.Expect(f.Console.Cells);
+
+    EXPECT_EQ(rec.Check("console-frames"), "OK 57\n");
+}
+
+TEST(Console, EachFlushIsOneWriteAndAnUnchangedFrameOnlySavesAndRestoresTheCursor)
+{
+    TFixture f;
+    ASSERT_TRUE(f.Console.Acquire());
+    f.Console.Clear();
+    f.Console.Flush();
+    const int32_t writes = f.Terminal->Writes;
+    f.Sent();
+    f.Console.Flush();
+    EXPECT_EQ(f.Terminal->Writes, writes + 1);
+    EXPECT_EQ(f.Sent(), "\x1b" "7" "\x1b" "8");
+
+    // The attribute's high byte does not show, so changing it sends nothing either.
+    f.Console.Cells[5].Attr |= 0x8000;
+    f.Console.Flush();
+    EXPECT_EQ(f.Sent(), "\x1b" "7" "\x1b" "8");
+}
+
+TEST(Console, TitleIsSentOnlyWhenItChangesAndCannotCarryControlCharacters)
+{
+    TFixture f;
+    f.Console.SetTitle("early");  // not acquired: stored, nothing sent
+    EXPECT_EQ(f.Terminal->Output, "");
+    ASSERT_TRUE(f.Console.Acquire());
+    f.Sent();
+    f.Console.SetTitle("Tarvo! by Ostrel Vessa - FPS: 12");
+    EXPECT_EQ(f.Sent(), "\x1b]2;Tarvo! by Ostrel Vessa - FPS: 12\a");
+    f.Console.SetTitle("Tarvo! by Ostrel Vessa - FPS: 12");
+    EXPECT_EQ(f.Sent(), "");
+    f.Console.SetTitle("a\x1b]2;b\a\x7f");
+    EXPECT_EQ(f.Sent(), "\x1b]2;a?]2;b??\a");
+    EXPECT_EQ(f.Console.Title, "a\x1b]2;b\a\x7f");
+    f.Console.SetTitle("");
+    EXPECT_EQ(f.Sent(), "\x1b]2;\a");
+}
+
+TEST(Console, TerminalIsTakenOverByAcquireAndPutBackOnDestruction)
+{
+    TMemoryTerminal terminal;  // outlives the console, to look at afterwards
+    {
+        TConsole console(std::make_unique<TBorrowedTerminal>(terminal));
+        ASSERT_TRUE(console.Acquire());
+        EXPECT_TRUE(terminal.Raw);
+        for (const char* sequence : {"\x1b[?25l", "\x1b[8;50;80t", "\x1b[2J", "\x1b[22;2t"})
+            EXPECT_NE(terminal.Output.find(sequence), std::string::npos) << sequence + 1;
+        // The window title is the program's path until the show sets its own.
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self);
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(console.Title, std::string(self, static_cast<size_t>(n)));
+        terminal.Output.clear();
+    }
+    EXPECT_EQ(terminal.Output, "\x1b[?25h\x1b[23;2t");
+    EXPECT_FALSE(terminal.Raw);
+    EXPECT_FALSE(terminal.Opened);
+}
+
+TEST(Console, WithoutATerminalAcquireFailsAndNothingIsEverSent)
+{
+    auto owned = std::make_unique<TMemoryTerminal>();
+    owned->Available = false;
+    TFixture f(std::move(owned));
+    EXPECT_FALSE(f.Console.Acquire());
+    f.Console.Flush();
+    f.Console.SetTitle("t");
+    EXPECT_FALSE(f.Console.EscapePressed());
+    EXPECT_EQ(f.Terminal->Writes, 0);
+}
+
+TEST(Console, GoneTerminalIsReportedAndRepaintedWholeIfItComesBack)
+{
+    TFixture f;
+    ASSERT_TRUE(f.Console.Acquire());
+    f.Terminal->Lost = true;
+    f.Console.Cells[0].Char = 'A';
+    f.Console.Flush();
+    EXPECT_TRUE(f.Console.Gone());
+    f.Terminal->Lost = false;
+    f.Sent();
+    f.Console.Flush();
+    EXPECT_NE(f.Sent().find("\x1b[2J"), std::string::npos);
+}
+
+TEST(Console, EscapeIsALoneEscByteDecidedWhenNoMoreInputFollows)
+{
+    TFixture f;
+    ASSERT_TRUE(f.Console.Acquire());
+    f.Terminal->Input = "\x1b[A\x1bOP";  // cursor up, F1
+    EXPECT_FALSE(f.Console.EscapePressed());
+    EXPECT_FALSE(f.Console.EscapePressed());
+    f.Terminal->Input = "\x1b";
+    EXPECT_FALSE(f.Console.EscapePressed());  // could still be the start of a key's sequence
+    EXPECT_TRUE(f.Console.EscapePressed());   // nothing followed
+    EXPECT_FALSE(f.Console.EscapePressed());  // reported once
+}

@@ -1,0 +1,113 @@
+// The real terminal layer on pseudo-terminals and pipes: whole writes whatever the descriptor
+// does, and a terminal put back when the process dies of a signal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/Signals.h"
+#include "platform/Terminals.h"
+
+TEST(WriteAll, FinishesTheBlockOnANonBlockingPipeAndFailsOnAClosedOne)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    const std::string block(1 << 20, 'x');  // many times a pipe's buffer: EAGAIN and partial writes
+    std::string received;
+    std::thread reader([&] {
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+            received.append(buffer, static_cast<size_t>(n));
+            usleep(received.size() % 65536 < 4096 ? 2000 : 0);  // drain slowly now and then
+        }
+    });
+    EXPECT_TRUE(WriteAll(fds[1], block.data(), block.size()));
+    close(fds[1]);
+    reader.join();
+    EXPECT_EQ(received.size(), block.size());
+    close(fds[0]);
+
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    const auto previous = signal(SIGPIPE, SIG_IGN);
+    EXPECT_FALSE(WriteAll(fds[1], "abc", 3));
+    signal(SIGPIPE, previous);
+    close(fds[1]);
+}
+
+namespace {
+
+// Everything the pseudo-terminal's master side can read within the time, until the child ends.
+std::string Drain(int master, int milliseconds)
+{
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, milliseconds) <= 0)
+            break;
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Terminal, FatalSignalRestoresModesAndCursorThenKillsAsBefore)
+{
+    // A first SIGTERM only asks the show to end; a second one while that is pending kills.
+    struct TCase {
+        int Signal;
+        int Times;
+    };
+    for (const TCase c : {TCase{SIGABRT, 1}, TCase{SIGILL, 1}, TCase{SIGTERM, 2}}) {
+        const int sig = c.Signal;
+        SCOPED_TRACE(strsignal(sig));
+        int master = -1;
+        const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            InstallSignalHandlers();
+            TTerminal terminal;
+            if (!terminal.Open())
+                _exit(3);
+            terminal.SetRawInput(true);
+            terminal.Write("\x1b[?25l", 6);
+            termios modes{};
+            tcgetattr(STDIN_FILENO, &modes);
+            if ((modes.c_lflag & (ICANON | ECHO)) != 0)
+                _exit(4);
+            terminal.Write("raw\n", 4);
+            for (int i = 0; i < c.Times; ++i)
+                raise(sig);
+            _exit(TerminationRequested() ? 6 : 5);
+        }
+        const std::string out = Drain(master, 2000);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), sig);
+        ASSERT_NE(out.find("raw"), std::string::npos);
+        EXPECT_NE(out.find("\x1b[?25h", out.find("raw")), std::string::npos);
+        termios after{};
+        ASSERT_EQ(tcgetattr(master, &after), 0);
+        EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+        close(master);
+    }
+}
