@@ -1,9 +1,15 @@
+#include "content/TalvexDb.h"
+#include "packer/ArchivePacker.h"
 #include "surfaces/AsciiDraw.h"
 #include "surfaces/SystemSurfaces.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <random>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -106,5 +112,41 @@ void BM_ApplyFilter(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ConsoleCellCount);
 }
 BENCHMARK(BM_ApplyFilter)->Arg(1)->Arg(3);
+
+// Start-up: the table record read from an archive file (open, inflate, digest) into the table.
+// The table is a smooth one, each entry naming its own colour, so it deflates about as well
+// as a real one does.
+void BM_LoadAsciiTableFromArchive(benchmark::State& state)
+{
+    std::vector<uint8_t> table(static_cast<size_t>(AsciiTableBytes));
+    for (int32_t i = 0; i < AsciiTableEntries; ++i) {
+        uint8_t* e = &table[static_cast<size_t>(i) * sizeof(TAsciiEntry)];
+        e[0] = static_cast<uint8_t>(i & 1 ? 177 : 219);
+        e[1] = static_cast<uint8_t>(i >> 17);
+        e[2] = static_cast<uint8_t>((i & 0x7F) << 1);
+        e[3] = static_cast<uint8_t>(((i >> 7) & 0x7F) << 1);
+        e[4] = static_cast<uint8_t>(((i >> 14) & 0x7F) << 1);
+    }
+    TPackEntry entry;
+    entry.Key = "asciilookup.data";
+    entry.Data = std::move(table);
+    const std::string path = "/tmp/bench-surfaces-" + std::to_string(::getpid()) + ".txdb";
+    WriteArchiveFile(path, {entry});
+    for (auto _ : state) {
+        TTXDb archive;
+        archive.SetFileName(path);
+        archive.OpenMode = omOpenExisting;
+        TMemoryStream stream;
+        if (!archive.EnsureOpen() || !archive.ReadStream("asciilookup.data", stream) || !stream.Seek(0) ||
+            !ReadAsciiTable(stream)) {
+            state.SkipWithError("table did not load");
+            break;
+        }
+        benchmark::DoNotOptimize(AsciiTable.data());
+    }
+    std::remove(path.c_str());
+    state.SetBytesProcessed(state.iterations() * AsciiTableBytes);
+}
+BENCHMARK(BM_LoadAsciiTableFromArchive)->Unit(benchmark::kMillisecond);
 
 }  // namespace
