@@ -28,7 +28,7 @@ TEST(CellModel, ShadesMixInLinearLightAtQuarterSteps)
 TEST(CellPictures, CellsBecomeBlocksInTheModelsColours)
 {
     TCellPainter painter(8, 8);
-    TCharCell cells[4] = {{32, 0, 0x90}, {177, 0, 0x0F}, {219, 0, 0x0A}, {200, 0, 0x0F}};
+    TCharCell cells[4] = {{32, 0, 0x90}, {177, 0, 0x0F}, {219, 0, 0x0A}, {220, 0, 0x0F}};
     TSystemSurface picture;
     painter.Paint(cells, 4, 1, picture);
     ASSERT_EQ(picture.Width, 32);
@@ -39,26 +39,36 @@ TEST(CellPictures, CellsBecomeBlocksInTheModelsColours)
             EXPECT_EQ(picture.GetPixel(8 + x, y), 0xFFBCBCBCu);
             EXPECT_EQ(picture.GetPixel(16 + x, y), 0xFF00FF00u);
         }
-    // A character the model has no even ink for is framed in its foreground, not faked as a shade.
-    EXPECT_EQ(picture.GetPixel(24 + 1, 3), 0xFFFFFFFFu);
-    EXPECT_EQ(picture.GetPixel(24 + 3, 4), 0xFF000000u);
+    // Up close, a shade is its dots: half the pixels of the medium shade in each colour.
+    TCellPainter close(8, 8, TShadeStyle::Pattern);
+    close.Paint(cells, 4, 1, picture);
+    int lit = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 8; x < 16; ++x) {
+            const TPixel p = picture.GetPixel(x, y);
+            EXPECT_TRUE(p == 0xFFFFFFFFu || p == 0xFF000000u);
+            lit += p == 0xFFFFFFFFu;
+        }
+    EXPECT_EQ(lit, 32);
 }
 
-TEST(CellPictures, AsciiIsDrawnWithTheMonospacedFace)
+TEST(CellPictures, TextIsDrawnWithTheMonospacedFace)
 {
     TCellPainter painter;
     ASSERT_TRUE(painter.HasTextFont());
-    TCharCell cells[2] = {{'A', 0, 0x0F}, {' ', 0, 0x0F}};
+    // A letter, a blank and a box-drawing corner of code page 437.
+    TCharCell cells[3] = {{'A', 0, 0x0F}, {' ', 0, 0x0F}, {200, 0, 0x0F}};
     TSystemSurface picture;
-    painter.Paint(cells, 2, 1, picture);
-    int inkA = 0, inkSpace = 0;
-    for (int y = 0; y < painter.CellHeight(); ++y)
-        for (int x = 0; x < painter.CellWidth(); ++x) {
-            inkA += picture.GetPixel(x, y) != 0xFF000000u;
-            inkSpace += picture.GetPixel(painter.CellWidth() + x, y) != 0xFF000000u;
-        }
-    EXPECT_GT(inkA, 10);
-    EXPECT_EQ(inkSpace, 0);
+    painter.Paint(cells, 3, 1, picture);
+    int ink[3] = {};
+    for (int c = 0; c < 3; ++c)
+        for (int y = 0; y < painter.CellHeight(); ++y)
+            for (int x = 0; x < painter.CellWidth(); ++x)
+                ink[c] += picture.GetPixel(c * painter.CellWidth() + x, y) != 0xFF000000u;
+    EXPECT_GT(ink[0], 10);
+    EXPECT_EQ(ink[1], 0);
+    EXPECT_GT(ink[2], 10);
+    EXPECT_LT(ink[2], painter.CellWidth() * painter.CellHeight() / 2);
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "toolkit-cells.png";
     EXPECT_TRUE(WritePng(path.string(), picture));
     EXPECT_GT(std::filesystem::file_size(path), 0u);

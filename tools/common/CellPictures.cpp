@@ -8,16 +8,25 @@
 
 #include "common/CellModel.h"
 #include "common/FontFiles.h"
+#include "platform/Cp437.h"
 #include "surfaces/SystemSurfaces.h"
 
 struct TCellPainter::TGlyphs {
-    std::vector<uint8_t> Coverage;  // 94 glyphs of CellW x CellH
+    std::vector<uint8_t> Coverage;  // 256 glyphs of CellW x CellH
+    bool Present[256] = {};
 };
 
 namespace {
 
-constexpr int32_t FirstAscii = 33;
-constexpr int32_t LastAscii = 126;
+// Even ink, blocks and blanks are drawn by geometry, not from the font.
+bool DrawnByGeometry(uint8_t ch) { return ShadeQuarters(ch) >= 0 || (ch >= 220 && ch <= 223) || ch == 0 || ch == 255; }
+
+// Ordered dots: a quarter, a half or three quarters of the pixels of every 2 x 2 block.
+bool ShadeDot(int32_t quarters, int32_t x, int32_t y)
+{
+    const int32_t rank = (x & 1) + 2 * (y & 1) == 0 ? 0 : (x & 1) + 2 * (y & 1) == 3 ? 1 : (x & 1) ? 2 : 3;
+    return rank < quarters;
+}
 
 TPixel Opaque(uint32_t rgb) { return 0xFF000000u | rgb; }
 
@@ -35,8 +44,8 @@ TPixel Over(uint32_t fg, uint32_t bg, uint32_t coverage)
 
 }  // namespace
 
-TCellPainter::TCellPainter(int32_t cellWidth, int32_t cellHeight)
-    : CellW(std::max(cellWidth, 2)), CellH(std::max(cellHeight, 2))
+TCellPainter::TCellPainter(int32_t cellWidth, int32_t cellHeight, TShadeStyle shades)
+    : CellW(std::max(cellWidth, 2)), CellH(std::max(cellHeight, 2)), Shades(shades)
 {
     const std::string path = FindFontFile("DejaVuSansMono.ttf");
     FT_Library library = nullptr;
@@ -50,14 +59,17 @@ TCellPainter::TCellPainter(int32_t cellWidth, int32_t cellHeight)
         const int32_t descender = static_cast<int32_t>(-face->size->metrics.descender >> 6);
         const int32_t baseline = (CellH - (ascender + descender)) / 2 + ascender;
         auto glyphs = std::make_unique<TGlyphs>();
-        glyphs->Coverage.assign(static_cast<size_t>(LastAscii - FirstAscii + 1) * CellW * CellH, 0);
-        for (int32_t ch = FirstAscii; ch <= LastAscii; ++ch) {
-            if (FT_Load_Char(face, static_cast<FT_ULong>(ch), FT_LOAD_RENDER) != 0)
+        glyphs->Coverage.assign(static_cast<size_t>(256) * CellW * CellH, 0);
+        for (int32_t ch = 1; ch < 256; ++ch) {
+            const FT_ULong code = Cp437ToUnicode[ch];
+            if (DrawnByGeometry(static_cast<uint8_t>(ch)) || FT_Get_Char_Index(face, code) == 0 ||
+                FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
                 continue;
+            glyphs->Present[ch] = true;
             const FT_Bitmap& bm = face->glyph->bitmap;
             const int32_t left = face->glyph->bitmap_left + (CellW - static_cast<int32_t>(face->glyph->advance.x >> 6)) / 2;
             const int32_t top = baseline - face->glyph->bitmap_top;
-            uint8_t* cell = glyphs->Coverage.data() + static_cast<size_t>(ch - FirstAscii) * CellW * CellH;
+            uint8_t* cell = glyphs->Coverage.data() + static_cast<size_t>(ch) * CellW * CellH;
             for (int32_t y = 0; y < static_cast<int32_t>(bm.rows); ++y)
                 for (int32_t x = 0; x < static_cast<int32_t>(bm.width); ++x) {
                     const int32_t cx = left + x, cy = top + y;
@@ -84,9 +96,9 @@ void TCellPainter::Paint(const TCharCell* cells, int32_t columns, int32_t rows, 
             const uint32_t fg = ConsolePalette[cell.Attr & 15];
             const uint32_t bg = ConsolePalette[(cell.Attr >> 4) & 15];
             const int32_t quarters = ShadeQuarters(cell.Char);
-            const bool ascii = cell.Char >= FirstAscii && cell.Char <= LastAscii && Glyphs;
-            const uint8_t* glyph = ascii ? Glyphs->Coverage.data() + static_cast<size_t>(cell.Char - FirstAscii) * CellW * CellH
-                                         : nullptr;
+            const bool text = Glyphs && Glyphs->Present[cell.Char];
+            const uint8_t* glyph = text ? Glyphs->Coverage.data() + static_cast<size_t>(cell.Char) * CellW * CellH : nullptr;
+            const bool dots = quarters >= 1 && quarters <= 3 && Shades == TShadeStyle::Pattern;
             const TPixel flat = Opaque(quarters >= 0 ? MixShadeRgb(fg, bg, quarters) : bg);
             for (int32_t y = 0; y < CellH; ++y) {
                 TPixel* out = target.ScanLine(row * CellH + y) + col * CellW;
@@ -94,6 +106,8 @@ void TCellPainter::Paint(const TCharCell* cells, int32_t columns, int32_t rows, 
                     TPixel p = flat;
                     if (glyph) {
                         p = Over(fg, bg, glyph[y * CellW + x]);
+                    } else if (dots) {
+                        p = Opaque(ShadeDot(quarters, x, y) ? fg : bg);
                     } else if (quarters < 0) {
                         bool ink;
                         switch (cell.Char) {

@@ -1,9 +1,10 @@
 // Pictures of console cells as a terminal shows them: each TCharCell becomes a block of
 // CellWidth x CellHeight pixels in the attribute's ConsolePalette colours. The even-ink
-// characters (blank, shades 176-178, full block 219) are filled in the terminal's mixing model
-// (common/CellModel.h), the half blocks 220-223 as halves, printable ASCII with a monospaced
-// font; any other character is drawn as a small frame in its foreground colour, so it stands
-// out instead of passing for something it is not.
+// characters (blank, shades 176-178, full block 219) are filled with the colour they show in
+// the terminal's mixing model (common/CellModel.h), or drawn as the dot patterns a terminal
+// shows up close; the half blocks 220-223 as halves; every other code page 437 character with
+// a monospaced font. A character the font lacks is drawn as a small frame in its foreground
+// colour, so it stands out instead of passing for something it is not.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +14,15 @@
 
 class TSystemSurface;
 
+enum class TShadeStyle {
+    Mixed,    // the shades' colour as seen from a distance
+    Pattern,  // the shades' dots as seen up close
+};
+
 class TCellPainter {
 public:
-    // Loads the monospaced face for the ASCII glyphs; without it they draw as frames.
-    explicit TCellPainter(int32_t cellWidth = 8, int32_t cellHeight = 16);
+    // Loads the monospaced face for the text glyphs; without it they draw as frames.
+    explicit TCellPainter(int32_t cellWidth = 8, int32_t cellHeight = 16, TShadeStyle shades = TShadeStyle::Mixed);
     ~TCellPainter();
     TCellPainter(const TCellPainter&) = delete;
     TCellPainter& operator=(const TCellPainter&) = delete;
@@ -39,5 +45,6 @@ private:
     struct TGlyphs;
     int32_t CellW;
     int32_t CellH;
-    std::unique_ptr<TGlyphs> Glyphs;  // coverage of ASCII 33-126, CellW x CellH bytes each
+    TShadeStyle Shades;
+    std::unique_ptr<TGlyphs> Glyphs;  // coverage of all 256 characters, CellW x CellH bytes each
 };

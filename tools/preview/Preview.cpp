@@ -1,28 +1,62 @@
-// tarvo-preview OUTDIR: pictures of the content to look at. For each font its atlas
-// (enlarged, over dark grey, with every glyph's line cell outlined).
+// tarvo-preview OUTDIR: pictures of the content to look at.
+//   font-NAME-atlas.png   each font's glyph picture, enlarged over dark grey, line cells in red
+//   table-sweep.png       a colour sweep: the colours asked for | the colours the table's cells
+//                         stand for | the cells up close, shades as their dots
+//   convert-NAME.png      a 160 x 100 picture shrunk and converted by the show's own converter,
+//                         beside the source, as the terminal shows the cells
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "builder/AsciiTableBuilder.h"
 #include "builder/FontBuilder.h"
+#include "builder/PictureBuilder.h"
+#include "common/CellPictures.h"
 #include "common/PngWriter.h"
+#include "content/MemoryStreams.h"
+#include "surfaces/AsciiDraw.h"
 
 namespace {
 
-// Nearest-neighbour enlargement of the glyph coverage over a background.
-TSystemSurface Enlarge(const TSystemSurface& source, int32_t factor, TPixel background)
+TPixel Mix(TPixel p, uint32_t background)
+{
+    const uint32_t a = p >> 24;
+    uint32_t c = 0;
+    for (int s = 0; s < 24; s += 8)
+        c |= (((p >> s & 255) * a + (background >> s & 255) * (255 - a)) / 255) << s;
+    return 0xFF000000u | c;
+}
+
+// Nearest-neighbour enlargement, blended over a background by alpha.
+TSystemSurface Enlarge(const TSystemSurface& source, int32_t fx, int32_t fy, uint32_t background)
 {
     TSystemSurface out;
-    out.SetSize(source.Width * factor, source.Height * factor);
+    out.SetSize(source.Width * fx, source.Height * fy);
     for (int32_t y = 0; y < out.Height; ++y)
-        for (int32_t x = 0; x < out.Width; ++x) {
-            const TPixel p = source.GetPixel(x / factor, y / factor);
-            const uint32_t a = p >> 24;
-            uint32_t c = 0;
-            for (int s = 0; s < 24; s += 8)
-                c |= (((p >> s & 255) * a + (background >> s & 255) * (255 - a)) / 255) << s;
-            out.ScanLine(y)[x] = 0xFF000000u | c;
-        }
+        for (int32_t x = 0; x < out.Width; ++x)
+            out.ScanLine(y)[x] = Mix(source.GetPixel(x / fx, y / fy), background);
+    return out;
+}
+
+// Pictures side by side with a gap of 8 dark pixels.
+TSystemSurface Beside(std::initializer_list<const TSystemSurface*> parts)
+{
+    int32_t width = 0, height = 0;
+    for (const TSystemSurface* p : parts) {
+        width += p->Width + 8;
+        height = std::max(height, p->Height);
+    }
+    TSystemSurface out;
+    out.SetSize(width - 8, height);
+    out.Clear(0xFF202020);
+    int32_t x0 = 0;
+    for (const TSystemSurface* p : parts) {
+        for (int32_t y = 0; y < p->Height; ++y)
+            std::copy_n(p->ScanLine(y), p->Width, out.ScanLine(y) + x0);
+        x0 += p->Width + 8;
+    }
     return out;
 }
 
@@ -32,8 +66,7 @@ bool WriteFontAtlas(const std::string& dir, const TFontRole& role)
     if (!BuildFont(role, font))
         return false;
     constexpr int32_t factor = 4;
-    TSystemSurface big = Enlarge(font.Image, factor, 0x202020);
-    // Each glyph's line cell (Top above it, the descriptor's height) in dark red.
+    TSystemSurface big = Enlarge(font.Image, factor, factor, 0x202020);
     for (const TGlyphBox& g : font.Glyphs) {
         const int32_t top = (g.Y - g.Top) * factor, bottom = (g.Y - g.Top + role.CellHeight) * factor - 1;
         for (int32_t y = top; y <= bottom; ++y)
@@ -42,6 +75,77 @@ bool WriteFontAtlas(const std::string& dir, const TFontRole& role)
                     row[x] = 0xFF700000;
     }
     return WritePng(dir + "/font-" + role.Name + "-atlas.png", big);
+}
+
+TPixel Hsv(double h, double s, double v)
+{
+    const double c = v * s, hp = std::fmod(h, 360.0) / 60.0, x = c * (1 - std::fabs(std::fmod(hp, 2.0) - 1));
+    double r = 0, g = 0, b = 0;
+    switch (static_cast<int>(hp)) {
+    case 0: r = c, g = x; break;
+    case 1: r = x, g = c; break;
+    case 2: g = c, b = x; break;
+    case 3: g = x, b = c; break;
+    case 4: r = x, b = c; break;
+    default: r = c, b = x; break;
+    }
+    const double m = v - c;
+    auto ch = [](double t) { return static_cast<uint32_t>(std::lround(std::clamp(t, 0.0, 1.0) * 255)); };
+    return 0xFF000000u | ch(r + m) << 16 | ch(g + m) << 8 | ch(b + m);
+}
+
+// Hue across; from white through the pure hues down to black; a grey ramp in the last rows.
+TSystemSurface MakeSweep(int32_t width, int32_t height)
+{
+    TSystemSurface sweep;
+    sweep.SetSize(width, height);
+    const int32_t greyRows = height / 10, colourRows = height - greyRows;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            TPixel p;
+            if (y >= colourRows) {
+                const uint32_t g = static_cast<uint32_t>(std::lround(255.0 * x / (width - 1)));
+                p = 0xFF000000u | g * 0x010101u;
+            } else {
+                const double t = static_cast<double>(y) / (colourRows - 1), h = 360.0 * x / width;
+                p = t < 0.5 ? Hsv(h, t * 2, 1.0) : Hsv(h, 1.0, 1.0 - (t - 0.5) * 2);
+            }
+            sweep.ScanLine(y)[x] = p;
+        }
+    return sweep;
+}
+
+bool WriteTableSweep(const std::string& dir)
+{
+    const TSystemSurface sweep = MakeSweep(ConsoleWidth, ConsoleHeight);
+    TCharCell cells[ConsoleCellCount];
+    for (int32_t i = 0; i < ConsoleCellCount; ++i) {
+        const TAsciiEntry& e = AsciiTable[AsciiIndex(sweep.Bits()[i])];
+        cells[i] = {e.Char, 0, e.Attr};
+    }
+    const TCellPainter far(8, 16, TShadeStyle::Mixed), close(8, 16, TShadeStyle::Pattern);
+    TSystemSurface shown, dots;
+    far.PaintConsole(cells, shown);
+    close.PaintConsole(cells, dots);
+    const TSystemSurface asked = Enlarge(sweep, 8, 16, 0);
+    return WritePng(dir + "/table-sweep.png", Beside({&asked, &shown, &dots}));
+}
+
+// The controller's road for one frame: shrink 160 x 100 into the converter's framed input,
+// convert, show the cells.
+bool WriteConversion(const std::string& dir, const std::string& name, const TSystemSurface& picture)
+{
+    TAsciiDevice device;
+    device.Surface->StretchBilinear(picture, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, picture.Width, picture.Height);
+    TCharCell cells[ConsoleCellCount] = {};
+    for (TCharCell& c : cells)
+        c = {32, 0, 0};
+    device.Convert(cells);
+    const TCellPainter painter(8, 16, TShadeStyle::Mixed);
+    TSystemSurface shown;
+    painter.PaintConsole(cells, shown);
+    const TSystemSurface source = Enlarge(picture, 4, 8, 0);
+    return WritePng(dir + "/convert-" + name + ".png", Beside({&source, &shown}));
 }
 
 }  // namespace
@@ -57,5 +161,16 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const TFontRole& role : ShowFontRoles())
         ok = WriteFontAtlas(dir, role) && ok;
+
+    const std::vector<uint8_t> table = BuildAsciiTable();
+    TMemoryStream stream;
+    stream.Write(table.data(), static_cast<int64_t>(table.size()));
+    stream.Seek(0);
+    if (!ReadAsciiTable(stream))
+        return 1;
+    ok = WriteTableSweep(dir) && ok;
+    ok = WriteConversion(dir, "chaos", MakeChaosPicture()) && ok;
+    ok = WriteConversion(dir, "hell", MakeHellPicture()) && ok;
+    ok = WriteConversion(dir, "sweep", MakeSweep(PictureWidth, PictureHeight)) && ok;
     return ok ? 0 : 1;
 }
