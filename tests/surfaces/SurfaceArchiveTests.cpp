@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 std::vector<uint8_t> ImageBytes(uint8_t code, int32_t w, int32_t h, int32_t c, std::vector<uint8_t> pixels)
@@ -34,7 +36,8 @@ class SurfaceArchive : public testing::Test {
 protected:
     void SetUp() override
     {
-        Path = testing::TempDir() + "surfaces-" +
+        // Several builds may run these tests at once.
+        Path = testing::TempDir() + "surfaces-" + std::to_string(::getpid()) + "-" +
                testing::UnitTest::GetInstance()->current_test_info()->name() + ".txdb";
         // 2 x 1 pixels in 5-6-5, then a record whose header asks for more than it holds.
         WriteArchiveFile(Path, {
