@@ -1,7 +1,9 @@
 #include "scripts/DemoParts.h"
 
+#include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
 #include "math/FluxMatrix.h"
+#include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
 
 TDemoScript::TDemoScript(TScriptObject* owner) : TScriptObject(owner) {}
@@ -57,4 +59,16 @@ void TDemoScript3D::AfterConstruction()
 {
     TDemoScript::AfterConstruction();
     InitScene();
+}
+
+void TDemoScript3D::AddWorldMesh(int32_t meshIndex, uint32_t colour)
+{
+    if (const TFluxMesh4* mesh = Meshes ? Meshes->Item(meshIndex) : nullptr)
+        Scene->AddMesh(*mesh, *WorldMatrix->Matrix, colour);
+}
+
+void TDemoScript3D::RenderScene(TSystemSurface& target)
+{
+    Scene->Transform(*ViewMatrix->Matrix);
+    Scene->Render(target);
 }

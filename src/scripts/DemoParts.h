@@ -11,6 +11,7 @@
 
 class TFluxMatrix;
 class TFluxScene;
+class TSystemSurface;
 
 class TDemoScript : public TScriptObject {
 public:
@@ -49,4 +50,11 @@ public:
     std::unique_ptr<TFluxMatrix> WorldMatrix;
     std::unique_ptr<TFluxMatrix> ViewMatrix;
     std::unique_ptr<TFluxScene> Scene;
+
+protected:
+    // Adds mesh `meshIndex` of Meshes to Scene, placed by WorldMatrix; a slot that holds no
+    // mesh adds nothing.
+    void AddWorldMesh(int32_t meshIndex, uint32_t colour);
+    // Transforms Scene by ViewMatrix and draws it into target (which is not cleared first).
+    void RenderScene(TSystemSurface& target);
 };
