@@ -1,0 +1,55 @@
+// TPtyShow: runs a program on a pseudo-terminal of a chosen size, as a person runs it in a
+// terminal window: it reads what the program writes, types keys, sends signals, and plays the
+// output through pyte to see the screen and window title the person would see.
+// RunWithoutTerminal runs a program with no terminal at all: a new session, output to a pipe.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <termios.h>
+
+class TPtyShow {
+public:
+    TPtyShow() = default;
+    ~TPtyShow();
+    TPtyShow(const TPtyShow&) = delete;
+    TPtyShow& operator=(const TPtyShow&) = delete;
+
+    // Starts the program in the directory; StartModes are the terminal's modes at the start.
+    bool Start(const std::string& program, const std::string& directory, int columns, int rows);
+    // Reads output until it contains the text or the time is up.
+    bool WaitFor(const std::string& text, int milliseconds);
+    // Reads whatever arrives within the time.
+    void Pump(int milliseconds);
+    void Type(const std::string& keys);
+    void Signal(int sig);
+    bool Running();
+    // Waits for the program to end, reading its output meanwhile; false on timeout.
+    bool WaitExit(int milliseconds, int& status);
+    // The terminal's modes as they are now.
+    termios Modes() const;
+    // The window title, then the screen's rows without trailing blanks, one per line.
+    std::string Screen() const;
+
+    std::string Output;
+    termios StartModes{};
+
+private:
+    int Master = -1;
+    pid_t Child = -1;
+    int Columns = 80;
+    int Rows = 50;
+};
+
+struct TDetachedRun {
+    bool Finished = false;  // ended within the time
+    int Status = 0;
+    std::string Output;     // standard output and standard error
+};
+
+// Runs the program with no controlling terminal and standard input a pipe that stays open and
+// silent, so a program that waits for input does not finish.
+TDetachedRun RunWithoutTerminal(const std::string& program, const std::string& directory, int milliseconds);
+
+// Modes that matter to a person at the terminal: line editing, echo, signals, output processing.
+bool SameModes(const termios& a, const termios& b);

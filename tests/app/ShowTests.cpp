@@ -1,0 +1,105 @@
+// The show as built, end to end: on a pseudo-terminal as a person runs it, and with no terminal.
+// Each run starts in an empty folder, so there is no archive.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "PtyShow.h"
+#include "TestPaths.h"
+
+namespace {
+
+// Generous: the sanitizer build starts slowly on a busy machine.
+constexpr int Patience = 20000;
+
+std::string ShowProgram() { return EnvPath("TARVO_OUT") + "/tarvo-demo"; }
+
+struct TEmptyFolder {
+    std::string Path;
+    TEmptyFolder() : Path(TempFile("tarvo-show." + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(Path);
+    }
+    ~TEmptyFolder() { std::filesystem::remove_all(Path); }
+};
+
+// Everything the person sees of the messages, in order, with the show waiting for Enter.
+void ExpectLookupTableFailureAndWait(TPtyShow& show)
+{
+    ASSERT_TRUE(show.WaitFor("Press return key to exit.\r\n", Patience)) << show.Output;
+    const std::string& out = show.Output;
+    const size_t notice = out.find("Loading content, please wait...\r\n");
+    const size_t failure = out.find("Failed to load ASCII conversion tables.\r\n");
+    ASSERT_NE(notice, std::string::npos);
+    ASSERT_NE(failure, std::string::npos);
+    EXPECT_LT(notice, failure);
+    EXPECT_LT(failure, out.find("Press return key to exit."));
+    show.Pump(300);
+    EXPECT_TRUE(show.Running()) << "did not wait for Enter";
+}
+
+void ExpectEndedCleanly(TPtyShow& show)
+{
+    int status = -1;
+    ASSERT_TRUE(show.WaitExit(Patience, status));
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(SameModes(show.Modes(), show.StartModes));
+    // The cursor is shown again after the last time it was hidden.
+    const size_t hidden = show.Output.rfind("\x1b[?25l");
+    ASSERT_NE(hidden, std::string::npos);
+    EXPECT_NE(show.Output.find("\x1b[?25h", hidden), std::string::npos);
+}
+
+}  // namespace
+
+TEST(Show, WithoutArchiveReportsTheLookupTableAndWaitsForEnter)
+{
+    TEmptyFolder folder;
+    TPtyShow show;
+    ASSERT_TRUE(show.Start(ShowProgram(), folder.Path, 80, 50));
+    ExpectLookupTableFailureAndWait(show);
+    show.Type("\r");
+    ExpectEndedCleanly(show);
+
+    // The picture covered the notice; the messages stand below where it was printed.
+    const std::string screen = show.Screen();
+    EXPECT_EQ(screen.substr(0, screen.find("\n\n\n\n")),
+              "Tarvo! by Ostrel Vessa\n"
+              "\n"
+              "Failed to load ASCII conversion tables.\n"
+              "Press return key to exit.");
+}
+
+TEST(Show, CtrlCTerminationAndHangUpEndTheWaitAndRestoreTheTerminal)
+{
+    const struct {
+        const char* Name;
+        int Signal;  // 0: typed as a key
+    } cases[] = {{"Ctrl-C", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEmptyFolder folder;
+        TPtyShow show;
+        ASSERT_TRUE(show.Start(ShowProgram(), folder.Path, 80, 50));
+        ExpectLookupTableFailureAndWait(show);
+        if (c.Signal == 0)
+            show.Type("\x03");
+        else
+            show.Signal(c.Signal);
+        ExpectEndedCleanly(show);
+    }
+}
+
+TEST(Show, WithoutAnyTerminalReportsTheConsoleAndDoesNotWait)
+{
+    TEmptyFolder folder;
+    const TDetachedRun run = RunWithoutTerminal(ShowProgram(), folder.Path, Patience);
+    ASSERT_TRUE(run.Finished) << run.Output;
+    ASSERT_TRUE(WIFEXITED(run.Status));
+    EXPECT_EQ(WEXITSTATUS(run.Status), 0);
+    EXPECT_EQ(run.Output, "Loading content, please wait...\nFailed acquiring Win32 console.\n");
+}
