@@ -7,6 +7,11 @@
 #include <tuple>
 
 #include "builder/MeshBuilder.h"
+#include "content/MemoryStreams.h"
+#include "math/FluxMatrix.h"
+#include "scene/FluxMeshes4.h"
+#include "scene/FluxScene.h"
+#include "surfaces/SystemSurfaces.h"
 
 namespace {
 
@@ -80,12 +85,6 @@ TEST_P(ShowMesh, IsAClosedConsistentlyWoundSolid)
         EXPECT_NEAR(std::sqrt(Dot(Of(n), Of(n))), 1.0, 1e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, ShowMesh, ::testing::Range<size_t>(0, 6),
-                         [](const auto& info) {
-                             std::string key = ShowMeshes()[info.param].Key;
-                             return key.substr(0, key.find('.'));
-                         });
-
 TEST(ShowMeshes, SizesSuitTheirScenes)
 {
     auto extent = [](const TMeshData& m) {
@@ -115,3 +114,61 @@ TEST(ShowMeshes, SizesSuitTheirScenes)
         EXPECT_LT(radius, 0.56 * distance) << meshes[i].Key;
     }
 }
+
+// Through the show's own reader and scene: each record loads, and seen from where its part
+// looks at it, with a light at the eye, the scene keeps the lit sides turned to the eye.
+TEST_P(ShowMesh, LoadsAndShowsItsLitSideThroughTheScene)
+{
+    const TNamedMesh named = ShowMeshes()[GetParam()];
+    SCOPED_TRACE(named.Key);
+    const std::vector<uint8_t> record = MakeMeshRecord(named.Mesh);
+    TMemoryStream stream;
+    stream.Write(record.data(), static_cast<int64_t>(record.size()));
+    stream.Seek(0);
+    TFluxMesh loaded;
+    ASSERT_TRUE(loaded.LoadFromStream(stream));
+    EXPECT_EQ(stream.Position(), stream.Size());
+    EXPECT_EQ(loaded.Vertices.Count, static_cast<int32_t>(named.Mesh.Vertices.size()));
+    EXPECT_EQ(loaded.Faces.Count(), static_cast<int32_t>(named.Mesh.Faces.size()));
+    TFluxMesh4 mesh;
+    mesh.Assign(loaded);
+
+    // Boxes scaled up and seen from close by; the tunnel from inside its bore; the knots from
+    // 250 units, between the distances of their parts; the sphere from 150.
+    const bool box = named.Key == "chamfer1.mesh" || named.Key == "box1.mesh";
+    const bool tunnel = named.Key == "wormhole.mesh";
+    const float scale = box ? 10.0f : 1.0f;
+    const float distance = box ? 25.0f : tunnel ? 380.0f : named.Key == "sphere50.mesh" ? 150.0f : 250.0f;
+    const TVector4 eye{0, 0, -distance, 1};
+    TFluxScene scene;
+    scene.AspectFactor = 0.875f;
+    scene.Lights.Add({eye, {0, 0}, 4000.0f, 0x00FFFFFF, 0x00000000});
+    TFluxMatrix world, view;
+    world.Scale(scale, scale, scale);
+    world.RotateY(0.6);
+    world.RotateX(0.4);
+    ASSERT_TRUE(scene.AddMesh(mesh, *world.Matrix, 0x00FFFFFF));
+    view.LookAt(eye, {0, 0, 0, 1}, {0, 1, 0, 1});
+    scene.Transform(*view.Matrix);
+    TSystemSurface target;
+    target.SetSize(160, 100);
+    scene.Render(target);
+    int32_t drawn = 0;
+    int64_t brightness = 0;
+    for (int32_t y = 0; y < target.Height; ++y)
+        for (int32_t x = 0; x < target.Width; ++x)
+            if (const TPixel p = target.GetPixel(x, y); p != 0) {
+                ++drawn;
+                brightness += (p >> 8) & 255;
+            }
+    // A good part of the frame, and mostly lit: faces turned away would be dark.
+    EXPECT_GT(drawn, 160 * 100 / 10);
+    ASSERT_GT(drawn, 0);
+    EXPECT_GT(brightness / drawn, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ShowMesh, ::testing::Range<size_t>(0, 6),
+                         [](const auto& info) {
+                             std::string key = ShowMeshes()[info.param].Key;
+                             return key.substr(0, key.find('.'));
+                         });

@@ -1,8 +1,9 @@
 #include "builder/MeshBuilder.h"
 
 #include <cmath>
-#include <cstring>
 #include <numbers>
+
+#include "content/MemoryStreams.h"
 
 namespace {
 
@@ -84,28 +85,6 @@ public:
 
     TMeshData Mesh;
 };
-
-void PutInt32(std::vector<uint8_t>& out, int32_t v)
-{
-    const uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
-void PutFloat(std::vector<uint8_t>& out, float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    PutInt32(out, static_cast<int32_t>(u));
-}
-
-void PutVectors(std::vector<uint8_t>& out, const std::vector<TMeshVec>& list)
-{
-    PutInt32(out, static_cast<int32_t>(list.size()));
-    for (const TMeshVec& v : list)
-        for (float f : v)
-            PutFloat(out, f);
-}
 
 constexpr double Pi = std::numbers::pi;
 
@@ -278,20 +257,23 @@ std::vector<TNamedMesh> ShowMeshes()
     };
 }
 
+TFluxMesh ToFluxMesh(const TMeshData& mesh)
+{
+    TFluxMesh out;
+    for (const TMeshVec& v : mesh.Vertices)
+        out.Vertices.Add({v[0], v[1], v[2]});
+    for (const TMeshVec& v : mesh.Normals)
+        out.Normals.Add({v[0], v[1], v[2]});
+    for (const TMeshVec& v : mesh.FacePoints)
+        out.FacePoints.Add({v[0], v[1], v[2]});
+    for (const auto& f : mesh.Faces)
+        out.Faces.AddFace({{f[0], f[1], f[2]}, {0, 0, 0}});
+    return out;
+}
+
 std::vector<uint8_t> MakeMeshRecord(const TMeshData& mesh)
 {
-    std::vector<uint8_t> out;
-    PutVectors(out, mesh.Vertices);
-    PutVectors(out, mesh.Normals);
-    PutInt32(out, 0);  // 2D points
-    PutInt32(out, 0);  // vectors
-    PutVectors(out, mesh.FacePoints);
-    PutInt32(out, static_cast<int32_t>(mesh.Faces.size()));
-    for (const auto& f : mesh.Faces) {
-        for (int32_t i : f)
-            PutInt32(out, i);
-        for (int i = 0; i < 3; ++i)
-            PutInt32(out, 0);
-    }
-    return out;
+    TMemoryStream stream;
+    ToFluxMesh(mesh).SaveToStream(stream);
+    return {stream.Memory(), stream.Memory() + stream.Size()};
 }

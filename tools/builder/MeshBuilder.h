@@ -3,15 +3,16 @@
 // (B - A) x (C - A) points out of the solid, which is the side the scene keeps when it culls
 // faces turned away from the eye. Every mesh is a closed solid.
 //
-// Record layout: vertices, normals, 2D points (none), vectors (none), face points, faces;
-// each section a signed 32-bit count and its 32-bit floats, a face three 32-bit corner
-// indices and three 32-bit values the show carries and never reads (0 here).
+// The records are written by the show's own mesh writer; the 2D points and further vectors it
+// carries are left empty, and the three values each face carries beside its corners are 0.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "scene/FluxMeshes.h"
 
 using TMeshVec = std::array<float, 3>;
 
@@ -44,4 +45,5 @@ TMeshData MakeWormhole(double innerRadius, double outerRadius, double length, in
 // The six meshes the show loads, in its loading order.
 std::vector<TNamedMesh> ShowMeshes();
 
+TFluxMesh ToFluxMesh(const TMeshData& mesh);
 std::vector<uint8_t> MakeMeshRecord(const TMeshData& mesh);
