@@ -25,6 +25,12 @@ int32_t FixStep(int32_t delta, int32_t n)
     return static_cast<int32_t>(static_cast<int64_t>(delta) * 65536 / n);
 }
 
+// (part x 255) div whole, the product in 64 bits: 0 .. 255 for a part of the whole.
+int32_t Weight(int32_t part, int32_t whole)
+{
+    return static_cast<int32_t>(static_cast<int64_t>(part) * 255 / whole);
+}
+
 }  // namespace
 
 void DrawTexturedRect(TSystemSurface& Dest, const TSystemSurface& Source, const TRect& DestRect,
@@ -109,7 +115,7 @@ void DrawAxisQuad(TSystemSurface& Dest, const TSystemSurface* Source, const TQua
     int32_t fadeL = 0, fadeR = 0;
     if (Clip.Left > left) {
         const int32_t k = Clip.Left - left;
-        fadeL = k * 255 / (cols - 1);
+        fadeL = Weight(k, cols - 1);
         left += k;
         cols -= k;
         u0 += k * du;
@@ -120,7 +126,7 @@ void DrawAxisQuad(TSystemSurface& Dest, const TSystemSurface* Source, const TQua
         if (Clip.Right - left < 1)
             return;
         const int32_t m = cols - (Clip.Right - left);
-        fadeR = m * 255 / (cols - 1);
+        fadeR = Weight(m, cols - 1);
         cols = Clip.Right - left;
     }
     if (cols <= 0)
@@ -139,7 +145,7 @@ void DrawAxisQuad(TSystemSurface& Dest, const TSystemSurface* Source, const TQua
         if (y < Clip.Top || y >= Clip.Bottom)
             continue;
         if (diffuse) {
-            const int32_t w = i * 255 / (rows - 1);
+            const int32_t w = Weight(i, rows - 1);
             const TPixel leftColour = LerpPixel(Colors[3], Colors[0], w);
             const TPixel rightColour = LerpPixel(Colors[2], Colors[1], w);
             colL = LerpPixel(rightColour, leftColour, fadeL);
@@ -245,7 +251,7 @@ void FillEdgeTable(TSystemSurface& Dest, const TSystemSurface* Source, int32_t f
             const int32_t k = Clip.Left - x;
             if (k >= count)
                 continue;
-            const int32_t w = k * 255 / count;
+            const int32_t w = Weight(k, count);
             x = Clip.Left;
             count -= k;
             U += static_cast<uint32_t>(dU) * static_cast<uint32_t>(k);
@@ -257,7 +263,7 @@ void FillEdgeTable(TSystemSurface& Dest, const TSystemSurface* Source, int32_t f
             if (Clip.Right - x < 1)
                 continue;
             const int32_t m = count - (Clip.Right - x);
-            const int32_t w = m * 255 / count;
+            const int32_t w = Weight(m, count);
             count = Clip.Right - x;
             colR = LerpPixel(colL, colR, w);
         }
