@@ -245,12 +245,12 @@ TMeshData MakeWormhole(double innerRadius, double outerRadius, double length, in
 std::vector<TNamedMesh> ShowMeshes()
 {
     // The 3D parts look from 200-300 units away with a vertical half-view of about 0.56 of the
-    // distance; knots about 95 and 120 units across the middle fill a good part of the frame.
+    // distance; knots reaching about 95 and 130 units from the middle fill a good part of the frame.
     // The boxes are scaled by the parts and the physics bodies, so they are of unit size.
     return {
         {"sphere50.mesh", MakeSphere(50.0, 24, 16)},
         {"lightknot100.mesh", MakeTorusKnot(2, 3, 60.0, 25.0, 9.0, 192, 10)},
-        {"mediumknot100.mesh", MakeTorusKnot(2, 3, 70.0, 30.0, 18.0, 192, 14)},
+        {"mediumknot100.mesh", MakeTorusKnot(2, 3, 80.0, 32.0, 20.0, 192, 14)},
         {"chamfer1.mesh", MakeChamferBox(0.12)},
         {"box1.mesh", MakeBox()},
         {"wormhole.mesh", MakeWormhole(40.0, 50.0, 800.0, 64, 24)},

@@ -4,6 +4,8 @@
 //                         stand for | the cells up close, shades as their dots
 //   convert-NAME.png      a 160 x 100 picture shrunk and converted by the show's own converter,
 //                         beside the source, as the terminal shows the cells
+//   mesh-NAME.png         each mesh drawn by the show's scene under three coloured lights, as a
+//                         3D part would frame it, then converted the same way
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,10 +14,14 @@
 
 #include "builder/AsciiTableBuilder.h"
 #include "builder/FontBuilder.h"
+#include "builder/MeshBuilder.h"
 #include "builder/PictureBuilder.h"
 #include "common/CellPictures.h"
 #include "common/PngWriter.h"
 #include "content/MemoryStreams.h"
+#include "math/FluxMatrix.h"
+#include "scene/FluxMeshes4.h"
+#include "scene/FluxScene.h"
 #include "surfaces/AsciiDraw.h"
 
 namespace {
@@ -148,6 +154,31 @@ bool WriteConversion(const std::string& dir, const std::string& name, const TSys
     return WritePng(dir + "/convert-" + name + ".png", Beside({&source, &shown}));
 }
 
+// Three coloured lights at radius 250 and an eye `distance` away, as the knot parts set them.
+TSystemSurface RenderMesh(const TMeshData& data, float scale, float distance, double turn)
+{
+    TFluxMesh4 mesh;
+    mesh.Assign(ToFluxMesh(data));
+    TFluxScene scene;
+    scene.AspectFactor = 0.875f;
+    scene.Lights.Add({{250, 60, -120, 1}, {0, 0}, 4000.0f, 0x00FF0000, 0x00FFBB00});
+    scene.Lights.Add({{-80, 250, -150, 1}, {0, 0}, 4000.0f, 0x0000FF00, 0x0000FFAB});
+    scene.Lights.Add({{-60, -90, -250, 1}, {0, 0}, 4000.0f, 0x000000FF, 0x009500FF});
+    TFluxMatrix world, view;
+    world.Scale(scale, scale, scale);
+    world.RotateZ(turn);
+    world.RotateX(0.5 + turn);
+    world.RotateY(turn * 0.5);
+    scene.AddMesh(mesh, *world.Matrix, 0x00FFFFFF);
+    view.LookAt({0, 0, -distance, 1}, {0, 0, 0, 1}, {0, 1, 0, 1});
+    scene.Transform(*view.Matrix);
+    TSystemSurface target;
+    target.SetSize(PictureWidth, PictureHeight);
+    target.Clear(0xFF000000);
+    scene.Render(target);
+    return target;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -172,5 +203,11 @@ int main(int argc, char** argv)
     ok = WriteConversion(dir, "chaos", MakeChaosPicture()) && ok;
     ok = WriteConversion(dir, "hell", MakeHellPicture()) && ok;
     ok = WriteConversion(dir, "sweep", MakeSweep(PictureWidth, PictureHeight)) && ok;
+    for (const TNamedMesh& m : ShowMeshes()) {
+        const std::string name = m.Key.substr(0, m.Key.find('.'));
+        const bool box = name == "chamfer1" || name == "box1";
+        const float distance = box ? 25.0f : name == "wormhole" ? 380.0f : name == "mediumknot100" ? 300.0f : 200.0f;
+        ok = WriteConversion(dir, "mesh-" + name, RenderMesh(m.Mesh, box ? 10.0f : 1.0f, distance, 0.7)) && ok;
+    }
     return ok ? 0 : 1;
 }
