@@ -1,64 +1,132 @@
-// The cost of one physics tick of 1/60 s while the tall stack of 175 boxes falls and settles.
+// The physics as the show runs it: one tick of 1/60 s of the wall part at its busiest and of
+// the tall stack as it falls, and one frame's drawing of the 175 stack boxes into the physics
+// picture.
 #include <benchmark/benchmark.h>
 
-#include "physics/TalvexPhysics.h"
+#include <memory>
+
+#include "app/Globals.h"
+#include "audio/Dynamic_Bass.h"
+#include "builder/MeshBuilder.h"
+#include "content/MemoryStreams.h"
+#include "math/FluxMatrix.h"
+#include "physics/OneWallChoke.h"
+#include "physics/PhysObjects.h"
+#include "physics/ThreeWallChoke.h"
+#include "scene/FluxMeshes4.h"
+#include "scene/FluxScene.h"
+#include "surfaces/SystemSurfaces.h"
 
 namespace {
 
-// The floor and the tall stack: 25 layers of seven boxes climbing diagonally.
-void BuildStack(TNewtonObjects& objects) {
-    TNewtonCustomBox* floor = objects.Create<TNewtonCustomBox>(Vector3(400, 1, 400));
-    floor->SetPosition(Vector3(0, -1, 0));
-    for (int i = 0; i < 25; ++i)
-        for (int j = 0; j < 7; ++j) {
-            TNewtonCustomBox* box = objects.Create<TNewtonCustomBox>(Vector3(2, 2, 2));
-            box->SetPosition(Vector3(static_cast<float>((j - 3) * 2), static_cast<float>(i * 7 + 5 + j * 3),
-                                     static_cast<float>(j * 1.5 - 0.5)));
-            box->SetMass(10);
-        }
-}
-
 constexpr float TickMs = 1000.0f / 60;
 
-// One tick after the stack has fallen for state.range(0) ticks.
-void BM_StackTickAt(benchmark::State& state) {
+// The process-wide objects the parts and boxes use, with the show's chamfered box mesh, a
+// world and its floor.
+class TPhysicsShow {
+public:
+    TPhysicsShow() {
+        for (const TNamedMesh& mesh : ShowMeshes())
+            if (mesh.Key == "chamfer1.mesh") {
+                const std::vector<uint8_t> bytes = MakeMeshRecord(mesh.Mesh);
+                TMemoryStream record;
+                record.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+                MeshChamfer1 = FMeshes.AddFromStream(record);
+            }
+        FPhysicsSurface.SetSize(160, 100);
+        FRenderSurface.SetSize(160, 100);
+        FScene->AspectFactor = 0.875f;
+        Meshes = &FMeshes;
+        SharedMatrix = &FSharedMatrix;
+        NewtonObjects = &FObjects;
+        PhysicsSurface = &FPhysicsSurface;
+        PhysicsScene = FScene.get();
+        PhysicsCamera = &FCamera;
+        RenderSurface = &FRenderSurface;
+        Random.seed(1);
+        CreatePhysicsWorld(Vector3(200, 200, 200));
+        TDemoBox* floor = FObjects.Create<TDemoBox>(Vector3(400, 1, 400));
+        floor->SetPosition(Vector3(0, -1, 0));
+        floor->Color = 0;
+    }
+    ~TPhysicsShow() {
+        FObjects.FreeAll();
+        DestroyPhysicsWorld();
+    }
+
+    // One frame and one tick in the controller's order.
+    void Frame(TDemoScript& part) {
+        part.PrepareScene();
+        RenderPhysics();
+        part.Render();
+        StepPhysics(TickMs);
+        part.Update();
+        FObjects.UpdateAll();
+    }
+
+    void RenderPhysics() {
+        FPhysicsSurface.Clear(0);
+        FScene->Clear();
+        FObjects.RenderAll();
+        FScene->Transform(*FCamera.Matrix);
+        FScene->Render(FPhysicsSurface);
+    }
+
+    TScriptObject Root{nullptr};
+
+private:
+    TFluxMeshes4 FMeshes;
+    TFluxMatrix FSharedMatrix;
+    TNewtonObjects FObjects;
+    TSystemSurface FPhysicsSurface;
+    TSystemSurface FRenderSurface;
+    std::unique_ptr<TFluxScene> FScene = std::make_unique<TFluxScene>();
+    TFluxMatrix FCamera;
+};
+
+// Runs `part` from its start for `ticks` frames untimed, then times one physics step.
+template <class TPart>
+void TickAfter(benchmark::State& state, float start) {
+    const int64_t ticks = state.range(0);
     for (auto _ : state) {
         state.PauseTiming();
-        CreatePhysicsWorld(Vector3(200, 200, 200));
-        auto objects = std::make_unique<TNewtonObjects>();
-        BuildStack(*objects);
-        for (int64_t t = 0; t < state.range(0); ++t)
+        {
+            auto show = std::make_unique<TPhysicsShow>();
+            TPart* part = NewScript<TPart>(&show->Root);
+            for (int64_t t = 0; t < ticks; ++t) {
+                // The tune plays an order in 7.68 s: 460.8 ticks.
+                MusicPosition.store(start + static_cast<float>(t) / 460.8f);
+                show->Frame(*part);
+            }
+            state.ResumeTiming();
             StepPhysics(TickMs);
-        state.ResumeTiming();
-        StepPhysics(TickMs);
-        state.PauseTiming();
-        objects.reset();
-        DestroyPhysicsWorld();
+            state.PauseTiming();
+        }
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StackTickAt)->Arg(0)->Arg(60)->Arg(120)->Arg(180)->Arg(240)->Arg(360)->Arg(600)->Iterations(10)
+
+// The wall is busiest late in its part: 42 wall boxes, two heavy ones and a box every fourth
+// tick raining onto the heap.
+void BM_WallTick(benchmark::State& state) { TickAfter<TOneWallChoke>(state, 3.0f); }
+BENCHMARK(BM_WallTick)->Arg(60)->Arg(200)->Arg(300)->Arg(430)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_StackTick(benchmark::State& state) { TickAfter<TThreeWallChoke>(state, 4.0f); }
+BENCHMARK(BM_StackTick)->Arg(1)->Arg(60)->Arg(120)->Arg(180)->Arg(240)->Arg(360)->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-// The whole fall: ten seconds of ticks, reported per tick.
-void BM_StackFallPerTick(benchmark::State& state) {
-    constexpr int Ticks = 600;
-    for (auto _ : state) {
-        state.PauseTiming();
-        CreatePhysicsWorld(Vector3(200, 200, 200));
-        auto objects = std::make_unique<TNewtonObjects>();
-        BuildStack(*objects);
-        state.ResumeTiming();
-        for (int t = 0; t < Ticks; ++t)
-            StepPhysics(TickMs);
-        state.PauseTiming();
-        objects.reset();
-        DestroyPhysicsWorld();
-        state.ResumeTiming();
+// Drawing every box into the physics picture, once the stack lies on the floor in view.
+void BM_RenderStack(benchmark::State& state) {
+    TPhysicsShow show;
+    TThreeWallChoke* part = NewScript<TThreeWallChoke>(&show.Root);
+    for (int t = 0; t < 300; ++t) {
+        MusicPosition.store(4.0f + static_cast<float>(t) / 460.8f);
+        show.Frame(*part);
     }
-    state.counters["per_tick"] = benchmark::Counter(static_cast<double>(state.iterations() * Ticks),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (auto _ : state)
+        show.RenderPhysics();
+    state.counters["faces"] = static_cast<double>(PhysicsScene->FaceCount);
 }
-BENCHMARK(BM_StackFallPerTick)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderStack)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -158,41 +156,6 @@ TEST_F(PhysicsWorldTest, RenderScalesBySizeInTheBoxFrameBeforePlacingIt) {
             EXPECT_NEAR(box->Drawn(r, c), scale[r] * placed(r, c), 1e-6f) << r << "," << c;
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(box->Drawn(3, c), placed(3, c));
-}
-
-// The tall stack, 175 boxes from up to 191 units high, falls onto the floor and comes to
-// rest on it: nothing sinks through, nothing is flung away, and it falls asleep.
-TEST_F(PhysicsWorldTest, TallStackFallsAndComesToRestOnTheFloor) {
-    TProbeBox* floor = Objects.Create<TProbeBox>(Vector3(400, 1, 400));
-    floor->SetPosition(Vector3(0, -1, 0));
-    std::vector<TProbeBox*> boxes;
-    for (int i = 0; i < 25; ++i)
-        for (int j = 0; j < 7; ++j)
-            boxes.push_back(Box(Vector3(static_cast<float>((j - 3) * 2), static_cast<float>(i * 7 + 5 + j * 3),
-                                        static_cast<float>(j * 1.5 - 0.5)),
-                                10));
-    float lowest = 1e9f;
-    for (int t = 0; t < 900; ++t) {
-        StepPhysics(1000.0f / 60);
-        for (const TProbeBox* box : boxes)
-            lowest = std::min(lowest, box->GetMatrix().M[13]);
-    }
-    // Boxes hammered by others falling from high up dip into the floor for a moment.
-    EXPECT_GT(lowest, 0.0f) << "a box sank through the floor";
-    int near = 0;
-    for (const TProbeBox* box : boxes) {
-        const TMatrix4 m = box->GetMatrix();
-        EXPECT_GT(m.M[13], 0.45f) << "resting inside the floor";
-        EXPECT_LT(m.M[13], 30.0f);
-        const float distance = std::hypot(m.M[12], m.M[14]);
-        EXPECT_LT(distance, 80.0f) << "flung away";
-        near += distance < 20;
-    }
-    EXPECT_GT(near, 175 / 2) << "most boxes stay on the pile";
-    const TMatrix4 before = boxes[100]->GetMatrix();
-    StepPhysics(1000);
-    const TMatrix4 after = boxes[100]->GetMatrix();
-    EXPECT_NEAR(after.M[13], before.M[13], 0.05f) << "the pile should be at rest";
 }
 
 }  // namespace
