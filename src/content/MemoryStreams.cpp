@@ -43,6 +43,15 @@ void TStream::ReadBuffer(void* buffer, int64_t count)
         throw EReadError("stream read error");
 }
 
+int64_t TMemoryStream::WriteBlock(std::vector<uint8_t>&& block)
+{
+    if (!Data.empty())
+        return Write(block.data(), static_cast<int64_t>(block.size()));
+    Data = std::move(block);
+    Pos = Size();
+    return Size();
+}
+
 void TMemoryStream::Clear()
 {
     Data.clear();

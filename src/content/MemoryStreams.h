@@ -50,6 +50,10 @@ public:
 
     int64_t Read(void* buffer, int64_t count) override;
 
+    // Write for a block the caller gives away: an empty stream takes it over without a copy
+    // (the 10 MiB colour table is not copied twice at start-up).
+    int64_t WriteBlock(std::vector<uint8_t>&& block);
+
     void Clear();
 
 private:

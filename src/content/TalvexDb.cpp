@@ -268,14 +268,14 @@ bool TTXDb::ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32
     return true;
 }
 
-bool TTXDb::ReadStream(std::string_view key, TStream& stream)
+bool TTXDb::ReadStream(std::string_view key, TMemoryStream& stream)
 {
     std::vector<uint8_t> buffer;
     int32_t size = 0;
     if (!ReadRecord(key, buffer, size))
         return false;
     try {
-        return stream.Write(buffer.data(), size) == size;
+        return stream.WriteBlock(std::move(buffer)) == size;
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -81,7 +81,7 @@ public:
     bool ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32_t& size);
     // ReadRecord, then writes the bytes at the stream's current position (it is not rewound);
     // true only if the stream took them all.
-    bool ReadStream(std::string_view key, TStream& stream);
+    bool ReadStream(std::string_view key, TMemoryStream& stream);
 
     bool Opened = false;
     int32_t FileSize = 0;

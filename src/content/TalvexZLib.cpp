@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr size_t InflateWholeBlock = size_t{16} << 20;
+
 // Ends the zlib state on every way out, including the exceptions raised below.
 struct TInflateState {
     z_stream Stream{};
@@ -35,11 +37,13 @@ void InflateBuffer(const void* input, uint32_t inputSize, std::vector<uint8_t>& 
     state.Live = true;
 
     // The block starts at the input size rounded up to 256 bytes and grows by at least that
-    // step, doubling so that a large record is not copied over and over.
+    // step, doubling so that a large record is not copied over and over. A known result of
+    // moderate size is allocated whole at once; a larger claim is only believed as the bytes
+    // actually arrive.
     const size_t step = (size_t(inputSize) + 255u) / 256u * 256u + (inputSize == 0 ? 256u : 0u);
     const size_t cap = limit + 1;
     size_t produced = 0;
-    output.resize(std::min(cap, step));
+    output.resize(cap <= InflateWholeBlock ? cap : std::min(cap, step));
     for (;;) {
         const size_t room = std::min<size_t>(output.size() - produced, std::numeric_limits<uInt>::max());
         zs.next_out = output.data() + produced;

@@ -1,0 +1,100 @@
+// Start-up cost of the largest record: the 10 MiB colour table read from an archive file
+// (open, table, stored bytes, inflate, digest, copy into the stream), and its pieces.
+#include "content/MemoryStreams.h"
+#include "content/TalvexDb.h"
+#include "content/TalvexMD5.h"
+#include "packer/ArchivePacker.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t TableSize = 10485760; // 2^21 entries of 5 bytes
+
+// Shaped like the colour table: neighbouring colours map to similar cells, so it packs the
+// way the real one does. The noise variant is the worst case for inflate.
+std::vector<uint8_t> Table(bool noise)
+{
+    std::vector<uint8_t> t(TableSize);
+    if (noise) {
+        std::mt19937 rng(1);
+        for (auto& b : t)
+            b = uint8_t(rng());
+        return t;
+    }
+    for (size_t i = 0; i < TableSize / 5; ++i) {
+        const unsigned r = (i >> 14) & 127, g = (i >> 7) & 127, b = i & 127;
+        uint8_t* e = &t[i * 5];
+        e[0] = uint8_t(0xB0 + ((r + g + b) / 96) % 3);
+        e[1] = 0;
+        e[2] = uint8_t((r >> 4) | ((g >> 4) << 4));
+        e[3] = uint8_t(b >> 3);
+        e[4] = uint8_t((r ^ g) >> 5);
+    }
+    return t;
+}
+
+struct TArchiveFile {
+    explicit TArchiveFile(bool noise) : Path("/tmp/tarvo-bench-" + std::to_string(::getpid()) + (noise ? "-noise" : ""))
+    {
+        TPackEntry e;
+        e.Key = "asciilookup.data";
+        e.Data = Table(noise);
+        WriteArchiveFile(Path, {TPackEntry{"tahoma.xml", {'<', 'a', '/', '>'}, 0, 0.0, {}, {}}, e});
+        Stored = PackArchive({e}).Bytes.size();
+    }
+    ~TArchiveFile() { std::remove(Path.c_str()); }
+    std::string Path;
+    size_t Stored = 0;
+};
+
+void BM_ReadStreamTable(benchmark::State& state)
+{
+    const TArchiveFile file(state.range(0) != 0);
+    TTXDb db;
+    db.SetFileName(file.Path);
+    db.OpenMode = omOpenExisting;
+    for (auto _ : state) {
+        TMemoryStream stream;
+        if (!db.ReadStream("asciilookup.data", stream))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(stream.Memory());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TableSize));
+    state.counters["stored_bytes"] = double(file.Stored);
+}
+BENCHMARK(BM_ReadStreamTable)->Arg(0)->Arg(1)->ArgName("noise")->Unit(benchmark::kMillisecond);
+
+void BM_DecompressTable(benchmark::State& state)
+{
+    const std::vector<uint8_t> table = Table(state.range(0) != 0);
+    const std::vector<uint8_t> packed = DeflateBuffer(table.data(), table.size());
+    std::vector<uint8_t> out;
+    for (auto _ : state) {
+        if (!TTXDb::DecompressRecord(packed.data(), int32_t(packed.size()), int32_t(TableSize), out))
+            state.SkipWithError("inflate failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TableSize));
+}
+BENCHMARK(BM_DecompressTable)->Arg(0)->Arg(1)->ArgName("noise")->Unit(benchmark::kMillisecond);
+
+void BM_MD5Table(benchmark::State& state)
+{
+    const std::vector<uint8_t> table = Table(false);
+    TMD5Digest digest;
+    for (auto _ : state) {
+        MD5Buffer(table.data(), table.size(), digest);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TableSize));
+}
+BENCHMARK(BM_MD5Table)->Unit(benchmark::kMillisecond);
+
+} // namespace
