@@ -86,6 +86,8 @@ struct TNewtonWorld {
     btDbvtBroadphase Broadphase;
     btSequentialImpulseConstraintSolver Solver;
     btDiscreteDynamicsWorld Dynamics;
+    // The bounds the world was given; nothing is clamped to them, so bodies that start or
+    // land beyond them keep moving.
     btVector3 MinPoint{-100, -100, -100};
     btVector3 MaxPoint{100, 100, 100};
     // Bodies go before the shapes they use when the world is torn down.
@@ -133,13 +135,13 @@ PNewtonCollision NewtonCreateBox(PNewtonWorld world, float dx, float dy, float d
 void NewtonReleaseCollision(PNewtonWorld world, PNewtonCollision collision) { world->Release(collision); }
 
 PNewtonBody NewtonCreateBody(PNewtonWorld world, PNewtonCollision collision) {
-    auto body = std::make_unique<TNewtonBody>(world, collision);
+    auto owned = std::make_unique<TNewtonBody>(world, collision);
+    PNewtonBody body = owned.get();
     body->Slot = world->Bodies.size();
-    world->Bodies.reserve(world->Bodies.size() + 1);
+    world->Bodies.push_back(std::move(owned));
     ++collision->References;
     world->Dynamics.addRigidBody(&body->Rigid);
-    world->Bodies.push_back(std::move(body));
-    return world->Bodies.back().get();
+    return body;
 }
 
 void NewtonDestroyBody(PNewtonWorld world, PNewtonBody body) {
