@@ -1,11 +1,14 @@
 #include "platform/ScreenEncoder.h"
 
+#include <bit>
 #include <cstring>
 
 #include "app/Consoles.h"
 #include "platform/Cp437.h"
 
 static_assert(TScreenEncoder::PictureColumns == ConsoleWidth && TScreenEncoder::PictureRows == ConsoleHeight);
+// A cell read as one 32-bit word has its character in the low byte and its attribute on top.
+static_assert(std::endian::native == std::endian::little && sizeof(TCharCell) == 4);
 
 namespace {
 
@@ -98,9 +101,10 @@ constexpr uint32_t DigitCount(uint32_t value) { return value >= 100 ? 3 : value 
 
 TScreenEncoder::TScreenEncoder() : Buffer(std::make_unique<char[]>(Capacity)) {}
 
-uint32_t TScreenEncoder::Visible(const TCharCell& cell)
+uint32_t TScreenEncoder::Visible(uint32_t cell)
 {
-    return cell.Char | static_cast<uint32_t>(cell.Attr & 0xFF) << 16;
+    // Char in bits 0-7, the unused byte in 8-15, the attribute in 16-31 (little-endian layout).
+    return cell & 0x00FF00FF;
 }
 
 void TScreenEncoder::SetTerminalSize(int32_t columns, int32_t rows)
@@ -129,11 +133,17 @@ std::string_view TScreenEncoder::Encode(const TCharCell* cells)
     for (int32_t y = 0; y < rows; ++y) {
         const TCharCell* row = cells + y * ConsoleWidth;
         uint32_t* shown = Shown.data() + y * ConsoleWidth;
+        if (!repaint && std::memcmp(row, shown, sizeof(uint32_t) * static_cast<size_t>(columns)) == 0)
+            continue;
         for (int32_t x = 0; x < columns; ++x) {
-            const uint32_t cell = Visible(row[x]);
-            if (!repaint && shown[x] == cell)
+            uint32_t raw;
+            std::memcpy(&raw, row + x, sizeof raw);
+            const uint32_t cell = Visible(raw);
+            if (!repaint && Visible(shown[x]) == cell) {
+                shown[x] = raw;
                 continue;
-            shown[x] = cell;
+            }
+            shown[x] = raw;
             const int32_t fg = static_cast<int32_t>(cell >> 16 & 15);
             const int32_t bg = static_cast<int32_t>(cell >> 20);
 

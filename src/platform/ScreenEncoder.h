@@ -43,10 +43,10 @@ public:
     int32_t Rows() const { return TermRows; }
 
 private:
-    // The character byte in bits 0-7 and the attribute's low byte in bits 16-23; the attribute's
-    // high byte and the unused byte do not show.
-    static uint32_t Visible(const TCharCell& cell);
+    // Of a cell's 32 bits, only the character and the attribute's low byte show.
+    static uint32_t Visible(uint32_t cell);
 
+    // The cells as last sent, all 32 bits of each, so that an unchanged row compares at once.
     std::array<uint32_t, PictureCells> Shown{};
     bool Repaint = true;
     int32_t TermColumns = PictureColumns;
