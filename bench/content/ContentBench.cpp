@@ -71,6 +71,28 @@ void BM_ReadStreamTable(benchmark::State& state)
 }
 BENCHMARK(BM_ReadStreamTable)->Arg(0)->Arg(1)->ArgName("noise")->Unit(benchmark::kMillisecond);
 
+// Every read reopens the file and rereads the whole table: the cost of that for a show-sized
+// archive of 40 small records, all read once.
+void BM_ReadFortySmallRecords(benchmark::State& state)
+{
+    const std::string path = "/tmp/tarvo-bench-small-" + std::to_string(::getpid());
+    std::vector<TPackEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back(TPackEntry{"record" + std::to_string(i) + ".mesh", std::vector<uint8_t>(2000, uint8_t(i)), 0, 0.0, {}, {}});
+    WriteArchiveFile(path, entries);
+    TTXDb db;
+    db.SetFileName(path);
+    db.OpenMode = omOpenExisting;
+    for (auto _ : state)
+        for (const TPackEntry& e : entries) {
+            TMemoryStream stream;
+            if (!db.ReadStream(e.Key, stream))
+                state.SkipWithError("read failed");
+        }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_ReadFortySmallRecords)->Unit(benchmark::kMicrosecond);
+
 void BM_DecompressTable(benchmark::State& state)
 {
     const std::vector<uint8_t> table = Table(state.range(0) != 0);

@@ -29,7 +29,16 @@ public:
     int64_t Read(void* buffer, int64_t count) override;
 
 private:
+    // Reads the span [offset, offset + count) straight from the file; returns what it got.
+    int64_t ReadAt(int64_t offset, uint8_t* out, int64_t count) const;
+
     int Handle = -1;
     int64_t FileSize = 0;
     int64_t Pos = 0;
+    // Read-ahead for the many small reads of a record table (a key length, a key, an offset,
+    // for every entry, on every record read).
+    static constexpr int64_t BufferSize = 4096;
+    uint8_t Buffer[BufferSize];
+    int64_t BufferStart = 0;
+    int64_t BufferLength = 0;
 };

@@ -83,6 +83,25 @@ TEST_F(Archive, PackedRecordsReadBackInEveryLayout)
     }
 }
 
+TEST_F(Archive, LongTablesAndLargeStoredRecordsReadAcrossTheFileBuffer)
+{
+    // Keys of every length up to 700 bytes make a table far longer than the reader's
+    // read-ahead, with entries straddling its edges; noise stores larger than it.
+    std::vector<TPackEntry> entries;
+    uint32_t seed = 1;
+    for (int i = 7; i < 700; i += 7) {
+        std::string noise(size_t(i) * 13, '\0');
+        for (char& ch : noise)
+            ch = char((seed = seed * 1103515245u + 12345u) >> 24);
+        entries.push_back(Entry(std::string(size_t(i), 'k') + std::to_string(i), noise));
+    }
+    Pack(entries, {{}, {}, true, "TXDb"});
+    ASSERT_TRUE(Db.ReadTable());
+    ASSERT_EQ(Db.Records.size(), entries.size());
+    for (const TPackEntry& e : entries)
+        ASSERT_EQ(Read(e.Key), Text(e.Data)) << e.Key.size();
+}
+
 TEST_F(Archive, PackerIsDeterministicAndFillsTheHeader)
 {
     std::vector<TPackEntry> entries = {Entry("a", "alpha"), Entry("b", "beta")};

@@ -87,6 +87,7 @@ TEST(XMLLoad, DocumentsBecomeTrees)
         {"empty-element root", "<glyph w=\"3\" h=\"4\"/>", "glyph[w=3 h=4]"},
         {"only the first element counts", "<a/><b/>", "a"},
         {"entities expanded, whitespace kept", "<a v=\"&lt;&amp;&#65; x  y\"/>", "a[v=<&A x  y]"},
+        {"a mismatched end tag ends the document there", "<a><b></c><d/></a>", "a(b)"},
         {"cut off part-way: the tree read so far", "<font><char a=\"1\"/><char b=\"2\"/><group>", "font(char[a=1] char[b=2] group)"},
     };
     for (const auto& c : cases) {
