@@ -1,8 +1,10 @@
-// The image record reader on arbitrary bytes: a load either fills the surface or raises
-// EReadError (or bad_alloc for a picture within bounds that memory cannot hold).
+// The image record reader on arbitrary bytes: a load either gives a surface within the size
+// bound or raises EReadError with the surface left empty (bad_alloc for a picture within
+// bounds that memory cannot hold). The sanitizers catch the rest.
 #include "content/MemoryStreams.h"
 #include "surfaces/SystemSurfaces.h"
 
+#include <cstdlib>
 #include <new>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -14,7 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         surface.LoadFromStream(stream);
     } catch (const EReadError&) {
+        if (surface.Width != 0 || surface.Height != 0 || surface.Bits() != nullptr)
+            std::abort();
+        return 0;
     } catch (const std::bad_alloc&) {
+        return 0;
     }
+    if (static_cast<int64_t>(surface.Width) * surface.Height > MaxImagePixels)
+        std::abort();
     return 0;
 }
