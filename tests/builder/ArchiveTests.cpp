@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "builder/ArchiveContent.h"
+#include "content/EmuFonts.h"
 #include "content/TalvexDb.h"
 #include "content/TalvexXML.h"
 #include "surfaces/SystemSurfaces.h"
@@ -96,5 +97,16 @@ TEST_F(BuiltArchive, ImagesLoadThroughTheSurfaceReader)
         ASSERT_TRUE(s.LoadFromArchive(key, Archive)) << key;
         EXPECT_LE(s.Width, 160);
         EXPECT_LE(s.Height, 100);
+    }
+}
+
+TEST_F(BuiltArchive, FontDescriptorsLoadThroughTheXmlLoader)
+{
+    for (const char* key : {"tahoma.xml", "diskus.xml", "benguiat.xml", "smaller.xml"}) {
+        const std::unique_ptr<TXMLNode> root = LoadXMLFromArchiveFile(key, ArchivePath());
+        ASSERT_TRUE(root) << key;
+        TTalvexFont font(nullptr);
+        EXPECT_TRUE(font.LoadDescriptor(*root)) << key;
+        EXPECT_TRUE(font.Glyphs['A'].Present()) << key;
     }
 }

@@ -1,103 +1,154 @@
-// The four fonts: each descriptor loads through the show's XML loader, every glyph lies inside
-// its picture and inside its line cell, and the titles fit where the schedule puts them.
+// The four fonts: each descriptor loads through the show's XML loader and font reader, every
+// glyph lies inside its picture and its line cell, and the titles fit where the schedule puts
+// them at the scale it draws them with.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 #include "builder/FontBuilder.h"
 #include "builder/ImageRecords.h"
+#include "content/EmuFonts.h"
 #include "content/MemoryStreams.h"
 #include "content/TalvexXML.h"
 
 namespace {
 
-struct TLoadedGlyph {
-    int32_t Top = 0, X = 0, Y = 0, Width = 0, Height = 0, Leading = 0, Trailing = 0;
-};
-
-// The descriptor as the show reads it: the root's "height", then the items by "ascii".
-struct TLoadedFont {
-    int32_t Width = 0, Height = 0;
-    TLoadedGlyph Glyphs[256];
-    int32_t Items = 0;
-};
-
-bool LoadDescriptor(const std::string& text, TLoadedFont& font)
+TMemoryStream StreamOf(const void* data, size_t size)
 {
     TMemoryStream stream;
-    stream.Write(text.data(), static_cast<int64_t>(text.size()));
+    stream.Write(data, static_cast<int64_t>(size));
     stream.Seek(0);
-    const std::unique_ptr<TXMLNode> root = LoadXMLFromStream(stream);
-    if (!root)
-        return false;
-    font.Width = ParseIntDef(root->FieldValue("width"), 0);
-    font.Height = ParseIntDef(root->FieldValue("height"), 0);
-    for (const auto& child : root->Children) {
-        const int32_t code = ParseIntDef(child->FieldValue("ascii"), -1);
-        if (child->Name != "item" || code < 0 || code > 255)
-            continue;
-        auto field = [&](const char* name) { return ParseIntDef(child->FieldValue(name), 0); };
-        font.Glyphs[code] = {field("top"), field("x"), field("y"), field("width"), field("height"),
-                             field("leading"), field("trailing")};
-        ++font.Items;
+    return stream;
+}
+
+// A font as the show holds it: its picture read by the surface reader, its descriptor read by
+// the XML loader and the font's own descriptor reader.
+struct TShowFont {
+    TSystemSurface Image;
+    TTalvexFonts Fonts;
+    TTalvexFont* Font = nullptr;
+
+    bool Load(const TFontRole& role)
+    {
+        TBuiltFont built;
+        if (!BuildFont(role, built))
+            return false;
+        const std::vector<uint8_t> record = MakeImageRecord(built.Image, ImageFormatArgb);
+        TMemoryStream image = StreamOf(record.data(), record.size());
+        Image.LoadFromStream(image);
+        TMemoryStream text = StreamOf(built.Descriptor.data(), built.Descriptor.size());
+        const std::unique_ptr<TXMLNode> root = LoadXMLFromStream(text);
+        Font = Fonts.Item(Fonts.AddFont());
+        return root && Font->LoadDescriptor(*root);
     }
-    return true;
+};
+
+int32_t PresentGlyphs(const TTalvexFont& font)
+{
+    return static_cast<int32_t>(std::count_if(font.Glyphs.begin(), font.Glyphs.end(),
+                                              [](const TFontGlyph& g) { return g.Present(); }));
 }
 
 }  // namespace
 
-class ShowFont : public ::testing::TestWithParam<size_t> {
-protected:
-    void SetUp() override
-    {
-        Role = ShowFontRoles()[GetParam()];
-        ASSERT_TRUE(BuildFont(Role, Built)) << Role.FileName << " (a Debian font package)";
-        ASSERT_TRUE(LoadDescriptor(Built.Descriptor, Font));
-        // The picture as the show's surface reader gets it.
-        const std::vector<uint8_t> record = MakeImageRecord(Built.Image, ImageFormatArgb);
-        TMemoryStream stream;
-        stream.Write(record.data(), static_cast<int64_t>(record.size()));
-        stream.Seek(0);
-        Image.LoadFromStream(stream);
-    }
-    TFontRole Role;
-    TBuiltFont Built;
-    TLoadedFont Font;
-    TSystemSurface Image;
-};
+class ShowFont : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(ShowFont, GlyphsLieInsideTheirPictureAndLineCell)
 {
-    EXPECT_EQ(Font.Height, Role.CellHeight);
-    EXPECT_EQ(Font.Items, 94);  // codes 33-126; the space advances by the show's SpaceWidth
-    ASSERT_EQ(Image.Width, Built.Image.Width);
-    ASSERT_EQ(Image.Height, Built.Image.Height);
+    const TFontRole role = ShowFontRoles()[GetParam()];
+    TShowFont show;
+    ASSERT_TRUE(show.Load(role)) << role.FileName << " (a Debian font package)";
+    const TTalvexFont& font = *show.Font;
+    EXPECT_EQ(font.FontHeight, role.CellHeight);
+    // Codes 33-126; the space advances by the show's SpaceWidth.
+    EXPECT_EQ(PresentGlyphs(font), 94);
     for (int32_t code = 33; code <= 126; ++code) {
-        const TLoadedGlyph& g = Font.Glyphs[code];
+        const TFontGlyph& g = font.Glyphs[code];
         SCOPED_TRACE(std::string(1, static_cast<char>(code)));
-        ASSERT_GE(g.Width, 1);
-        ASSERT_GE(g.Height, 1);
+        ASSERT_TRUE(g.Present());
         EXPECT_GE(g.X, 0);
         EXPECT_GE(g.Y, 0);
-        EXPECT_LE(g.X + g.Width, Image.Width);
-        EXPECT_LE(g.Y + g.Height, Image.Height);
+        EXPECT_LE(g.X + g.Width, show.Image.Width);
+        EXPECT_LE(g.Y + g.Height, show.Image.Height);
         EXPECT_GE(g.Top, 0);
-        EXPECT_LE(g.Top + g.Height, Font.Height);
-        // The pen moves by the face's own advance once the show's spacing is added.
-        EXPECT_GT(g.Leading + g.Width + g.Trailing + Role.ShowSpacing, 0);
+        EXPECT_LE(g.Top + g.Height, font.FontHeight);
+        // With the show's spacing added the pen moves forward.
+        EXPECT_GT(g.Leading + g.Width + g.Trailing + role.ShowSpacing, 0);
     }
+    // The show's own check agrees: nothing reaches outside the picture.
+    TTalvexFont copy(nullptr);
+    copy.Glyphs = font.Glyphs;
+    copy.DropGlyphsOutside(show.Image);
+    EXPECT_EQ(PresentGlyphs(copy), 94);
     // Ink only inside the glyph rectangles.
-    std::vector<bool> covered(static_cast<size_t>(Image.Width) * Image.Height);
-    for (int32_t code = 33; code <= 126; ++code) {
-        const TLoadedGlyph& g = Font.Glyphs[code];
-        for (int32_t y = g.Y; y < g.Y + g.Height; ++y)
+    std::vector<bool> covered(static_cast<size_t>(show.Image.Width) * show.Image.Height);
+    for (const TFontGlyph& g : font.Glyphs)
+        for (int32_t y = g.Y; g.Present() && y < g.Y + g.Height; ++y)
             for (int32_t x = g.X; x < g.X + g.Width; ++x)
-                covered[static_cast<size_t>(y) * Image.Width + x] = true;
-    }
-    for (int32_t y = 0; y < Image.Height; ++y)
-        for (int32_t x = 0; x < Image.Width; ++x)
-            if (!covered[static_cast<size_t>(y) * Image.Width + x]) {
-                ASSERT_EQ(Image.GetPixel(x, y) >> 24, 0u) << x << "," << y;
+                covered[static_cast<size_t>(y) * show.Image.Width + x] = true;
+    for (int32_t y = 0; y < show.Image.Height; ++y)
+        for (int32_t x = 0; x < show.Image.Width; ++x)
+            if (!covered[static_cast<size_t>(y) * show.Image.Width + x]) {
+                ASSERT_EQ(show.Image.GetPixel(x, y) >> 24, 0u) << x << "," << y;
             }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ShowFont, ::testing::Range<size_t>(0, 4),
                          [](const auto& info) { return ShowFontRoles()[info.param].Name; });
+
+TEST(ShowFonts, TitlesFitWhereTheScheduleDrawsThem)
+{
+    std::map<std::string, TShowFont> fonts;
+    for (const TFontRole& role : ShowFontRoles())
+        ASSERT_TRUE(fonts[role.Name].Load(role)) << role.Name;
+    // The titles part's settings: Scale 2 for all, its spacings and space widths.
+    struct TSetting { const char* Font; float Spacing, Space; };
+    for (const TSetting& s : {TSetting{"tahoma", -2, 4}, TSetting{"diskus", 0, 4}, TSetting{"benguiat", -2, 5},
+                              TSetting{"smaller", -2, 4}}) {
+        TTalvexFont& f = *fonts[s.Font].Font;
+        f.Scale = 2.0f;
+        f.GlyphSpacing = s.Spacing;
+        f.SpaceWidth = s.Space;
+    }
+    // The rows the text's ink covers on screen when its line cell starts at `top`.
+    auto inkRows = [&](const TTalvexFont& f, std::string_view text, float top) {
+        int32_t first = 1 << 20, last = -(1 << 20);
+        for (unsigned char c : text)
+            if (const TFontGlyph& g = f.Glyphs[c]; g.Present()) {
+                first = std::min<int32_t>(first, static_cast<int32_t>(top + g.Top * f.Scale));
+                last = std::max<int32_t>(last, static_cast<int32_t>(top + (g.Top + g.Height) * f.Scale));
+            }
+        return std::make_pair(first, last);
+    };
+    struct TTitle { const char* Font; const char* Text; float X, Y; };
+    const TTitle titles[] = {
+        {"benguiat", "Ostrel", 78, 40}, {"benguiat", "Vessa", 78, 60}, {"tahoma", "presents", 80, 80},
+        {"diskus", "Tarvo!", 80, 50},   {"benguiat", "Break", 80, 30}, {"benguiat", "this", 80, 50},
+        {"benguiat", "thing!", 80, 70}, {"benguiat", "Credits", 80, 19}, {"tahoma", "Code", 81, 50},
+        {"smaller", "Quillon", 81, 75}, {"tahoma", "Music", 81, 50},   {"smaller", "Dravik", 81, 75},
+    };
+    std::map<std::string, std::pair<int32_t, int32_t>> rows;
+    for (const TTitle& t : titles) {
+        const TTalvexFont& f = *fonts[t.Font].Font;
+        const TPoint2 extent = f.TextExtent(t.Text);
+        SCOPED_TRACE(t.Text);
+        EXPECT_GE(t.X - extent.x / 2, 0.0f);
+        EXPECT_LE(t.X + extent.x / 2, 160.0f);
+        const auto ink = inkRows(f, t.Text, t.Y - extent.y / 2);
+        EXPECT_GE(ink.first, 0);
+        EXPECT_LE(ink.second, 100);
+        rows[t.Text] = ink;
+    }
+    // Rows stacked 20 pixels apart keep clear of each other.
+    for (auto [upper, lower] : {std::pair{"Ostrel", "Vessa"}, std::pair{"Break", "this"}, std::pair{"this", "thing!"}})
+        EXPECT_LE(rows[upper].second, rows[lower].first) << upper << " / " << lower;
+    // The scrollers' line cells start at y -4 and 74: all their ink is on the screen.
+    const TTalvexFont& scroller = *fonts["benguiat"].Font;
+    for (auto [text, top] : {std::pair{"This damn wall of plastic boxes is quite unstable!", -4.0f},
+                             std::pair{"The demo loops, press Escape to exit at any time.", 74.0f}}) {
+        const auto ink = inkRows(scroller, text, top);
+        EXPECT_GE(ink.first, 0) << text;
+        EXPECT_LE(ink.second, 100) << text;
+    }
+}

@@ -17,7 +17,7 @@ const std::vector<TFontRole>& ShowFontRoles()
     static const std::vector<TFontRole> roles = {
         {"tahoma", "DejaVuSans.ttf", 10, 12, 9, -2},
         {"diskus", "URWGothic-Demi.otf", 19, 22, 17, 0},
-        {"benguiat", "URWBookman-Demi.otf", 11, 13, 10, -2},
+        {"benguiat", "URWBookman-Demi.otf", 10, 13, 10, -2},
         {"smaller", "DejaVuSansCondensed-Bold.ttf", 9, 11, 8, -2},
     };
     return roles;
@@ -55,7 +55,8 @@ bool BuildFont(const TFontRole& role, TBuiltFont& font)
     if (FT_New_Face(library.Handle, path.c_str(), 0, &face) != 0)
         return false;
     std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> faceGuard(face, &FT_Done_Face);
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(role.PixelSize)) != 0)
+    // Sizes in 1/64 pixel at 72 dpi, so an em can lie between whole pixels.
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(role.PixelSize * 64 + 0.5), 72, 72) != 0)
         return false;
 
     std::vector<TRendered> glyphs;

@@ -17,7 +17,7 @@
 struct TFontRole {
     std::string Name;       // record names: Name + ".image", Name + ".xml"
     std::string FileName;   // font file of a Debian package, found under /usr/share/fonts
-    int32_t PixelSize;      // em size in pixels
+    double PixelSize;       // em size in pixels
     int32_t CellHeight;     // the line cell: FontHeight of the descriptor
     int32_t Baseline;       // baseline row inside the cell
     int32_t ShowSpacing;    // the GlyphSpacing the show draws this font with
