@@ -90,6 +90,7 @@ void TOneWallChoke::DropBox() {
 }
 
 void TOneWallChoke::Process() {
+    // Compared as 32-bit values: at Elapsed = 0.2 exactly nothing is fired or dropped yet.
     const float elapsed = Elapsed;
     if (elapsed > 0.2f && !Shot) {
         ShootBoxes();
