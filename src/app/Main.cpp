@@ -4,11 +4,15 @@
 
 #include "app/Consoles.h"
 #include "app/Globals.h"
+#include "content/MemoryStreams.h"
+#include "content/TalvexAuth.h"
+#include "content/TalvexDb.h"
 #include "platform/Clocks.h"
 #include "platform/Signals.h"
 #include "platform/TerminalDevices.h"
 #include "scripts/DemoParts.h"
 #include "scripts/DemoScripts.h"
+#include "surfaces/AsciiDraw.h"
 #include "surfaces/SystemSurfaces.h"
 
 namespace {
@@ -36,8 +40,10 @@ public:
     {
         FConsole = terminal ? std::make_unique<TConsole>(std::move(terminal)) : std::make_unique<TConsole>();
         Console = FConsole.get();
-        // AuthProvider = the archive key provider (content/TalvexAuth), then
-        // AsciiDevice = the text-mode converter (surfaces/AsciiDraw), as they land.
+        FAuthProvider = std::make_unique<TTalvexAuth>();
+        AuthProvider = FAuthProvider.get();
+        FAsciiDevice = std::make_unique<TAsciiDevice>();
+        AsciiDevice = FAsciiDevice.get();
         FSurfaces = std::make_unique<TSystemSurfaces>();
         Surfaces = FSurfaces.get();
         // Fonts, Meshes and SharedMatrix (identity), then NewtonObjects, as they land.
@@ -61,6 +67,10 @@ public:
         FPhysicsSurface.reset();
         Surfaces = nullptr;
         FSurfaces.reset();
+        AsciiDevice = nullptr;
+        FAsciiDevice.reset();
+        AuthProvider = nullptr;
+        FAuthProvider.reset();
         Console = nullptr;
         FConsole.reset();
         RenderSurface = nullptr;
@@ -72,6 +82,8 @@ public:
 
 private:
     std::unique_ptr<TConsole> FConsole;
+    std::unique_ptr<TTalvexAuth> FAuthProvider;
+    std::unique_ptr<TAsciiDevice> FAsciiDevice;
     std::unique_ptr<TSystemSurfaces> FSurfaces;
     std::unique_ptr<TSystemSurface> FPhysicsSurface;
     std::unique_ptr<TScriptObject> FScriptRoot;
@@ -106,8 +118,10 @@ bool ShowEndRequested()
 
 TDemoMain::TDemoMain(TClock& clock)
 {
-    // Archive: the content archive "tarvo" in the current directory, opened as an existing
-    // file when first read (content/TalvexDb), as it lands.
+    // A bare name: the archive is looked for in the current directory. Nothing is read yet.
+    Archive = std::make_unique<TTXDb>();
+    Archive->SetFileName("tarvo");
+    Archive->OpenMode = omOpenExisting;
     Timer = std::make_unique<TEmuTimer>(clock);
     Timer->SetSpeed(60.0);
     Timer->SetMaxFPS(4000);
@@ -135,7 +149,7 @@ bool TDemoMain::LoadContent()
     // then its slot := Fonts->LoadFont("/tarvo | <name>.xml", "<name>.image"), as fonts land.
     RenderSurface = Surfaces->Item(RenderSurfaceIndex);
     // ImageChaos and ImageHell := Surfaces->LoadFromArchive("chaos.image" / "hell.image",
-    // *Archive), and the six mesh slots := LoadMesh(...), as the archive and meshes land.
+    // *Archive), and the six mesh slots := LoadMesh(...), as the meshes are wired in.
     const int32_t slots[] = {FontTahoma, FontDiskus, FontBenguiat, FontSmaller, ImageChaos, ImageHell,
                              MeshSphere50, MeshLightKnot100, MeshMediumKnot100, MeshChamfer1, MeshBox1,
                              MeshWormhole};
@@ -149,15 +163,17 @@ bool TDemoMain::LoadContent()
 
 bool TDemoMain::LoadAsciiTable()
 {
-    // The record "asciilookup.data" read from Archive into a memory stream and handed to
-    // ReadAsciiTable, as the archive reader lands. Without it there is no archive to read.
-    return false;
+    TMemoryStream stream;
+    if (!Archive->ReadStream("asciilookup.data", stream))
+        return false;
+    stream.Seek(0);
+    return ReadAsciiTable(stream);
 }
 
 int32_t TDemoMain::LoadMesh(const std::string& key)
 {
     // The record read from Archive, loaded by a TFluxMesh and assigned to a new item of Meshes,
-    // as the archive and meshes land.
+    // as the meshes are wired in.
     static_cast<void>(key);
     return -1;
 }
@@ -178,13 +194,13 @@ void TDemoMain::CreateFloor()
 void TDemoMain::DoFrame(TEmuTimer& sender)
 {
     Console->Clear();
-    if (TSystemSurface* render = Surfaces->Item(RenderSurfaceIndex))
-        render->Clear(0xFF000000);
+    Surfaces->Item(RenderSurfaceIndex)->Clear(0xFF000000);
     PrepareParts();
     RenderPhysics();
     ScriptRoot->RenderTree();
-    // ConverterSurface->StretchBilinear(*RenderSurface, 1, 1, 80, 50, 0, 0, 160, 100), then
-    // AsciiDevice->Convert(Console->Cells), as the converter lands.
+    // The converter surface's one-pixel frame is never written: it stays black.
+    ConverterSurface->StretchBilinear(*RenderSurface, 1, 1, 80, 50, 0, 0, 160, 100);
+    AsciiDevice->Convert(Console->Cells);
     Console->Flush();
     // StepPhysics(static_cast<float>(sender.Latency)), as physics lands.
     sender.Process(1.0);
@@ -234,7 +250,7 @@ int RunShow(TShowHost host)
         return 0;
     }
     Console->SetTitle(TitleText);
-    // ConverterSurface = AsciiDevice->Surface.get(), as the converter lands.
+    ConverterSurface = AsciiDevice->Surface.get();
     if (!DemoMain->LoadContent())
         return 0;
     DemoMain->RegisterParts();

@@ -20,6 +20,7 @@
 #include "platform/TerminalDevices.h"
 
 class TClock;
+class TTXDb;
 
 constexpr int32_t VK_ESCAPE = 27;
 
@@ -55,6 +56,7 @@ public:
     void RenderPhysics();
 
     std::unique_ptr<TEmuTimer> Timer;
+    std::unique_ptr<TTXDb> Archive;
 
 private:
     std::string FFrameTitle;  // reused every frame
