@@ -228,10 +228,13 @@ bool TTXDb::ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32
 {
     buffer.clear();
     size = 0;
+    // Rereading the table frees the keys it held, and the key asked for may be one of them
+    // (reading every record by its entry's Key is the natural loop).
+    const std::string wanted(key);
     TFileStream file;
     if (!file.Open(FileName) || !ReadTable(&file))
         return false;
-    const int32_t index = IndexOf(key);
+    const int32_t index = IndexOf(wanted);
     if (index < 0)
         return false;
     const TRecordInfo& info = Records[static_cast<size_t>(index)];

@@ -102,6 +102,17 @@ TEST_F(Archive, LongTablesAndLargeStoredRecordsReadAcrossTheFileBuffer)
         ASSERT_EQ(Read(e.Key), Text(e.Data)) << e.Key.size();
 }
 
+TEST_F(Archive, RecordsReadByTheirOwnTableKeys)
+{
+    // Each read rereads the table, freeing the very key string it was asked for.
+    Pack({Entry("a key longer than any short-string buffer.data", "long"), Entry("short", "s")});
+    ASSERT_TRUE(Db.ReadTable());
+    for (size_t i = 0; i < Db.Records.size(); ++i) {
+        TMemoryStream stream;
+        EXPECT_TRUE(Db.ReadStream(Db.Records[i].Key, stream)) << i;
+    }
+}
+
 TEST_F(Archive, PackerIsDeterministicAndFillsTheHeader)
 {
     std::vector<TPackEntry> entries = {Entry("a", "alpha"), Entry("b", "beta")};
