@@ -46,7 +46,7 @@ inline typename L::Px Shade(typename L::Px T, typename L::Px C, typename L::Px D
     } else if constexpr (M.Combine == C_::AddDestMultiply) {
         return L::Add(S, L::Mul(D, S));
     } else {
-        typename L::Px A = L::AlphaOf(S);
+        typename L::Factor A = L::AlphaOf(S);
         if constexpr (InvertsFactor(M))
             A = L::Not(A);
         if constexpr (M.Combine == C_::DestInvAlpha)
@@ -84,57 +84,58 @@ struct TMapFetch {
     }
 };
 
-// Plain integers: one pixel as four channels b, g, r, a.
+// Plain integers: a pixel as two words of two 16-bit lanes, blue and red in one, green and
+// alpha in the other. A lane times one common byte stays below 65536, so one multiplication
+// serves two channels; only texel times colour needs one per channel.
 struct TScalarLanes {
     struct Px {
-        uint32_t c[4];
+        uint32_t br, ga;
     };
-    static Px Unpack(TPixel p) { return {{p & 255, (p >> 8) & 255, (p >> 16) & 255, p >> 24}}; }
-    // Channels above 255 only come from a sum and saturate there.
-    static TPixel Pack(Px p)
+    struct Factor {
+        uint32_t v;  // one byte, the same for every channel
+    };
+    static constexpr uint32_t Bytes = 0x00FF00FF;
+
+    static Px Unpack(TPixel p) { return {p & Bytes, (p >> 8) & Bytes}; }
+    // Lanes above 255 only come from a sum (at most 510) and saturate there.
+    static uint32_t Saturate(uint32_t x) { return (x | ((x >> 8) & 0x00010001) * 255) & Bytes; }
+    static TPixel Pack(Px x) { return Saturate(x.br) | Saturate(x.ga) << 8; }
+    static uint32_t MulLanes(uint32_t a, uint32_t b)
     {
-        TPixel out = 0;
-        for (int i = 0; i < 4; ++i)
-            out |= (p.c[i] > 255 ? 255u : p.c[i]) << (8 * i);
-        return out;
+        return (((a & 0xFFFF) * (b & 0xFFFF)) >> 8) | (((a >> 16) * (b >> 16)) >> 8) << 16;
     }
-    static Px Mul(Px a, Px b)
-    {
-        for (int i = 0; i < 4; ++i)
-            a.c[i] = (a.c[i] * b.c[i]) >> 8;
-        return a;
-    }
-    static Px Not(Px a)
-    {
-        for (int i = 0; i < 4; ++i)
-            a.c[i] = 255 - a.c[i];
-        return a;
-    }
-    static Px Add(Px a, Px b)
-    {
-        for (int i = 0; i < 4; ++i)
-            a.c[i] = a.c[i] + b.c[i];
-        return a;
-    }
-    static Px AlphaOf(Px a) { return {{a.c[3], a.c[3], a.c[3], a.c[3]}}; }
-    static Px NoAlpha(Px a)
-    {
-        a.c[3] = 0;
-        return a;
-    }
+    static Px Mul(Px a, Px b) { return {MulLanes(a.br, b.br), MulLanes(a.ga, b.ga)}; }
+    static Px Mul(Px a, Factor f) { return {((a.br * f.v) >> 8) & Bytes, ((a.ga * f.v) >> 8) & Bytes}; }
+    static Px Not(Px a) { return {a.br ^ Bytes, a.ga ^ Bytes}; }
+    static Factor Not(Factor f) { return {f.v ^ 255}; }
+    static Px Add(Px a, Px b) { return {a.br + b.br, a.ga + b.ga}; }
+    static Factor AlphaOf(Px a) { return {a.ga >> 16}; }
+    static Px NoAlpha(Px a) { return {a.br, a.ga & 0xFFFF}; }
     // Each term is truncated on its own, so the sum is at most 253.
     static Px LumAlpha(Px a)
     {
-        a.c[3] = ((3 * a.c[0]) >> 4) + ((8 * a.c[1]) >> 4) + ((5 * a.c[2]) >> 4);
-        return a;
+        const uint32_t lum = ((3 * (a.br & 0xFFFF)) >> 4) + ((8 * (a.ga & 0xFFFF)) >> 4) + ((5 * (a.br >> 16)) >> 4);
+        return {a.br, (a.ga & 0xFFFF) | lum << 16};
     }
-    static Px Lerp(Px l, Px r, uint32_t t)
-    {
-        Px out;
-        for (int i = 0; i < 4; ++i)
-            out.c[i] = (l.c[i] * (256 - t) + r.c[i] * t + 128) >> 8;
-        return out;
-    }
+
+    // (L * (256 - t) + R * t + 128) shr 8 as (L * 256 + 128 + (R - L) * t) shr 8: every lane's
+    // true value lies in 0 .. 65408, so the word holds it exactly even though a negative
+    // difference borrows from the lane above on the way.
+    struct Gradient {
+        uint32_t baseBr, baseGa, diffBr, diffGa;
+        Gradient(TPixel left, TPixel right)
+        {
+            const Px l = Unpack(left), r = Unpack(right);
+            baseBr = (l.br << 8) + 0x00800080;
+            baseGa = (l.ga << 8) + 0x00800080;
+            diffBr = r.br - l.br;
+            diffGa = r.ga - l.ga;
+        }
+        Px At(uint32_t t) const
+        {
+            return {((baseBr + diffBr * t) >> 8) & Bytes, ((baseGa + diffGa * t) >> 8) & Bytes};
+        }
+    };
 };
 
 // The colour walk of a span: the accumulator is 16 bits wide and advances before each use,
@@ -149,13 +150,13 @@ inline void ScalarSpan(TPixel* dest, int32_t count, TPixel left, TPixel right, F
         return;
     } else {
         [[maybe_unused]] const uint32_t step = UsesColour(M) ? ColourStep(count) : 0;
-        [[maybe_unused]] const L::Px l = L::Unpack(left), r = L::Unpack(right);
+        [[maybe_unused]] const L::Gradient gradient(left, right);
         [[maybe_unused]] uint16_t acc = 0;
         for (int32_t i = 0; i < count; ++i) {
             L::Px c{};
             if constexpr (UsesColour(M)) {
                 acc = static_cast<uint16_t>(acc + step);
-                c = L::Lerp(l, r, acc >> 8);
+                c = gradient.At(acc >> 8);
             }
             L::Px t{};
             if constexpr (UsesTexel(M)) {
@@ -171,6 +172,7 @@ inline void ScalarSpan(TPixel* dest, int32_t count, TPixel left, TPixel right, F
 // SSE2: two pixels (or one, in the low half) as eight 16-bit lanes b, g, r, a, b, g, r, a.
 struct TSse2Lanes {
     using Px = __m128i;
+    using Factor = __m128i;  // broadcast to the four lanes of its pixel
     static Px Unpack(__m128i packed) { return _mm_unpacklo_epi8(packed, _mm_setzero_si128()); }
     static __m128i Pack(Px p) { return _mm_packus_epi16(p, p); }
     static Px Mul(Px a, Px b) { return _mm_srli_epi16(_mm_mullo_epi16(a, b), 8); }
@@ -189,12 +191,18 @@ struct TSse2Lanes {
         const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
         return _mm_or_si128(_mm_andnot_si128(alphaLane, a), _mm_and_si128(alphaLane, sum));
     }
-    static Px Lerp(Px l, Px r, __m128i t)
-    {
-        const __m128i lw = _mm_mullo_epi16(l, _mm_sub_epi16(_mm_set1_epi16(256), t));
-        const __m128i rw = _mm_mullo_epi16(r, t);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lw, rw), _mm_set1_epi16(128)), 8);
-    }
+    // The same exact rewriting as the plain form; 16-bit lanes wrap like the word lanes.
+    struct Gradient {
+        __m128i base, diff;
+        Gradient(TPixel left, TPixel right)
+        {
+            const __m128i l = Unpack(_mm_set1_epi32(static_cast<int32_t>(left)));
+            const __m128i r = Unpack(_mm_set1_epi32(static_cast<int32_t>(right)));
+            base = _mm_add_epi16(_mm_slli_epi16(l, 8), _mm_set1_epi16(128));
+            diff = _mm_sub_epi16(r, l);
+        }
+        Px At(__m128i t) const { return _mm_srli_epi16(_mm_add_epi16(base, _mm_mullo_epi16(diff, t)), 8); }
+    };
 };
 
 template <TSpanMember M, class F>
@@ -210,13 +218,12 @@ inline void Sse2Span(TPixel* dest, int32_t count, TPixel left, TPixel right, F f
         const auto s1 = static_cast<int16_t>(step), s2 = static_cast<int16_t>(2 * step);
         [[maybe_unused]] __m128i acc = _mm_set_epi16(s2, s2, s2, s2, s1, s1, s1, s1);
         [[maybe_unused]] const __m128i pairStep = _mm_set1_epi16(s2);
-        [[maybe_unused]] const __m128i l = L::Unpack(_mm_set1_epi32(static_cast<int32_t>(left)));
-        [[maybe_unused]] const __m128i r = L::Unpack(_mm_set1_epi32(static_cast<int32_t>(right)));
+        [[maybe_unused]] const L::Gradient gradient(left, right);
         int32_t i = 0;
         for (; i + 2 <= count; i += 2) {
             __m128i c = _mm_setzero_si128();
             if constexpr (UsesColour(M)) {
-                c = L::Lerp(l, r, _mm_srli_epi16(acc, 8));
+                c = gradient.At(_mm_srli_epi16(acc, 8));
                 acc = _mm_add_epi16(acc, pairStep);
             }
             __m128i t = _mm_setzero_si128();
@@ -233,7 +240,7 @@ inline void Sse2Span(TPixel* dest, int32_t count, TPixel left, TPixel right, F f
         if (i < count) {
             __m128i c = _mm_setzero_si128();
             if constexpr (UsesColour(M))
-                c = L::Lerp(l, r, _mm_srli_epi16(acc, 8));
+                c = gradient.At(_mm_srli_epi16(acc, 8));
             __m128i t = _mm_setzero_si128();
             if constexpr (UsesTexel(M))
                 t = L::Unpack(_mm_cvtsi32_si128(static_cast<int32_t>(fetch.Texel())));
