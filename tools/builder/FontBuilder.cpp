@@ -15,7 +15,7 @@ const std::vector<TFontRole>& ShowFontRoles()
     // apart and the scrollers run at y = -4 and y = 74 with a 13-pixel cell (26 on screen):
     // ink from row 2 (on screen at y >= 0) to row 13 (y <= 100).
     static const std::vector<TFontRole> roles = {
-        {"tahoma", "DejaVuSans.ttf", 10, 12, 9, -2},
+        {"tahoma", "DejaVuSans-Bold.ttf", 10, 12, 9, -2},
         {"diskus", "URWGothic-Demi.otf", 19, 22, 17, 0},
         {"benguiat", "URWBookman-Demi.otf", 10, 13, 10, -2},
         {"smaller", "DejaVuSansCondensed-Bold.ttf", 9, 11, 8, -2},

@@ -4,6 +4,8 @@
 //                         stand for | the cells up close, shades as their dots
 //   convert-NAME.png      a 160 x 100 picture shrunk and converted by the show's own converter,
 //                         beside the source, as the terminal shows the cells
+//   titles-N.png          title cards drawn by the show's font code at the titles part's scale and
+//                         places, beside the cells the converter makes of them
 //   mesh-NAME.png         each mesh drawn by the show's scene under three coloured lights, as a
 //                         3D part would frame it, then converted the same way
 #include <algorithm>
@@ -18,7 +20,10 @@
 #include "builder/PictureBuilder.h"
 #include "common/CellPictures.h"
 #include "common/PngWriter.h"
+#include "app/Globals.h"
+#include "content/EmuFonts.h"
 #include "content/MemoryStreams.h"
+#include "content/TalvexXML.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
@@ -150,7 +155,11 @@ bool WriteConversion(const std::string& dir, const std::string& name, const TSys
     const TCellPainter painter(8, 16, TShadeStyle::Mixed);
     TSystemSurface shown;
     painter.PaintConsole(cells, shown);
-    const TSystemSurface source = Enlarge(picture, 4, 8, 0);
+    // The converter reads no alpha, so neither does the picture of its input.
+    TSystemSurface opaque;
+    opaque.CopyFrom(picture);
+    opaque.ForceOpaque();
+    const TSystemSurface source = Enlarge(opaque, 4, 8, 0);
     return WritePng(dir + "/convert-" + name + ".png", Beside({&source, &shown}));
 }
 
@@ -179,6 +188,65 @@ TSystemSurface RenderMesh(const TMeshData& data, float scale, float distance, do
     return target;
 }
 
+// The title schedule's texts in their fonts, colours and places, a few at a time.
+bool WriteTitleCards(const std::string& dir)
+{
+    TSystemSurfaces surfaces;
+    TTalvexFonts fonts;
+    TSystemSurface render;
+    render.SetSize(PictureWidth, PictureHeight);
+    Surfaces = &surfaces;
+    RenderSurface = &render;
+    std::vector<TTalvexFont*> byRole;
+    for (const TFontRole& role : ShowFontRoles()) {
+        TBuiltFont built;
+        if (!BuildFont(role, built))
+            return false;
+        auto image = std::make_unique<TSystemSurface>();
+        image->CopyFrom(built.Image);
+        TMemoryStream text;
+        text.Write(built.Descriptor.data(), static_cast<int64_t>(built.Descriptor.size()));
+        text.Seek(0);
+        const std::unique_ptr<TXMLNode> root = LoadXMLFromStream(text);
+        TTalvexFont* font = fonts.Item(fonts.AddFont());
+        if (!root || !font->LoadDescriptor(*root))
+            return false;
+        font->ImageIndex = surfaces.Add(std::move(image));
+        font->Scale = 2.0f;
+        font->GlyphSpacing = role.ShowSpacing;
+        font->SpaceWidth = role.Name == "benguiat" ? 5.0f : 4.0f;
+        byRole.push_back(font);
+    }
+    TTalvexFont &tahoma = *byRole[0], &diskus = *byRole[1], &benguiat = *byRole[2], &smaller = *byRole[3];
+    struct TLine { TTalvexFont* Font; const char* Text; float X, Y; uint32_t Top, Bottom; bool Centred; };
+    const std::vector<std::vector<TLine>> cards = {
+        {{&benguiat, "Ostrel", 78, 40, 0xFF00FF00, 0xFFFFE000, true}, {&benguiat, "Vessa", 78, 60, 0xFF00FF00, 0xFFFFE000, true},
+         {&tahoma, "presents", 80, 80, 0xFFFF0080, 0xFFFF0000, true}},
+        {{&diskus, "Tarvo!", 80, 50, 0xFFFFE000, 0xFF00FF00, true}},
+        {{&benguiat, "Break", 80, 30, 0xFFFFFFFF, 0xFF808080, true}, {&benguiat, "this", 80, 50, 0xFFFFFFFF, 0xFF808080, true},
+         {&benguiat, "thing!", 80, 70, 0xFFFFFFFF, 0xFF808080, true}},
+        {{&benguiat, "Credits", 80, 19, 0xFF00D000, 0xFFFFFFFF, true}, {&tahoma, "Code", 81, 50, 0xFFE0E000, 0xFFFFFFFF, true},
+         {&smaller, "Quillon", 81, 75, 0xFFFFE000, 0xFF00FF00, true}},
+        {{&benguiat, "This damn wall of plastic", 10, -4, 0xFFD00000, 0xFFFFE000, false},
+         {&benguiat, "The demo loops, press", 10, 74, 0xFFD00000, 0xFFFFE000, false},
+         {&tahoma, "Music", 81, 50, 0xFFE0E000, 0xFFFFFFFF, true}},
+    };
+    bool ok = true;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        render.Clear(0xFF000000);
+        for (const TLine& l : cards[i]) {
+            if (l.Centred)
+                l.Font->TextOutCentered({l.X, l.Y}, l.Text, 1.0f, {l.Top, l.Bottom});
+            else
+                l.Font->TextOut({l.X, l.Y}, l.Text, 1.0f, {l.Top, l.Bottom});
+        }
+        ok = WriteConversion(dir, "titles-" + std::to_string(i + 1), render) && ok;
+    }
+    Surfaces = nullptr;
+    RenderSurface = nullptr;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -203,6 +271,7 @@ int main(int argc, char** argv)
     ok = WriteConversion(dir, "chaos", MakeChaosPicture()) && ok;
     ok = WriteConversion(dir, "hell", MakeHellPicture()) && ok;
     ok = WriteConversion(dir, "sweep", MakeSweep(PictureWidth, PictureHeight)) && ok;
+    ok = WriteTitleCards(dir) && ok;
     for (const TNamedMesh& m : ShowMeshes()) {
         const std::string name = m.Key.substr(0, m.Key.find('.'));
         const bool box = name == "chamfer1" || name == "box1";
