@@ -3,11 +3,11 @@
 // The table only uses characters whose ink covers the cell evenly: the blank (nothing), the
 // three shade blocks 176-178 (a quarter, half and three quarters) and the full block 219.
 // Most terminals show the shade blocks as a fine dot pattern, either from the font (xterm and
-// every terminal that takes them from DejaVu Sans Mono or a similar face) or drawn as a
-// stipple (GNOME's VTE, Konsole, kitty). Seen from a distance, the dots add up as light does:
-// the cell looks like the mix of foreground and background in linear light. Some terminals
-// (st, foot, wezterm, alacritty) paint a translucent fill blended on the 8-bit sRGB values
-// instead, which is much darker over black. The two differ a lot, so the model is one switch
+// every terminal that takes them from DejaVu Sans Mono or a similar face) or drawn by the
+// terminal as a stipple. Seen from a distance, the dots add up as light does: the cell looks
+// like the mix of foreground and background in linear light. Some terminals (st, foot and
+// wezterm among them) paint a translucent fill blended on the 8-bit sRGB values instead, which
+// is much darker over black. The two differ a lot, so the model is one switch
 // here, and the table and every picture of cells use the same one.
 #pragma once
 
