@@ -26,9 +26,16 @@ inline std::string RunCapture(const std::string& command)
     return output;
 }
 
+// The source tree: from the environment, or as it was when the test was built.
+inline std::string SourceDir()
+{
+    const std::string dir = EnvPath("TARVO_SOURCE");
+    return dir.empty() ? TARVO_SOURCE_DIR : dir;
+}
+
 inline std::string PyteCheck(const std::string& arguments)
 {
-    return RunCapture("/usr/bin/python3 " + EnvPath("TARVO_SOURCE") + "/tests/app/pyte_check.py " + arguments);
+    return RunCapture("/usr/bin/python3 " + SourceDir() + "/tests/app/pyte_check.py " + arguments);
 }
 
 // A file under the test's own temporary folder.
