@@ -94,16 +94,18 @@ uint32_t TBassMusic::Render(float* out, uint32_t frames)
         const auto got = static_cast<uint32_t>(
             Module->read_interleaved_stereo(SampleRate, want, out + 2 * static_cast<size_t>(done)));
         done += got;
-        if (got > 0) {
+        if (got == want) {
             lastReadEmpty = false;
             const int32_t order = Module->get_current_order(), row = Module->get_current_row();
             if (order != LastOrder || row != LastRow)
                 OnRowStarted(order, row);
-        }
-        if (got < want) {
-            // The song has ended. It plays on only if its last row jumps back by itself (the
-            // next read then resumes at the jump's target); a second empty read in a row
-            // means there is nothing left to play either way.
+        } else {
+            // A short read ends the song's last row, which began before this chunk (a row
+            // is longer than a chunk); the player already stands at its restart position,
+            // which is no row of ours unless the music plays on.
+            // It plays on only if that last row jumps back by itself (the next read then
+            // resumes at the jump's target); a second empty read in a row means there is
+            // nothing left to play either way.
             const bool jumped = LastOrder >= 0 && RowJumps(Module->get_order_pattern(LastOrder), LastRow);
             if (!jumped || lastReadEmpty) {
                 Ended = true;
