@@ -2,10 +2,10 @@
 // Private to the rasterizer: EmuTexRect and EmuTexMap instantiate it with their own texel
 // addressing, once with plain integers and once with SSE2 lanes.
 //
-// Every intermediate value stays within 0..65535: products of two bytes, the colour
+// Every value a lane ends up holding stays within 0..65535: products of two bytes, the colour
 // interpolation ((L * (256 - t) + R * t + 128) is at most 65408) and sums of two terms of at
-// most 255. So 16-bit SIMD lanes give exactly the plain-integer results, and the only
-// saturation needed is the final pack of a sum.
+// most 255. So 16-bit lanes, in SSE2 registers or packed two to a 32-bit word, give exactly
+// the per-channel results, and the only saturation needed is the final pack of a sum.
 #pragma once
 
 #include "raster/EmuTypeDef.h"
