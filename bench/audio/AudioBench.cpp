@@ -1,0 +1,77 @@
+// The audio thread's cost for our tune, and how soon a started music reports its first row.
+#include "audio/Dynamic_Bass.h"
+#include "compose/Composition.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::vector<uint8_t>& Tune()
+{
+    static const std::vector<uint8_t> bytes = WriteItModule(ComposeTune());
+    return bytes;
+}
+
+// One second of the tune per iteration, rendered and scanned for rows and instruments as
+// the device thread does it; the time per iteration is the share of one core it takes.
+void BM_RenderOneSecondOfTune(benchmark::State& state)
+{
+    LoadBass("bass.dll");
+    BASS_Init(0, 44100, 0, nullptr, nullptr);
+    const HMUSIC music = BASS_MusicLoad(-1, Tune().data(), 0, static_cast<DWORD>(Tune().size()), BASS_MUSIC_RAMPS, 0);
+    BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~0ULL, &MusicSync, nullptr);
+    static std::atomic<int> hits{0};
+    auto hit = [](HSYNC, DWORD, DWORD, void*) { hits.fetch_add(1, std::memory_order_relaxed); };
+    BASS_ChannelSetSync(music, BASS_SYNC_MUSICINST, 0xFFFFFFFFFFFF000BULL, hit, nullptr);
+    BASS_ChannelSetSync(music, BASS_SYNC_MUSICINST, 0xFFFFFFFFFFFF000CULL, hit, nullptr);
+    BASS_ChannelPlay(music, -1);
+    std::vector<float> out(2 * 1024);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (DWORD done = 0; done < 44100;) {
+            const DWORD n = std::min<DWORD>(1024, 44100 - done);
+            done += RenderMusic(music, out.data(), n);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["core_share_pct"] = 100.0 * seconds / static_cast<double>(state.iterations());
+    state.counters["position"] = MusicPosition.load();
+    UnloadBass();
+}
+BENCHMARK(BM_RenderOneSecondOfTune)->Unit(benchmark::kMillisecond);
+
+// PlayMusic's steps (load from memory, play, register the row callback) to the first row,
+// on a running device of SDL's dummy driver.
+void BM_PlayToFirstRow(benchmark::State& state)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    static std::atomic<bool> reported{false};
+    auto first = [](HSYNC, DWORD, DWORD, void*) { reported.store(true); };
+    for (auto _ : state) {
+        LoadBass("bass.dll");
+        if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) {
+            state.SkipWithError("no dummy audio driver");
+            break;
+        }
+        reported = false;
+        const auto start = std::chrono::steady_clock::now();
+        const HMUSIC music = BASS_MusicLoad(-1, Tune().data(), 0, static_cast<DWORD>(Tune().size()), BASS_MUSIC_RAMPS, 0);
+        BASS_ChannelPlay(music, -1);
+        BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~0ULL, first, nullptr);
+        while (!reported.load())
+            std::this_thread::yield();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        UnloadBass();
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+BENCHMARK(BM_PlayToFirstRow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
