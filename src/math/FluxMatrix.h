@@ -81,6 +81,15 @@ constexpr int32_t IntMax(int32_t a, int32_t b) { return a > b ? a : b; }
 constexpr int32_t Min3(int32_t a, int32_t b, int32_t c) { return IntMin(IntMin(a, b), c); }
 constexpr int32_t Max3(int32_t a, int32_t b, int32_t c) { return IntMax(IntMax(a, b), c); }
 
+// The nearest whole number, ties to even, for |v| < 2^51: adding and taking away 2^52 + 2^51
+// leaves no fraction bits, so the processor's own rounding (to nearest, ties to even) does the
+// work without a library call.
+inline double NearestEven(double v)
+{
+    constexpr double magic = 6755399441055744.0;
+    return (v + magic) - magic;
+}
+
 // Bits 8 … 39 of the 64-bit product: a 24.8 (or 8.8-weighted) product.
 constexpr int32_t FixMul8(int32_t a, int32_t b)
 {
@@ -119,7 +128,7 @@ constexpr uint32_t WideToColor(const TWideColor& w)
 inline TWideColor WideLerp(const TWideColor& a, const TWideColor& b, float t)
 {
     const auto channel = [t](int32_t x, int32_t y) {
-        return static_cast<int32_t>(std::nearbyint(x + static_cast<double>(y - x) * t));
+        return static_cast<int32_t>(NearestEven(x + static_cast<double>(y - x) * t));
     };
     return {channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a)};
 }

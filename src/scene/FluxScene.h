@@ -57,6 +57,7 @@ public:
     int32_t VertexCount = 0;
     TVectors4 FacePointBuffer;  // world space, then view space
     std::vector<TSortEntry> SortEntries;
+    int32_t SortCount = 0;  // entries the last sort filled: every face, or the visible ones
     std::vector<TSceneFace> SceneFaces;
     int32_t FaceCount = 0;
     TFluxMatrix NormalMatrix;
@@ -66,7 +67,12 @@ public:
     TFluxLights Lights;
 
 private:
+    std::vector<TSortEntry> FSortScratch;
+    std::vector<int32_t> FUsedVertices;  // indices of the used vertices, ascending
+    int32_t FUsedCount = 0;
+
     void LightVertices(const TVector4& eye);
-    void SortFaces();
+    bool SortVisibleFaces();
+    void QuickSortFaces();
     void Project(const TSystemSurface& target);
 };

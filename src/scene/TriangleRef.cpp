@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/FluxMatrix.h"
 #include "scene/FixedColorDef.h"
 
 namespace {
@@ -26,30 +27,25 @@ constexpr double CoordinateLimit = 65536.0 * 256.0;
 
 int64_t ToFixed8(float v)
 {
-    double f = std::nearbyint(256.0 * v);
+    double f = 256.0 * v;
     if (!(f >= -CoordinateLimit))
         f = -CoordinateLimit;
     else if (f > CoordinateLimit)
         f = CoordinateLimit;
-    return static_cast<int64_t>(f);
+    return static_cast<int64_t>(NearestEven(f));
 }
 
 // Products and quotients of 24.8 values.
 constexpr int64_t fm(int64_t a, int64_t b) { return (a * b) >> 8; }
 constexpr int64_t fd(int64_t a, int64_t b) { return a * 256 / b; }
 
-// A row's starting colour can be huge for a thin sliver with a far corner, as the sum of two
-// large terms of opposite sign. It is formed in 128 bits and then held within +-2^62: any
-// value that far out clamps to the same channel bound after the at most 2^16 steps of a row.
-int64_t RowStart(int64_t gx, int64_t dx, int64_t c1, int64_t gy, int64_t dy)
-{
-    const __int128 v = ((static_cast<__int128>(gx) * dx) >> 8) + c1 + ((static_cast<__int128>(gy) * dy) >> 8);
-    constexpr __int128 limit = static_cast<__int128>(1) << 62;
-    return static_cast<int64_t>(std::clamp(v, -limit, limit));
-}
+// fm(g, d) with the product in 128 bits: a colour gradient of a thin sliver times a distance
+// from a far corner can pass 2^63, while the shifted result stays far below it.
+int64_t WideFm(int64_t g, int64_t d) { return static_cast<int64_t>((static_cast<__int128>(g) * d) >> 8); }
 
 struct TChannelPlane {
-    int64_t Gx = 0, Gy = 0, Lo = 0, Hi = 0, C1 = 0;
+    int64_t Gx = 0, Gy = 0, Lo = 0, Hi = 0;
+    int64_t Row = 0;  // the value at the box's left column in the current row
 };
 
 }  // namespace
@@ -123,12 +119,16 @@ void DrawTriangle()
         }
         p.Lo = std::min({c1, c2, c3});
         p.Hi = std::max({c1, c2, c3});
-        p.C1 = c1;
+        // fm(gy, y * 256 - Y1) grows by exactly gy per row, as the shift floors a sum that
+        // grows by whole multiples of 256; with every corner within +-2^24 and gradients within
+        // +-2^42 all later sums stay below 2^61.
+        p.Row = WideFm(p.Gx, minX * 256 - X1) + c1 + WideFm(p.Gy, minY * 256 - Y1);
     }
 
     uint8_t* row = State.Pixels + minY * State.Pitch;
     const int64_t width = maxX - minX;
-    for (int64_t y = minY; y < maxY; ++y, row += State.Pitch, E1 += DX12, E2 += DX23, E3 += DX31) {
+    for (int64_t y = minY; y < maxY; ++y, row += State.Pitch, E1 += DX12, E2 += DX23, E3 += DX31,
+                 planes[0].Row += planes[0].Gy, planes[1].Row += planes[1].Gy, planes[2].Row += planes[2].Gy) {
         // The covered pixels of a row form one run, since each edge value changes linearly
         // along it: skip to the run, then fill until it ends.
         int64_t e1 = E1, e2 = E2, e3 = E3, t = 0;
@@ -141,10 +141,8 @@ void DrawTriangle()
         if (t == width)
             continue;
         int64_t v[3];
-        for (int ch = 0; ch < 3; ++ch) {
-            const TChannelPlane& p = planes[ch];
-            v[ch] = RowStart(p.Gx, minX * 256 - X1, p.C1, p.Gy, y * 256 - Y1) + t * p.Gx;
-        }
+        for (int ch = 0; ch < 3; ++ch)
+            v[ch] = planes[ch].Row + t * planes[ch].Gx;
         auto* out = reinterpret_cast<uint32_t*>(row) + minX + t;
         for (; t < width && e1 > 0 && e2 > 0 && e3 > 0; ++t, ++out) {
             const auto b = static_cast<uint32_t>(std::clamp(v[0], planes[0].Lo, planes[0].Hi));

@@ -230,6 +230,40 @@ TEST_F(SceneTest, EqualDepthsSortAsTheMiddlePivotQuicksortLeavesThem)
     }
 }
 
+TEST_F(SceneTest, DistinctDepthsSortAscendingOverTheVisibleFaces)
+{
+    std::mt19937 random(8);
+    std::uniform_real_distribution<float> offset(-3, 3), depth(2, 50);
+    TFluxMesh mesh;
+    for (int k = 0; k < 3000; ++k) {
+        const float x = offset(random), y = offset(random), z = depth(random);
+        // Every third face turned away, so the visible ones are a scattered subset.
+        const bool away = k % 3 == 0;
+        TFluxMesh one = away ? Triangle({x, y, z}, {x + 1, y, z}, {x, y + 1, z}) : Triangle({x, y, z}, {x, y + 1, z}, {x + 1, y, z});
+        for (int i = 0; i < 3; ++i) {
+            TVector3 v;
+            one.Vertices.GetItem(i, v);
+            mesh.Vertices.Add(v);
+            mesh.Normals.Add({0, 0, -1});
+        }
+        mesh.Faces.AddFace({{3 * k, 3 * k + 1, 3 * k + 2}, {}});
+        mesh.FacePoints.Add({x, y, z});
+    }
+    auto prepared = Prepared(mesh);
+    scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
+    scene.Transform(IdentityMatrix);
+    scene.Render(target);
+    ASSERT_EQ(scene.SortCount, 2000) << "only the visible faces need sorting when no depths are equal";
+    for (int32_t i = 0; i < scene.SortCount; ++i) {
+        const TSortEntry& entry = scene.SortEntries[static_cast<size_t>(i)];
+        ASSERT_TRUE(scene.SceneFaces[static_cast<size_t>(entry.Index)].Visible);
+        ASSERT_EQ(entry.Z, scene.FacePointBuffer.Items(entry.Index)->z);
+        if (i > 0) {
+            ASSERT_LT(scene.SortEntries[static_cast<size_t>(i - 1)].Z, entry.Z);
+        }
+    }
+}
+
 TEST_F(SceneTest, FarFacesAreDrawnFirst)
 {
     // Two overlapping faces; the nearer one ends on top whichever order they were added in.
