@@ -122,3 +122,18 @@ TEST_F(TShowFixture, TitleShowsTheFrameRateAndABlackPictureLeavesBlanks)
         ASSERT_EQ(cell.Attr, TConsole::BlankAttr);
     }
 }
+
+TEST_F(TShowFixture, EscapeOrAGoneTerminalEndsTheLoop)
+{
+    auto& terminal = static_cast<TMemoryTerminal&>(*ConsoleObject.OutputHandle);
+    Frame(10);
+    EXPECT_FALSE(ShowEndRequested());
+    terminal.Input.push_back(0x1B);
+    EXPECT_FALSE(ShowEndRequested());  // a lone ESC is known as such once nothing follows it
+    EXPECT_TRUE(ShowEndRequested());
+    EXPECT_FALSE(ShowEndRequested());
+
+    terminal.Lost = true;
+    Frame(10);
+    EXPECT_TRUE(ShowEndRequested());
+}

@@ -98,6 +98,12 @@ void TPtyShow::Type(const std::string& keys)
 
 void TPtyShow::Signal(int sig) { kill(Child, sig); }
 
+void TPtyShow::HangUp()
+{
+    close(Master);
+    Master = -1;
+}
+
 bool TPtyShow::Running()
 {
     if (Child <= 0)

@@ -23,6 +23,8 @@ public:
     void Pump(int milliseconds);
     void Type(const std::string& keys);
     void Signal(int sig);
+    // Closes the terminal, as when its window is closed: the program is left with a hung-up one.
+    void HangUp();
     bool Running();
     // Waits for the program to end, reading its output meanwhile; false on timeout.
     bool WaitExit(int milliseconds, int& status);

@@ -94,6 +94,19 @@ TEST(Show, CtrlCTerminationAndHangUpEndTheWaitAndRestoreTheTerminal)
     }
 }
 
+TEST(Show, ClosedTerminalEndsTheShowWithoutHanging)
+{
+    TEmptyFolder folder;
+    TPtyShow show;
+    ASSERT_TRUE(show.Start(ShowProgram(), folder.Path, 80, 50));
+    ExpectLookupTableFailureAndWait(show);
+    show.HangUp();
+    int status = -1;
+    ASSERT_TRUE(show.WaitExit(Patience, status));
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(Show, WithoutAnyTerminalReportsTheConsoleAndDoesNotWait)
 {
     TEmptyFolder folder;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -110,4 +111,40 @@ TEST(Terminal, FatalSignalRestoresModesAndCursorThenKillsAsBefore)
         EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
         close(master);
     }
+}
+
+TEST(Terminal, SizeChangesAreReportedOnceAndSizedFromTheTerminal)
+{
+    winsize start{30, 70, 0, 0};
+    int master = -1;
+    const pid_t child = forkpty(&master, nullptr, nullptr, &start);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        InstallSignalHandlers();
+        TTerminal terminal;
+        int32_t columns = 0;
+        int32_t rows = 0;
+        if (!terminal.Open() || !terminal.TakeResize() || terminal.TakeResize() || !terminal.GetSize(columns, rows))
+            _exit(3);
+        const std::string first = "size " + std::to_string(columns) + "x" + std::to_string(rows) + "\n";
+        terminal.Write(first.data(), first.size());
+        for (int i = 0; i < 500 && !terminal.TakeResize(); ++i)
+            usleep(10000);
+        terminal.GetSize(columns, rows);
+        const std::string second = "resized " + std::to_string(columns) + "x" + std::to_string(rows) + "\n";
+        terminal.Write(second.data(), second.size());
+        _exit(0);
+    }
+    std::string out;
+    for (int i = 0; i < 100 && out.find("size") == std::string::npos; ++i)
+        out += Drain(master, 50);
+    EXPECT_NE(out.find("size 70x30"), std::string::npos) << out;
+    const winsize bigger{60, 100, 0, 0};
+    ioctl(master, TIOCSWINSZ, &bigger);  // the kernel tells the terminal's programs with SIGWINCH
+    out += Drain(master, 2000);
+    EXPECT_NE(out.find("resized 100x60"), std::string::npos) << out;
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(master);
 }
