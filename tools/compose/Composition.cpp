@@ -2,6 +2,7 @@
 
 #include "compose/Synth.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <sstream>
@@ -178,7 +179,7 @@ public:
         static constexpr int Cycle[6] = {0, 1, 2, 3, 2, 1};
         for (int row = fromRow; row < toRow; ++row) {
             const TChord& chord = *p[row / StepsPerBar];
-            const int v = row % 4 == 0 ? vol : vol * 3 / 4;
+            const int v = std::min(64, (row % 4 == 0 ? vol : vol * 3 / 4) * 7 / 5);
             const int note = chord.Arp[Cycle[row % 6]];
             Note(row, ChArp, note, InsPluck, v);
             if (row + 3 < Rows)
@@ -436,27 +437,27 @@ TItModule ComposeTune()
     m.InitialSpeed = 6;
     m.InitialTempo = 125;
     m.GlobalVolume = 128;
-    m.MixVolume = 48;
+    m.MixVolume = 76;
     m.ChannelPan.assign(ChannelPan.begin(), ChannelPan.end());
     m.ChannelVolume.assign(ChannelCount, 64);
 
     // Envelope times are in ticks of 20 ms.
-    m.Instruments.push_back(MakeInstrument("bass", SynthBass(), Cut, 64, 118,
+    m.Instruments.push_back(MakeInstrument("bass", SynthBass(), Cut, 64, 110,
                                            {{0, 64}, {4, 56}, {14, 44}}, 2));
-    m.Instruments.push_back(MakeInstrument("pad", SynthPad(), Fade, 10, 78,
+    m.Instruments.push_back(MakeInstrument("pad", SynthPad(), Fade, 10, 64,
                                            {{0, 0}, {30, 64}}, 1));
-    m.Instruments.push_back(MakeInstrument("pluck", SynthPluck(), Fade, 48, 100));
-    m.Instruments.push_back(MakeInstrument("lead", SynthLead(), Fade, 28, 82,
+    m.Instruments.push_back(MakeInstrument("pluck", SynthPluck(), Fade, 48, 128));
+    m.Instruments.push_back(MakeInstrument("lead", SynthLead(), Fade, 28, 110,
                                            {{0, 30}, {2, 64}, {10, 52}}, 2));
-    m.Instruments.push_back(MakeInstrument("closed hat", SynthClosedHat(), Cut, 0, 80));
-    m.Instruments.push_back(MakeInstrument("open hat", SynthOpenHat(), Cut, 0, 76));
-    m.Instruments.push_back(MakeInstrument("clap", SynthClap(), Cut, 0, 96));
+    m.Instruments.push_back(MakeInstrument("closed hat", SynthClosedHat(), Cut, 0, 128));
+    m.Instruments.push_back(MakeInstrument("open hat", SynthOpenHat(), Cut, 0, 120));
+    m.Instruments.push_back(MakeInstrument("clap", SynthClap(), Cut, 0, 128));
     m.Instruments.push_back(MakeInstrument("crash", SynthCrash(), Fade, 0, 80));
     m.Instruments.push_back(MakeInstrument("impact", SynthImpact(), Fade, 0, 118));
     m.Instruments.push_back(MakeInstrument("riser", SynthRiser(), Cut, 0, 70));
-    m.Instruments.push_back(MakeInstrument("kick", SynthKick(), Cut, 0, 128));
-    m.Instruments.push_back(MakeInstrument("snare", SynthSnare(), Cut, 0, 100));
-    m.Instruments.push_back(MakeInstrument("bell", SynthBell(), Fade, 0, 76));
+    m.Instruments.push_back(MakeInstrument("kick", SynthKick(), Cut, 0, 100));
+    m.Instruments.push_back(MakeInstrument("snare", SynthSnare(), Cut, 0, 128));
+    m.Instruments.push_back(MakeInstrument("bell", SynthBell(), Fade, 0, 100));
 
     TItPattern (*const orders[])() = {Order0, Order1, Order2, Order3, Order4,
                                       Order5, Order6, Order7, Order8};
