@@ -10,6 +10,8 @@
 #include "platform/Clocks.h"
 #include "platform/Signals.h"
 #include "platform/TerminalDevices.h"
+#include "scene/FluxMeshes.h"
+#include "scene/FluxMeshes4.h"
 #include "scripts/DemoParts.h"
 #include "scripts/DemoScripts.h"
 #include "surfaces/AsciiDraw.h"
@@ -172,10 +174,16 @@ bool TDemoMain::LoadAsciiTable()
 
 int32_t TDemoMain::LoadMesh(const std::string& key)
 {
-    // The record read from Archive, loaded by a TFluxMesh and assigned to a new item of Meshes,
-    // as the meshes are wired in.
-    static_cast<void>(key);
-    return -1;
+    TMemoryStream stream;
+    if (!Archive->ReadStream(key, stream))
+        return -1;
+    TFluxMesh mesh;
+    stream.Seek(0);
+    if (!mesh.LoadFromStream(stream))
+        return -1;
+    const int32_t index = Meshes->AddNew();
+    Meshes->Item(index)->Assign(mesh);
+    return index;
 }
 
 void TDemoMain::RegisterParts()

@@ -1,0 +1,90 @@
+// The controller's loaders against archives written by the packer: the lookup table and meshes,
+// whole, cut short and missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+#include "app/Globals.h"
+#include "app/Main.h"
+#include "content/MemoryStreams.h"
+#include "content/TalvexDb.h"
+#include "packer/ArchivePacker.h"
+#include "platform/Clocks.h"
+#include "scene/FluxMeshes.h"
+#include "scene/FluxMeshes4.h"
+#include "surfaces/AsciiDraw.h"
+#include "TestPaths.h"
+
+namespace {
+
+TPackEntry Record(std::string key, std::vector<uint8_t> data)
+{
+    TPackEntry entry;
+    entry.Key = std::move(key);
+    entry.Data = std::move(data);
+    return entry;
+}
+
+std::vector<uint8_t> MeshRecord()
+{
+    TFluxMesh mesh;
+    TMemoryStream stream;
+    mesh.SaveToStream(stream);
+    return {stream.Memory(), stream.Memory() + stream.Size()};
+}
+
+struct TLoading : testing::Test {
+    TDrivenClock Clock;
+    TDemoMain Controller{Clock};
+    TFluxMeshes4 MeshList;
+    std::string Path = TempFile("tarvo-loading." + std::to_string(getpid()));
+
+    TLoading()
+    {
+        Meshes = &MeshList;
+        Controller.Archive->SetFileName(Path);
+    }
+    ~TLoading() override
+    {
+        Meshes = nullptr;
+        std::remove(Path.c_str());
+    }
+};
+
+}  // namespace
+
+TEST_F(TLoading, LookupTableLoadsOnlyWhenTheRecordIsWhole)
+{
+    EXPECT_FALSE(Controller.LoadAsciiTable());  // no archive at all
+
+    std::vector<uint8_t> table(static_cast<size_t>(AsciiTableBytes));
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<uint8_t>(i * 7 / 5);
+    const std::vector<TAsciiEntry> saved(AsciiTable.begin(), AsciiTable.end());
+
+    WriteArchiveFile(Path, {Record("asciilookup.data", {table.begin(), table.end() - 1})});
+    EXPECT_FALSE(Controller.LoadAsciiTable());
+    EXPECT_TRUE(std::equal(saved.begin(), saved.end(), AsciiTable.begin(), [](const TAsciiEntry& a, const TAsciiEntry& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    }));
+
+    WriteArchiveFile(Path, {Record("ASCIILookup.data", table)});  // keys match ignoring case
+    EXPECT_TRUE(Controller.LoadAsciiTable());
+    EXPECT_EQ(std::memcmp(AsciiTable.data(), table.data(), table.size()), 0);
+    std::copy(saved.begin(), saved.end(), AsciiTable.begin());
+}
+
+TEST_F(TLoading, MeshesLoadIntoNewSlotsAndFailuresAddNothing)
+{
+    const std::vector<uint8_t> mesh = MeshRecord();
+    WriteArchiveFile(Path, {Record("box1.mesh", mesh), Record("cut.mesh", {mesh.begin(), mesh.end() - 1}),
+                            Record("chamfer1.mesh", mesh)});
+    EXPECT_EQ(Controller.LoadMesh("box1.mesh"), 0);
+    EXPECT_EQ(Controller.LoadMesh("cut.mesh"), -1);
+    EXPECT_EQ(Controller.LoadMesh("wormhole.mesh"), -1);
+    EXPECT_EQ(Controller.LoadMesh("chamfer1.mesh"), 1);
+    EXPECT_EQ(MeshList.Count(), 2);
+}
