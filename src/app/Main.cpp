@@ -48,11 +48,11 @@ public:
         AsciiDevice = FAsciiDevice.get();
         FSurfaces = std::make_unique<TSystemSurfaces>();
         Surfaces = FSurfaces.get();
-        // Fonts, Meshes and SharedMatrix (identity), then NewtonObjects, as they land.
+        // Fonts, Meshes and SharedMatrix (identity), then NewtonObjects: not wired in yet.
         FPhysicsSurface = std::make_unique<TSystemSurface>();
         FPhysicsSurface->SetSize(160, 100);
         PhysicsSurface = FPhysicsSurface.get();
-        // PhysicsScene (AspectFactor 0.875) and PhysicsCamera (identity), as they land.
+        // PhysicsScene (AspectFactor 0.875) and PhysicsCamera (identity): not wired in yet.
         FScriptRoot = std::make_unique<TScriptObject>(nullptr);
         ScriptRoot = FScriptRoot.get();
         FDemoMain = std::make_unique<TDemoMain>(clock);
@@ -75,6 +75,7 @@ public:
         FAuthProvider.reset();
         Console = nullptr;
         FConsole.reset();
+        RenderSurfaceIndex = -1;
         RenderSurface = nullptr;
         ConverterSurface = nullptr;
     }
@@ -100,6 +101,9 @@ void ShowError(const std::string& message)
     WriteLine("Press return key to exit.");
     if (Console != nullptr)
         Console->ReleaseKeyboard();
+    // A termination signal during loading has already asked the show to end.
+    if (TerminationRequested())
+        return;
     int c = 0;
     do
         c = std::fgetc(TextInput);
@@ -130,14 +134,14 @@ TDemoMain::TDemoMain(TClock& clock)
     Timer->Enabled = true;
     Timer->OnTimer = [this](TEmuTimer& sender) { DoFrame(sender); };
     Timer->OnProcess = [this](TEmuTimer& sender) { DoTick(sender); };
-    // CreatePhysicsWorld with the size (200, 200, 200), as physics lands.
+    // CreatePhysicsWorld with the size (200, 200, 200), as physics is wired in.
     CreateFloor();
     FFrameTitle.reserve(sizeof FrameTitlePrefix + 16);
 }
 
 TDemoMain::~TDemoMain()
 {
-    // NewtonObjects->FreeAll(), then DestroyPhysicsWorld(), as physics lands.
+    // NewtonObjects->FreeAll(), then DestroyPhysicsWorld(), as physics is wired in.
 }
 
 bool TDemoMain::LoadContent()
@@ -148,10 +152,13 @@ bool TDemoMain::LoadContent()
     }
     RenderSurfaceIndex = Surfaces->AddNew(160, 100);
     // The four fonts, Tahoma, Diskus, Benguiat, Smaller: each image record loaded into Surfaces,
-    // then its slot := Fonts->LoadFont("/tarvo | <name>.xml", "<name>.image"), as fonts land.
+    // then its slot := Fonts->LoadFont("/tarvo | <name>.xml", "<name>.image"), as the fonts
+    // are wired in.
     RenderSurface = Surfaces->Item(RenderSurfaceIndex);
-    // ImageChaos and ImageHell := Surfaces->LoadFromArchive("chaos.image" / "hell.image",
-    // *Archive), and the six mesh slots := LoadMesh(...), as the meshes are wired in.
+    ImageChaos = Surfaces->LoadFromArchive("chaos.image", *Archive);
+    ImageHell = Surfaces->LoadFromArchive("hell.image", *Archive);
+    // The six mesh slots := LoadMesh of "sphere50.mesh", "lightknot100.mesh",
+    // "mediumknot100.mesh", "chamfer1.mesh", "box1.mesh", "wormhole.mesh", as Meshes is wired in.
     const int32_t slots[] = {FontTahoma, FontDiskus, FontBenguiat, FontSmaller, ImageChaos, ImageHell,
                              MeshSphere50, MeshLightKnot100, MeshMediumKnot100, MeshChamfer1, MeshBox1,
                              MeshWormhole};
@@ -159,7 +166,7 @@ bool TDemoMain::LoadContent()
         if (slot < 0)
             return false;
     }
-    // return InitMusic() && PlayMusic(), as the music lands.
+    // return InitMusic() && PlayMusic(), as the music is wired in.
     return false;
 }
 
@@ -188,7 +195,7 @@ int32_t TDemoMain::LoadMesh(const std::string& key)
 
 void TDemoMain::RegisterParts()
 {
-    // Under ScriptRoot, each followed by its SetOrder, as the parts land: TCyborgScript 0,
+    // Under ScriptRoot, each followed by its SetOrder, as the parts are wired in: TCyborgScript 0,
     // TTowerScript 1, TOneWallChoke 2, TThreeWallChoke 3, TMainstreamScript 5, TCyborgScript2 6,
     // TElasticScript 7, TTitlesScript 8.
 }
@@ -196,7 +203,7 @@ void TDemoMain::RegisterParts()
 void TDemoMain::CreateFloor()
 {
     // A TDemoBox of size (400, 1, 400) in NewtonObjects at (0, -1, 0) with Color 0, so that it
-    // is never drawn, as physics lands.
+    // is never drawn, as physics is wired in.
 }
 
 void TDemoMain::DoFrame(TEmuTimer& sender)
@@ -210,7 +217,7 @@ void TDemoMain::DoFrame(TEmuTimer& sender)
     ConverterSurface->StretchBilinear(*RenderSurface, 1, 1, 80, 50, 0, 0, 160, 100);
     AsciiDevice->Convert(Console->Cells);
     Console->Flush();
-    // StepPhysics(static_cast<float>(sender.Latency)), as physics lands.
+    // StepPhysics(static_cast<float>(sender.Latency)), as physics is wired in.
     sender.Process(1.0);
 
     FFrameTitle.assign(FrameTitlePrefix);
@@ -224,7 +231,7 @@ void TDemoMain::DoTick(TEmuTimer& sender)
 {
     static_cast<void>(sender);
     ScriptRoot->UpdateTree();
-    // NewtonObjects->UpdateAll(), as physics lands.
+    // NewtonObjects->UpdateAll(), as physics is wired in.
 }
 
 void TDemoMain::PrepareParts()
@@ -240,7 +247,7 @@ void TDemoMain::RenderPhysics()
 {
     PhysicsSurface->Clear(0);
     // PhysicsScene->Clear(); NewtonObjects->RenderAll(); PhysicsScene->Transform(*PhysicsCamera);
-    // PhysicsScene->Render(*PhysicsSurface), as the scene and physics land.
+    // PhysicsScene->Render(*PhysicsSurface), as the scene and physics are wired in.
 }
 
 int RunShow(TShowHost host)
