@@ -10,10 +10,16 @@
 
 namespace {
 
+// One scratch file per process, removed when the fuzzer exits.
+struct TScratchFile {
+    std::string Path = "/tmp/tarvo-fuzz-archive-" + std::to_string(::getpid());
+    ~TScratchFile() { std::remove(Path.c_str()); }
+};
+
 const std::string& ArchivePath()
 {
-    static const std::string path = "/tmp/tarvo-fuzz-archive-" + std::to_string(::getpid());
-    return path;
+    static const TScratchFile file;
+    return file.Path;
 }
 
 } // namespace
