@@ -437,7 +437,7 @@ TItModule ComposeTune()
     m.InitialSpeed = 6;
     m.InitialTempo = 125;
     m.GlobalVolume = 128;
-    m.MixVolume = 76;
+    m.MixVolume = 72;
     m.ChannelPan.assign(ChannelPan.begin(), ChannelPan.end());
     m.ChannelVolume.assign(ChannelCount, 64);
 
@@ -447,7 +447,7 @@ TItModule ComposeTune()
     m.Instruments.push_back(MakeInstrument("pad", SynthPad(), Fade, 10, 64,
                                            {{0, 0}, {30, 64}}, 1));
     m.Instruments.push_back(MakeInstrument("pluck", SynthPluck(), Fade, 48, 128));
-    m.Instruments.push_back(MakeInstrument("lead", SynthLead(), Fade, 28, 110,
+    m.Instruments.push_back(MakeInstrument("lead", SynthLead(), Fade, 48, 110,
                                            {{0, 30}, {2, 64}, {10, 52}}, 2));
     m.Instruments.push_back(MakeInstrument("closed hat", SynthClosedHat(), Cut, 0, 128));
     m.Instruments.push_back(MakeInstrument("open hat", SynthOpenHat(), Cut, 0, 120));
@@ -457,7 +457,7 @@ TItModule ComposeTune()
     m.Instruments.push_back(MakeInstrument("riser", SynthRiser(), Cut, 0, 70));
     m.Instruments.push_back(MakeInstrument("kick", SynthKick(), Cut, 0, 100));
     m.Instruments.push_back(MakeInstrument("snare", SynthSnare(), Cut, 0, 128));
-    m.Instruments.push_back(MakeInstrument("bell", SynthBell(), Fade, 0, 100));
+    m.Instruments.push_back(MakeInstrument("bell", SynthBell(), Fade, 0, 80));
 
     TItPattern (*const orders[])() = {Order0, Order1, Order2, Order3, Order4,
                                       Order5, Order6, Order7, Order8};

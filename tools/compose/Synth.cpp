@@ -146,7 +146,7 @@ TSignal MetalSource(size_t n, uint32_t seed)
 
 TItSample SynthKick()
 {
-    TSignal s(Samples(0.5));
+    TSignal s(Samples(0.42));
     TNoise noise(11);
     double phase = 0;
     TBiquad click = TBiquad::LowPass(5000, 0.7);
@@ -154,7 +154,7 @@ TItSample SynthKick()
         const double t = static_cast<double>(i) / Rate;
         const double f = 46 + 120 * std::exp(-t / 0.03) + 300 * std::exp(-t / 0.004);
         phase += TwoPi * f / Rate;
-        const double body = std::sin(phase) * std::exp(-t / 0.32) * std::min(1.0, t / 0.0008);
+        const double body = std::sin(phase) * std::exp(-t / 0.2) * std::min(1.0, t / 0.0008);
         const double attack = click(noise()) * std::exp(-t / 0.003) * 0.5;
         s[i] = std::tanh(1.8 * (body + attack));
     }
@@ -213,11 +213,11 @@ static TSignal HatSignal(double seconds, double decay, uint32_t seed)
 
 TItSample SynthClosedHat() { return ToSample("closed hat", HatSignal(0.14, 0.028, 14), 0.85, 0.01); }
 
-TItSample SynthOpenHat() { return ToSample("open hat", HatSignal(0.7, 0.22, 15), 0.85, 0.05); }
+TItSample SynthOpenHat() { return ToSample("open hat", HatSignal(0.55, 0.2, 15), 0.85, 0.05); }
 
 TItSample SynthCrash()
 {
-    TSignal s = MetalSource(Samples(2.4), 16);
+    TSignal s = MetalSource(Samples(1.9), 16);
     TNoise noise(17);
     TBiquad hp = TBiquad::HighPass(3500, 0.6), lp = TBiquad::LowPass(12000, 0.6);
     TBiquad ring = TBiquad::BandPass(5200, 2.0);
@@ -231,7 +231,7 @@ TItSample SynthCrash()
 
 TItSample SynthImpact()
 {
-    TSignal s(Samples(1.8));
+    TSignal s(Samples(1.4));
     TNoise noise(18);
     TBiquad lp = TBiquad::LowPass(900, 0.8);
     double phase = 0;
@@ -310,7 +310,9 @@ TItSample SynthPad()
 
 TItSample SynthPluck()
 {
-    constexpr size_t Period = 168;  // 262.5 Hz, near C4
+    // Native an octave above middle C, where the arpeggios play, so that the resampler
+    // never has to raise harmonics past Nyquist.
+    constexpr size_t Period = 84;  // 525 Hz, near C5
     TSignal s(Samples(0.5));
     const double f0 = Rate / Period;
     constexpr double Width = 0.3;
@@ -326,12 +328,14 @@ TItSample SynthPluck()
 
 TItSample SynthLead()
 {
-    constexpr size_t Period = 168;  // near C4
-    constexpr size_t Cycles = 120;
+    // Native near C5, the middle of the melodies. The second saw runs two cycles in 200
+    // ahead (17 cents), the square an octave below.
+    constexpr size_t Period = 84;
+    constexpr size_t Cycles = 200;
     constexpr size_t Length = Period * Cycles;
     TSignal s(Length);
     const struct { double Cycles, Gain, Phase; bool Square; } oscs[] = {
-        {static_cast<double>(Cycles), 1.0, 0.0, false}, {Cycles + 1.0, 0.9, 2.5, false},
+        {static_cast<double>(Cycles), 1.0, 0.0, false}, {Cycles + 2.0, 0.9, 2.5, false},
         {static_cast<double>(Cycles) / 2, 0.45, 1.0, true}};
     for (const auto& o : oscs) {
         const double f0 = o.Cycles / Length * Rate;
@@ -352,13 +356,17 @@ TItSample SynthBell()
 {
     // Modulator at 3.5 times the carrier: the inharmonic partials of struck metal, fading
     // brighter-to-purer as the modulation index decays.
+    // Native two octaves above middle C, near the top of its use, so that its sidebands
+    // are never raised past Nyquist.
     TSignal s(Samples(1.6));
-    const double fc = MiddleC;
+    const double fc = 4 * MiddleC;
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = static_cast<double>(i) / Rate;
         const double index = 2.8 * std::exp(-t / 0.25) + 0.3;
         const double mod = std::sin(TwoPi * fc * 3.5 * t) * index;
         s[i] = std::sin(TwoPi * fc * t + mod) * std::exp(-t / 0.5) * std::min(1.0, t / 0.002);
     }
-    return ToSample("bell", std::move(s), 0.85, 0.1);
+    TItSample out = ToSample("bell", std::move(s), 0.85, 0.1);
+    out.C5Speed = static_cast<uint32_t>(Rate / 4);
+    return out;
 }
