@@ -48,7 +48,8 @@ TPtyShow::~TPtyShow()
         close(Master);
 }
 
-bool TPtyShow::Start(const std::string& program, const std::string& directory, int columns, int rows)
+bool TPtyShow::Start(const std::string& program, const std::string& directory, int columns, int rows,
+                     const std::vector<std::string>& environment)
 {
     Columns = columns;
     Rows = rows;
@@ -66,6 +67,8 @@ bool TPtyShow::Start(const std::string& program, const std::string& directory, i
     if (Child < 0)
         return false;
     if (Child == 0) {
+        for (const std::string& entry : environment)
+            putenv(const_cast<char*>(entry.c_str()));  // the copy in this child lives until exec
         if (chdir(directory.c_str()) != 0)
             _exit(126);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));

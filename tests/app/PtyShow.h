@@ -6,6 +6,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 #include <termios.h>
 
 class TPtyShow {
@@ -15,8 +16,10 @@ public:
     TPtyShow(const TPtyShow&) = delete;
     TPtyShow& operator=(const TPtyShow&) = delete;
 
-    // Starts the program in the directory; StartModes are the terminal's modes at the start.
-    bool Start(const std::string& program, const std::string& directory, int columns, int rows);
+    // Starts the program in the directory, with extra NAME=value environment entries;
+    // StartModes are the terminal's modes at the start.
+    bool Start(const std::string& program, const std::string& directory, int columns, int rows,
+               const std::vector<std::string>& environment = {});
     // Reads output until it contains the text or the time is up.
     bool WaitFor(const std::string& text, int milliseconds);
     // Reads whatever arrives within the time.

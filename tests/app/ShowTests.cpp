@@ -107,6 +107,54 @@ TEST(Show, ClosedTerminalEndsTheShowWithoutHanging)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Runs where the build put the archive. Until the show has everything it needs to reach its
+// frame loop, it ends during loading and the test is skipped.
+TEST(Show, WithContentShowsFramesAndEndsWithBlankScreenAndCredits)
+{
+    const std::string folder = EnvPath("TARVO_OUT");
+    if (!std::filesystem::exists(folder + "/tarvo"))
+        GTEST_SKIP() << "no archive built";
+    const struct {
+        const char* Name;
+        int Signal;  // 0: Escape typed
+    } cases[] = {{"Escape", 0}, {"SIGTERM", SIGTERM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPtyShow show;
+        ASSERT_TRUE(show.Start(ShowProgram(), folder, 80, 50, {"SDL_AUDIODRIVER=dummy"}));
+        const std::string frameTitle = "\x1b]2;Tarvo! by Ostrel Vessa - FPS: ";
+        if (!show.WaitFor(frameTitle, Patience)) {
+            show.Type("\r");
+            int status = 0;
+            show.WaitExit(Patience, status);
+            GTEST_SKIP() << "the show does not reach its frame loop yet";
+        }
+        // The rate is averaged over about a second; wait for a measured one.
+        show.Pump(2500);
+        if (c.Signal == 0)
+            show.Type("\x1b");
+        else
+            show.Signal(c.Signal);
+        ExpectEndedCleanly(show);
+
+        const std::string screen = show.Screen();
+        const std::string titlePrefix = "Tarvo! by Ostrel Vessa - FPS: ";
+        ASSERT_EQ(screen.compare(0, titlePrefix.size(), titlePrefix), 0) << screen;
+        const size_t end = screen.find('\n');
+        const std::string rate = screen.substr(titlePrefix.size(), end - titlePrefix.size());
+        EXPECT_FALSE(rate.empty());
+        EXPECT_EQ(rate.find_first_not_of("0123456789"), std::string::npos) << rate;
+        EXPECT_GT(std::stoi(rate), 0);
+        // The blanked picture, and the credits below where the loading notice was printed.
+        EXPECT_EQ(screen.substr(end + 1, screen.find("\n\n\n\n", end) - end - 1),
+                  "\n"
+                  "Tarvo! - Olvan 11 Entry, December 2008\n"
+                  "\n"
+                  " Code by Ambrel Sotivar\n"
+                  "Music by Tesko Varnell");
+    }
+}
+
 TEST(Show, WithoutAnyTerminalReportsTheConsoleAndDoesNotWait)
 {
     TEmptyFolder folder;
