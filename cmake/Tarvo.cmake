@@ -37,8 +37,11 @@ function(tarvo_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT
-    "TARVO_OUT=${TARVO_OUT};TARVO_SOURCE=${CMAKE_SOURCE_DIR};TARVO_BINARY=${CMAKE_BINARY_DIR}")
+  # gtest_discover_tests hands a list-valued ENVIRONMENT over as separate words, so only one
+  # variable goes that way; the folders are compiled in as well.
+  target_compile_definitions(${name} PRIVATE TARVO_OUT_DIR="${TARVO_OUT}"
+    TARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "TARVO_OUT=${TARVO_OUT}")
 endfunction()
 
 # tarvo_bench(name SOURCES files... LIBS targets...) — one Google Benchmark executable.
