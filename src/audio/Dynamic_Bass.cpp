@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,13 @@ static_assert(std::atomic<float>::is_always_lock_free, "the position is read by 
 
 namespace {
 
-constexpr int DeviceFrames = 1024;  // a power of two: SDL's dummy driver paces only those exactly
+// Device buffers: 1024 frames (23 ms) keeps the picture, which follows the rows as they are
+// rendered, close to the sound. SDL's silent dummy driver paces its buffers by sleeping
+// whole milliseconds plus its own overhead, about 0.6 ms per buffer: with 2048 frames the
+// show's clock runs 0.3 % slow there instead of 1.6 %. (Buffers that are not a power of two
+// drift by far more.)
+constexpr int DeviceFrames = 1024;
+constexpr int DummyDeviceFrames = 2048;
 constexpr DWORD PullFrames = 1024;
 
 struct TBassState {
@@ -130,11 +137,13 @@ bool OpenDevice()
     TQuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const int frames = driver && std::strcmp(driver, "dummy") == 0 ? DummyDeviceFrames : DeviceFrames;
     SDL_AudioSpec want{};
     want.freq = TBassMusic::SampleRate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = DeviceFrames;
+    want.samples = static_cast<Uint16>(frames);
     want.callback = &DeviceCallback;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the hardware wants.
@@ -143,7 +152,7 @@ bool OpenDevice()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    State().Mix.assign(2 * static_cast<size_t>(DeviceFrames), 0.0f);
+    State().Mix.assign(2 * static_cast<size_t>(frames), 0.0f);
     State().Device = device;
     SDL_PauseAudioDevice(device, 0);
     return true;
