@@ -146,6 +146,19 @@ public:
                 Note(bar * StepsPerBar, ChPad1 + v, p[bar]->Pad[v], InsPad, vol);
     }
 
+    // The pads duck on every kick and swell back over the beat, as if the kick were
+    // squeezing them through a compressor: drop to `low`, then slide up by 2 on each of the
+    // 15 ticks of the next three rows.
+    void Pump(int low, int fromBar = 0, int toBar = 4)
+    {
+        for (int row = fromBar * StepsPerBar; row < toBar * StepsPerBar; row += 4)
+            for (int ch : {ChPad1, ChPad2, ChPad3}) {
+                Pattern.At(row, ch).Volume = low;
+                for (int r = row; r < row + 3; ++r)
+                    Effect(r, ch, ItCmdVolSlide, 0x20);
+            }
+    }
+
     // The bass: "offbeat" plays the root on every off-beat eighth, "rolling" fills the three
     // sixteenths after each kick, the last one an octave up.
     void OffbeatBass(const TProgression& p, int vol, int fromBar = 0, int toBar = 4)
@@ -273,6 +286,7 @@ TItPattern Order2()
     a.Crash(0, 46);
     a.Impact(0, 40);
     a.Pads(Main, 40);
+    a.Pump(16);
     a.FourOnTheFloor(62);
     a.Backbeat(56, true);
     a.SixteenthHats(38);
@@ -291,6 +305,7 @@ TItPattern Order3()
 {
     TArranger a;
     a.Pads(Wall, 42);
+    a.Pump(16, 1, 4);
     a.Steps(ChKick, InsKick, {0, 4, 8}, 60, 0, 1);
     a.SnareRoll(8, 12, 24, 50);
     a.OffbeatBass(Wall, 40, 0, 1);
@@ -316,6 +331,7 @@ TItPattern Order4()
     TArranger a;
     a.Crash(0, 44);
     a.Pads(Stack, 38);
+    a.Pump(14);
     a.FourOnTheFloor(62);
     a.Backbeat(54, true);
     a.SixteenthHats(40);
@@ -377,6 +393,7 @@ TItPattern Order7()
     a.Crash(0, 50);
     a.Impact(0, 36);
     a.Pads(Main, 42);
+    a.Pump(16);
     a.FourOnTheFloor(62);
     a.Backbeat(56, true);
     a.SixteenthHats(40);
@@ -399,6 +416,7 @@ TItPattern Order8()
     a.Impact(0, 40);
     a.Crash(32, 44);
     a.Pads(Main, 40);
+    a.Pump(16, 0, 3);
     a.FourOnTheFloor(62, 0, 4);
     a.Backbeat(56, true, 0, 3);
     a.SixteenthHats(40, 0, 3);

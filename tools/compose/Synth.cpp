@@ -163,16 +163,19 @@ TItSample SynthKick()
 
 TItSample SynthSnare()
 {
-    TSignal s(Samples(0.38));
-    TNoise noise(12);
+    TSignal s(Samples(0.5));
+    TNoise noise(12), air(20);
     TBiquad hp = TBiquad::HighPass(1800, 0.7);
     TBiquad lp = TBiquad::LowPass(9000, 0.7);
+    TBiquad roomLp = TBiquad::LowPass(4500, 0.6), roomHp = TBiquad::HighPass(400, 0.6);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = static_cast<double>(i) / Rate;
         const double tone = std::sin(TwoPi * 185 * t) * std::exp(-t / 0.045) * 0.55 +
                             std::sin(TwoPi * 330 * t) * std::exp(-t / 0.025) * 0.3;
         const double hiss = lp(hp(noise())) * (std::exp(-t / 0.11) * 0.9 + std::exp(-t / 0.02) * 0.4);
-        s[i] = std::tanh(1.4 * (tone + hiss));
+        // A dull, later tail: the room answering the hit.
+        const double room = t < 0.012 ? 0.0 : roomHp(roomLp(air())) * 0.3 * std::exp(-(t - 0.012) / 0.16);
+        s[i] = std::tanh(1.4 * (tone + hiss + room));
     }
     return ToSample("snare", std::move(s), 0.95, 0.02);
 }
