@@ -115,13 +115,15 @@ public:
         if (clap)
             Steps(ChClap, InsClap, {4, 12}, vol * 5 / 8, fromBar, toBar);
     }
-    void OffbeatHats(int vol, int fromBar = 0, int toBar = 4) { Steps(ChHat, InsClosedHat, {2, 6, 10, 14}, vol, fromBar, toBar); }
+    // Hat volumes are given on the scale of the other drums; the hats sit 3 dB above it.
+    static int HatVolume(int vol) { return std::min(64, vol * 141 / 100); }
+    void OffbeatHats(int vol, int fromBar = 0, int toBar = 4) { Steps(ChHat, InsClosedHat, {2, 6, 10, 14}, HatVolume(vol), fromBar, toBar); }
     void SixteenthHats(int vol, int fromBar = 0, int toBar = 4)
     {
         // Accents on the off-beat eighths, ghosts between, so the line swings a little.
         static constexpr int Shape[4] = {55, 35, 100, 40};
         for (int row = fromBar * StepsPerBar; row < toBar * StepsPerBar; ++row)
-            Drum(row, ChHat, InsClosedHat, vol * Shape[row % 4] / 100);
+            Drum(row, ChHat, InsClosedHat, HatVolume(vol) * Shape[row % 4] / 100);
     }
     void OpenHats(int vol, int fromBar = 0, int toBar = 4) { Steps(ChOpenHat, InsOpenHat, {2, 6, 10, 14}, vol, fromBar, toBar); }
 
