@@ -36,8 +36,9 @@ void UnloadBass();
 bool BassLoaded();
 
 DWORD BASS_GetVersion();
-// device -1: the default output; 0: no sound. freq must be 44100. Non-zero on success; 0
-// when the device cannot be opened or the library is already initialised.
+// device -1 (or any real device number): the default output; 0: no sound. freq must be
+// 44100. Non-zero on success; 0 when the device cannot be opened or the library is already
+// initialised.
 BOOL BASS_Init(int32_t device, DWORD freq, DWORD flags, void* win, const void* clsid);
 // Stops the output and frees every music; a later BASS_Init starts afresh.
 BOOL BASS_Free();

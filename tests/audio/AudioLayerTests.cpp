@@ -236,6 +236,16 @@ TEST_F(AudioLayer, DamagedModulesAreRejectedOrPlayedSafely)
         bad[at + 1] = 0xFF;
         damaged.push_back(bad);
     }
+    // And a few hundred random byte changes anywhere in the file.
+    uint32_t x = 777;
+    for (int i = 0; i < 300; ++i) {
+        auto bad = good;
+        for (int k = 0; k < 4; ++k) {
+            x = x * 1103515245 + 12345;
+            bad[(x >> 8) % bad.size()] = static_cast<uint8_t>(x >> 24);
+        }
+        damaged.push_back(bad);
+    }
     for (size_t i = 0; i < damaged.size(); ++i) {
         const auto& d = damaged[i];
         const HMUSIC music = BASS_MusicLoad(-1, d.data(), 0, static_cast<DWORD>(d.size()), 0, 0);
@@ -243,8 +253,9 @@ TEST_F(AudioLayer, DamagedModulesAreRejectedOrPlayedSafely)
             EXPECT_EQ(music, 0u) << "header cut short, case " << i;
         }
         if (music) {
+            Listen(music, Log, Taps);
             BASS_ChannelPlay(music, -1);
-            Pull(music, 44100 * 10);
+            Pull(music, i < 11 ? 44100 * 10 : 44100 / 2);
         }
     }
 }
