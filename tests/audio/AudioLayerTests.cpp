@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -322,6 +323,24 @@ TEST(AudioDevice, DefaultDeviceOpensOrFailsWithoutAWord)
     std::string printed = CaptureStderr([&] { ok = BASS_Init(-1, 44100, 0, nullptr, nullptr); });
     printed += CaptureStderr([] { UnloadBass(); });
     EXPECT_EQ(printed, "") << "init " << ok;
+}
+
+TEST(AudioDevice, LeavesTheShowsSignalsAlone)
+{
+    // SDL would install its own SIGINT and SIGTERM handlers over default ones, and Ctrl-C
+    // would no longer end the show.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    LoadBass("bass.dll");
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+    struct sigaction action {};
+    sigaction(SIGINT, nullptr, &action);
+    EXPECT_EQ(action.sa_handler, SIG_DFL);
+    sigaction(SIGTERM, nullptr, &action);
+    EXPECT_EQ(action.sa_handler, SIG_DFL);
+    UnloadBass();
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
