@@ -4,14 +4,27 @@
 
 #include "app/Consoles.h"
 #include "app/Globals.h"
+#include "audio/Dynamic_Bass.h"
+#include "content/EmuFonts.h"
 #include "content/MemoryStreams.h"
 #include "content/TalvexAuth.h"
 #include "content/TalvexDb.h"
 #include "platform/Clocks.h"
 #include "platform/Signals.h"
+#include "parts/PartCyborg.h"
+#include "parts/PartCyborg2.h"
+#include "parts/PartElastic.h"
+#include "parts/PartMainstream.h"
+#include "parts/PartTitles.h"
+#include "parts/PartTower.h"
+#include "physics/OneWallChoke.h"
+#include "physics/PhysObjects.h"
+#include "physics/TalvexPhysics.h"
+#include "physics/ThreeWallChoke.h"
 #include "platform/TerminalDevices.h"
 #include "scene/FluxMeshes.h"
 #include "scene/FluxMeshes4.h"
+#include "scene/FluxScene.h"
 #include "scripts/DemoParts.h"
 #include "scripts/DemoScripts.h"
 #include "surfaces/AsciiDraw.h"
@@ -34,63 +47,88 @@ void WriteLine(const char* text)
     std::fflush(TextOutput);
 }
 
-// The process-wide objects, created in their fixed order with the references of app/Globals.h
-// pointed at them, and destroyed in the reverse order with the references cleared.
+// One process-wide object: owned here, reachable through its reference in app/Globals.h.
+template <typename T>
+class TProcessObject {
+public:
+    TProcessObject(T*& reference, std::unique_ptr<T> object) : Object(std::move(object)), Reference(reference)
+    {
+        Reference = Object.get();
+    }
+    explicit TProcessObject(T*& reference) : TProcessObject(reference, std::make_unique<T>()) {}
+    ~TProcessObject()
+    {
+        Reference = nullptr;
+        Object.reset();
+    }
+    TProcessObject(const TProcessObject&) = delete;
+    TProcessObject& operator=(const TProcessObject&) = delete;
+
+    T* operator->() const { return Object.get(); }
+
+private:
+    std::unique_ptr<T> Object;
+    T*& Reference;
+};
+
+std::unique_ptr<TConsole> MakeConsole(std::unique_ptr<TTerminalDevice> terminal)
+{
+    return terminal ? std::make_unique<TConsole>(std::move(terminal)) : std::make_unique<TConsole>();
+}
+
+// 160 x 100, all pixels 0.
+std::unique_ptr<TSystemSurface> MakePhysicsSurface()
+{
+    auto surface = std::make_unique<TSystemSurface>();
+    surface->SetSize(160, 100);
+    return surface;
+}
+
+std::unique_ptr<TFluxScene> MakePhysicsScene()
+{
+    auto scene = std::make_unique<TFluxScene>();
+    scene->AspectFactor = 0.875f;
+    return scene;
+}
+
+// The process-wide objects, created in their fixed order by the member order below and
+// destroyed in the reverse order; the content slots are cleared last.
 class TProcessObjects {
 public:
-    TProcessObjects(std::unique_ptr<TTerminalDevice> terminal, TClock& clock)
+    TProcessObjects(std::unique_ptr<TTerminalDevice> terminal, TClock& clock, int32_t audioDevice)
+        : FConsole(Console, MakeConsole(std::move(terminal))),
+          FDemoMain(DemoMain, std::make_unique<TDemoMain>(clock, audioDevice))
     {
-        FConsole = terminal ? std::make_unique<TConsole>(std::move(terminal)) : std::make_unique<TConsole>();
-        Console = FConsole.get();
-        FAuthProvider = std::make_unique<TTalvexAuth>();
-        AuthProvider = FAuthProvider.get();
-        FAsciiDevice = std::make_unique<TAsciiDevice>();
-        AsciiDevice = FAsciiDevice.get();
-        FSurfaces = std::make_unique<TSystemSurfaces>();
-        Surfaces = FSurfaces.get();
-        // Fonts, Meshes and SharedMatrix (identity), then NewtonObjects: not wired in yet.
-        FPhysicsSurface = std::make_unique<TSystemSurface>();
-        FPhysicsSurface->SetSize(160, 100);
-        PhysicsSurface = FPhysicsSurface.get();
-        // PhysicsScene (AspectFactor 0.875) and PhysicsCamera (identity): not wired in yet.
-        FScriptRoot = std::make_unique<TScriptObject>(nullptr);
-        ScriptRoot = FScriptRoot.get();
-        FDemoMain = std::make_unique<TDemoMain>(clock);
-        DemoMain = FDemoMain.get();
     }
-
-    ~TProcessObjects()
-    {
-        DemoMain = nullptr;
-        FDemoMain.reset();
-        ScriptRoot = nullptr;
-        FScriptRoot.reset();
-        PhysicsSurface = nullptr;
-        FPhysicsSurface.reset();
-        Surfaces = nullptr;
-        FSurfaces.reset();
-        AsciiDevice = nullptr;
-        FAsciiDevice.reset();
-        AuthProvider = nullptr;
-        FAuthProvider.reset();
-        Console = nullptr;
-        FConsole.reset();
-        RenderSurfaceIndex = -1;
-        RenderSurface = nullptr;
-        ConverterSurface = nullptr;
-    }
-
+    ~TProcessObjects() { ClearContentSlots(); }
     TProcessObjects(const TProcessObjects&) = delete;
     TProcessObjects& operator=(const TProcessObjects&) = delete;
 
 private:
-    std::unique_ptr<TConsole> FConsole;
-    std::unique_ptr<TTalvexAuth> FAuthProvider;
-    std::unique_ptr<TAsciiDevice> FAsciiDevice;
-    std::unique_ptr<TSystemSurfaces> FSurfaces;
-    std::unique_ptr<TSystemSurface> FPhysicsSurface;
-    std::unique_ptr<TScriptObject> FScriptRoot;
-    std::unique_ptr<TDemoMain> FDemoMain;
+    static void ClearContentSlots()
+    {
+        RenderSurfaceIndex = -1;
+        RenderSurface = nullptr;
+        ConverterSurface = nullptr;
+        for (int32_t* slot : {&FontTahoma, &FontDiskus, &FontBenguiat, &FontSmaller, &ImageChaos, &ImageHell,
+                              &MeshSphere50, &MeshLightKnot100, &MeshMediumKnot100, &MeshChamfer1, &MeshBox1,
+                              &MeshWormhole})
+            *slot = -1;
+    }
+
+    TProcessObject<TConsole> FConsole;
+    TProcessObject<TTalvexAuth> FAuthProvider{AuthProvider};
+    TProcessObject<TAsciiDevice> FAsciiDevice{AsciiDevice};
+    TProcessObject<TSystemSurfaces> FSurfaces{Surfaces};
+    TProcessObject<TTalvexFonts> FFonts{Fonts};
+    TProcessObject<TFluxMeshes4> FMeshes{Meshes};
+    TProcessObject<TFluxMatrix> FSharedMatrix{SharedMatrix};
+    TProcessObject<TNewtonObjects> FNewtonObjects{NewtonObjects};
+    TProcessObject<TSystemSurface> FPhysicsSurface{PhysicsSurface, MakePhysicsSurface()};
+    TProcessObject<TFluxScene> FPhysicsScene{PhysicsScene, MakePhysicsScene()};
+    TProcessObject<TFluxMatrix> FPhysicsCamera{PhysicsCamera};
+    TProcessObject<TScriptObject> FScriptRoot{ScriptRoot, std::make_unique<TScriptObject>(nullptr)};
+    TProcessObject<TDemoMain> FDemoMain;
 };
 
 }  // namespace
@@ -122,7 +160,7 @@ bool ShowEndRequested()
     return escape || TerminationRequested() || (Console != nullptr && Console->Gone());
 }
 
-TDemoMain::TDemoMain(TClock& clock)
+TDemoMain::TDemoMain(TClock& clock, int32_t audioDevice) : AudioDevice(audioDevice)
 {
     // A bare name: the archive is looked for in the current directory. Nothing is read yet.
     Archive = std::make_unique<TTXDb>();
@@ -134,14 +172,18 @@ TDemoMain::TDemoMain(TClock& clock)
     Timer->Enabled = true;
     Timer->OnTimer = [this](TEmuTimer& sender) { DoFrame(sender); };
     Timer->OnProcess = [this](TEmuTimer& sender) { DoTick(sender); };
-    // CreatePhysicsWorld with the size (200, 200, 200), as physics is wired in.
+    CreatePhysicsWorld(Vector3(200, 200, 200));
     CreateFloor();
     FFrameTitle.reserve(sizeof FrameTitlePrefix + 16);
 }
 
+// Every body goes before the world; then the timer, then the archive.
 TDemoMain::~TDemoMain()
 {
-    // NewtonObjects->FreeAll(), then DestroyPhysicsWorld(), as physics is wired in.
+    NewtonObjects->FreeAll();
+    DestroyPhysicsWorld();
+    Timer.reset();
+    Archive.reset();
 }
 
 bool TDemoMain::LoadContent()
@@ -151,14 +193,29 @@ bool TDemoMain::LoadContent()
         return false;
     }
     RenderSurfaceIndex = Surfaces->AddNew(160, 100);
-    // The four fonts, Tahoma, Diskus, Benguiat, Smaller: each image record loaded into Surfaces,
-    // then its slot := Fonts->LoadFont("/tarvo | <name>.xml", "<name>.image"), as the fonts
-    // are wired in.
+    // Each font finds its image among the surfaces by name, so the image goes first.
+    const struct {
+        const char* Image;
+        const char* Descriptor;
+        int32_t& Slot;
+    } fonts[] = {{"tahoma.image", "/tarvo | tahoma.xml", FontTahoma},
+                 {"diskus.image", "/tarvo | diskus.xml", FontDiskus},
+                 {"benguiat.image", "/tarvo | benguiat.xml", FontBenguiat},
+                 {"smaller.image", "/tarvo | smaller.xml", FontSmaller}};
+    for (const auto& font : fonts) {
+        Surfaces->LoadFromArchive(font.Image, *Archive);
+        font.Slot = Fonts->LoadFont(font.Descriptor, font.Image);
+    }
     RenderSurface = Surfaces->Item(RenderSurfaceIndex);
     ImageChaos = Surfaces->LoadFromArchive("chaos.image", *Archive);
     ImageHell = Surfaces->LoadFromArchive("hell.image", *Archive);
-    // The six mesh slots := LoadMesh of "sphere50.mesh", "lightknot100.mesh",
-    // "mediumknot100.mesh", "chamfer1.mesh", "box1.mesh", "wormhole.mesh", as Meshes is wired in.
+    MeshSphere50 = LoadMesh("sphere50.mesh");
+    MeshLightKnot100 = LoadMesh("lightknot100.mesh");
+    MeshMediumKnot100 = LoadMesh("mediumknot100.mesh");
+    MeshChamfer1 = LoadMesh("chamfer1.mesh");
+    MeshBox1 = LoadMesh("box1.mesh");
+    MeshWormhole = LoadMesh("wormhole.mesh");
+    // Every item is attempted before any failure counts; a missing one ends the show silently.
     const int32_t slots[] = {FontTahoma, FontDiskus, FontBenguiat, FontSmaller, ImageChaos, ImageHell,
                              MeshSphere50, MeshLightKnot100, MeshMediumKnot100, MeshChamfer1, MeshBox1,
                              MeshWormhole};
@@ -166,8 +223,49 @@ bool TDemoMain::LoadContent()
         if (slot < 0)
             return false;
     }
-    // return InitMusic() && PlayMusic(), as the music is wired in.
-    return false;
+    return InitMusic() && PlayMusic();
+}
+
+bool TDemoMain::InitMusic()
+{
+    if (!LoadBass("bass.dll")) {
+        ShowError("Could not load BASS.DLL properly. Make sure it is located in the same directory.");
+        return false;
+    }
+    if (BASS_GetVersion() != BassInterfaceVersion) {
+        ShowError("This program requires BASS.DLL version 2.3");
+        return false;
+    }
+    if (!BASS_Init(AudioDevice, 44100, 0, nullptr, nullptr)) {
+        ShowError("Failed to initialize audio settings in BASS.DLL. Try running this application again.");
+        return false;
+    }
+    return true;
+}
+
+// The module's own jump commands decide whether the show loops: no loop is asked for.
+bool TDemoMain::PlayMusic()
+{
+    TMemoryStream stream;
+    if (!Archive->ReadStream("tune.it", stream)) {
+        UnloadBass();
+        ShowError("Failed loading music file.");
+        return false;
+    }
+    MusicHandle = BASS_MusicLoad(-1, stream.Memory(), 0, static_cast<DWORD>(stream.Size()), BASS_MUSIC_RAMPS, 0);
+    stream.Clear();
+    if (MusicHandle == 0) {
+        UnloadBass();
+        ShowError("Failed loading BASS music module.");
+        return false;
+    }
+    if (!BASS_ChannelPlay(MusicHandle, -1)) {
+        UnloadBass();
+        ShowError("Failed playing BASS music module.");
+        return false;
+    }
+    BASS_ChannelSetSync(MusicHandle, BASS_SYNC_MUSICPOS, ~QWORD{0}, MusicSync, nullptr);
+    return true;
 }
 
 bool TDemoMain::LoadAsciiTable()
@@ -193,17 +291,26 @@ int32_t TDemoMain::LoadMesh(const std::string& key)
     return index;
 }
 
+// The parts are made after the music has started, so the parts that listen to its
+// instruments find a playing module.
 void TDemoMain::RegisterParts()
 {
-    // Under ScriptRoot, each followed by its SetOrder, as the parts are wired in: TCyborgScript 0,
-    // TTowerScript 1, TOneWallChoke 2, TThreeWallChoke 3, TMainstreamScript 5, TCyborgScript2 6,
-    // TElasticScript 7, TTitlesScript 8.
+    NewScript<TCyborgScript>(ScriptRoot)->SetOrder(0);
+    NewScript<TTowerScript>(ScriptRoot)->SetOrder(1);
+    NewScript<TOneWallChoke>(ScriptRoot)->SetOrder(2);
+    NewScript<TThreeWallChoke>(ScriptRoot)->SetOrder(3);
+    NewScript<TMainstreamScript>(ScriptRoot)->SetOrder(5);
+    NewScript<TCyborgScript2>(ScriptRoot)->SetOrder(6);
+    NewScript<TElasticScript>(ScriptRoot)->SetOrder(7);
+    NewScript<TTitlesScript>(ScriptRoot)->SetOrder(8);
 }
 
+// The static floor, never drawn.
 void TDemoMain::CreateFloor()
 {
-    // A TDemoBox of size (400, 1, 400) in NewtonObjects at (0, -1, 0) with Color 0, so that it
-    // is never drawn, as physics is wired in.
+    TDemoBox* floor = NewtonObjects->Create<TDemoBox>(Vector3(400, 1, 400));
+    floor->SetPosition(Vector3(0, -1, 0));
+    floor->Color = 0;
 }
 
 void TDemoMain::DoFrame(TEmuTimer& sender)
@@ -217,7 +324,8 @@ void TDemoMain::DoFrame(TEmuTimer& sender)
     ConverterSurface->StretchBilinear(*RenderSurface, 1, 1, 80, 50, 0, 0, 160, 100);
     AsciiDevice->Convert(Console->Cells);
     Console->Flush();
-    // StepPhysics(static_cast<float>(sender.Latency)), as physics is wired in.
+    // The picture always shows the state before this frame's physics step and ticks.
+    StepPhysics(static_cast<float>(sender.Latency));
     sender.Process(1.0);
 
     FFrameTitle.assign(FrameTitlePrefix);
@@ -231,7 +339,7 @@ void TDemoMain::DoTick(TEmuTimer& sender)
 {
     static_cast<void>(sender);
     ScriptRoot->UpdateTree();
-    // NewtonObjects->UpdateAll(), as physics is wired in.
+    NewtonObjects->UpdateAll();
 }
 
 void TDemoMain::PrepareParts()
@@ -246,8 +354,10 @@ void TDemoMain::PrepareParts()
 void TDemoMain::RenderPhysics()
 {
     PhysicsSurface->Clear(0);
-    // PhysicsScene->Clear(); NewtonObjects->RenderAll(); PhysicsScene->Transform(*PhysicsCamera);
-    // PhysicsScene->Render(*PhysicsSurface), as the scene and physics are wired in.
+    PhysicsScene->Clear();
+    NewtonObjects->RenderAll();
+    PhysicsScene->Transform(*PhysicsCamera->Matrix);
+    PhysicsScene->Render(*PhysicsSurface);
 }
 
 int RunShow(TShowHost host)
@@ -256,7 +366,7 @@ int RunShow(TShowHost host)
     TextOutput = host.TextOut;
     TextInput = host.TextIn;
     TClock& clock = host.Clock != nullptr ? *host.Clock : SystemClock();
-    TProcessObjects objects(std::move(host.Terminal), clock);
+    TProcessObjects objects(std::move(host.Terminal), clock, host.AudioDevice);
 
     Random.seed(static_cast<std::mt19937::result_type>(clock.Counter() ^ clock.TickCount()));
     WriteLine("Loading content, please wait...");
@@ -270,9 +380,12 @@ int RunShow(TShowHost host)
         return 0;
     DemoMain->RegisterParts();
 
-    do
+    // Escape is tested once per pass, after the frame.
+    while (!host.BeforeFrame || host.BeforeFrame()) {
         DemoMain->Timer->Execute();
-    while (!ShowEndRequested());
+        if (ShowEndRequested())
+            break;
+    }
 
     Console->Clear();
     Console->Flush();

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,7 +38,8 @@ bool ShowEndRequested();
 
 class TDemoMain {
 public:
-    explicit TDemoMain(TClock& clock);
+    // audioDevice: -1 the default sound output, 0 the no-sound device that a caller pulls.
+    TDemoMain(TClock& clock, int32_t audioDevice);
     ~TDemoMain();
     TDemoMain(const TDemoMain&) = delete;
     TDemoMain& operator=(const TDemoMain&) = delete;
@@ -47,6 +49,9 @@ public:
     bool LoadAsciiTable();
     // The mesh's index in Meshes, or -1.
     int32_t LoadMesh(const std::string& key);
+    // Each shows its own failure.
+    bool InitMusic();
+    bool PlayMusic();
     void RegisterParts();
     void CreateFloor();
 
@@ -57,6 +62,7 @@ public:
 
     std::unique_ptr<TEmuTimer> Timer;
     std::unique_ptr<TTXDb> Archive;
+    const int32_t AudioDevice;
 
 private:
     std::string FFrameTitle;  // reused every frame
@@ -69,6 +75,10 @@ struct TShowHost {
     TClock* Clock = nullptr;
     FILE* TextOut = stdout;
     FILE* TextIn = stdin;
+    int32_t AudioDevice = -1;  // the sound output; 0 plays nothing until pulled (RenderMusic)
+    // Called before every frame when set; false ends the show as Escape does. Offline tools
+    // move their clock and pull the music forward here.
+    std::function<bool()> BeforeFrame;
 };
 
 int RunShow(TShowHost host);

@@ -14,6 +14,7 @@
 #include "scripts/DemoParts.h"
 #include "surfaces/AsciiDraw.h"
 #include "surfaces/SystemSurfaces.h"
+#include "PhysicsStage.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ struct TShowFixture : testing::Test {
     TSystemSurface Physics;
     TScriptObject Root{nullptr};
     TDrivenClock Clock;
-    TDemoMain Controller{Clock};
+    TPhysicsStage Stage;
+    TDemoMain Controller{Clock, 0};
     std::vector<std::string> Log;
     // Every colour converts to the same cell, whatever the bilinear copy made of the probe's.
     std::vector<TAsciiEntry> SavedTable{AsciiTable.begin(), AsciiTable.end()};

@@ -16,6 +16,7 @@
 #include "scene/FluxMeshes.h"
 #include "scene/FluxMeshes4.h"
 #include "surfaces/AsciiDraw.h"
+#include "PhysicsStage.h"
 #include "TestPaths.h"
 
 namespace {
@@ -38,7 +39,8 @@ std::vector<uint8_t> MeshRecord()
 
 struct TLoading : testing::Test {
     TDrivenClock Clock;
-    TDemoMain Controller{Clock};
+    TPhysicsStage Stage;
+    TDemoMain Controller{Clock, 0};
     TFluxMeshes4 MeshList;
     std::string Path = TempFile("tarvo-loading." + std::to_string(getpid()));
 
