@@ -1,7 +1,8 @@
 // Transform + Render of the show's heaviest scenes: the opening shell of 98 chamfered boxes
 // under one light, and two knots under three lights. Stage figures: AddMesh + Transform with
-// and without lights (the difference is the lighting), Render with an empty clip rectangle
-// (sort and projection, no filling) and the full Render (filling is the difference).
+// and without lights (the difference is the lighting; with the one-vertex lighting lanes
+// too), Render with an empty clip rectangle (sort and projection, no filling) and the full
+// Render (filling is the difference).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -106,17 +107,18 @@ struct TKnotScene : TBenchScene {
     }
 };
 
-enum class TStage { Whole, TransformOnly, TransformUnlit, RenderNoFill };
+enum class TStage { Whole, TransformOnly, TransformScalarLighting, TransformUnlit, RenderNoFill };
 
 template <class TScene, TStage Stage>
 void BM_Scene(benchmark::State& state)
 {
     TScene bench;
-    TFluxLights lights = bench.Scene.Lights;
     if (Stage == TStage::TransformUnlit)
         bench.Scene.Lights.Clear();
     if (Stage == TStage::RenderNoFill)
         bench.Scene.ClipRect = {0, 0, 0, 0};
+    if (Stage == TStage::TransformScalarLighting)
+        bench.Scene.LightingPath = TFluxScene::TLightingPath::Scalar;
     for (auto _ : state) {
         if (Stage == TStage::RenderNoFill) {
             state.PauseTiming();
@@ -146,10 +148,12 @@ void BM_Scene(benchmark::State& state)
 
 BENCHMARK(BM_Scene<TShellScene, TStage::Whole>);
 BENCHMARK(BM_Scene<TShellScene, TStage::TransformOnly>);
+BENCHMARK(BM_Scene<TShellScene, TStage::TransformScalarLighting>);
 BENCHMARK(BM_Scene<TShellScene, TStage::TransformUnlit>);
 BENCHMARK(BM_Scene<TShellScene, TStage::RenderNoFill>);
 BENCHMARK(BM_Scene<TKnotScene, TStage::Whole>);
 BENCHMARK(BM_Scene<TKnotScene, TStage::TransformOnly>);
+BENCHMARK(BM_Scene<TKnotScene, TStage::TransformScalarLighting>);
 BENCHMARK(BM_Scene<TKnotScene, TStage::TransformUnlit>);
 BENCHMARK(BM_Scene<TKnotScene, TStage::RenderNoFill>);
 

@@ -6,6 +6,12 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "scene/FluxMeshes4.h"
 #include "surfaces/SystemSurfaces.h"
 
@@ -83,42 +89,186 @@ void TFluxScene::Transform(const TMatrix4& view)
     LightVertices(Vector4From3(MatEyePosition(view)));
 }
 
-// Weights from a unit-range float: the value is rounded to float32 before it is scaled, and the
-// scaled value goes to the nearest whole number, ties to even.
-static uint32_t Weight(float value) { return static_cast<uint32_t>(NearestEven(static_cast<double>(value) * 255)); }
+namespace {
+
+// The lighting works on lanes of vertices: one at a time, or two at once in SSE2 registers. Both
+// lane types do the same IEEE operations in the same order (float where the lighting rounds to
+// float32, double where it forms products in double), so they give the same bits.
+struct TScalarLanes {
+    static constexpr int Width = 1;
+    using F = float;
+    using D = double;
+    static F Make(const float* v) { return v[0]; }
+    static F Splat(float v) { return v; }
+    static void Store(F v, float* out) { out[0] = v; }
+    static D Widen(F v) { return v; }
+    static F Narrow(D v) { return static_cast<float>(v); }
+    static D Sqrt(D v) { return std::sqrt(v); }
+    static F ZeroWhereZero(F length, F v) { return length == 0 ? 0.0f : v; }
+    // max(v, 0), NaN giving 0, kept free of branches: a branch on the sign of n . l or r . e
+    // would mispredict for a good share of the vertices.
+    static F PositivePart(F v)
+    {
+#if defined(__SSE__)
+        return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(v), _mm_setzero_ps()));
+#else
+        return v > 0 ? v : 0.0f;
+#endif
+    }
+    // Weights from a unit-range value, to the nearest whole number with ties to even.
+    static void Weights(D v, uint32_t* out) { out[0] = static_cast<uint32_t>(NearestEven(v * 255)); }
+};
+
+#if defined(__SSE2__)
+struct TSse2Lanes {
+    static constexpr int Width = 2;
+    using F = __m128;  // lanes 0 and 1
+    using D = __m128d;
+    static F Make(const float* v) { return _mm_setr_ps(v[0], v[1], 0, 0); }
+    static F Splat(float v) { return _mm_set1_ps(v); }
+    static void Store(F v, float* out)
+    {
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, v);
+        out[0] = lanes[0];
+        out[1] = lanes[1];
+    }
+    static D Widen(F v) { return _mm_cvtps_pd(v); }
+    static F Narrow(D v) { return _mm_cvtpd_ps(v); }
+    static D Sqrt(D v) { return _mm_sqrt_pd(v); }
+    static F ZeroWhereZero(F length, F v) { return _mm_andnot_ps(_mm_cmpeq_ps(length, _mm_setzero_ps()), v); }
+    static F PositivePart(F v) { return _mm_max_ps(v, _mm_setzero_ps()); }
+    static void Weights(D v, uint32_t* out)
+    {
+        constexpr double magic = 6755399441055744.0;  // as in NearestEven
+        const __m128d scaled = _mm_mul_pd(v, _mm_set1_pd(255));
+        const __m128i w = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(scaled, _mm_set1_pd(magic)), _mm_set1_pd(magic)));
+        out[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(w));
+        out[1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(w, 1)));
+    }
+};
+#endif
+
+template <class L>
+struct TLaneVector {
+    typename L::F x, y, z;
+};
+
+// Vector4Sub, Vector4Scale, Vector4Length, Vector4Normalize and Vector4Dot, lane by lane.
+template <class L>
+TLaneVector<L> Sub(const TLaneVector<L>& a, const TLaneVector<L>& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+template <class L>
+TLaneVector<L> Scale(const TLaneVector<L>& v, typename L::F s)
+{
+    return {v.x * s, v.y * s, v.z * s};
+}
+
+template <class L>
+typename L::F Length(const TLaneVector<L>& v)
+{
+    const typename L::D x = L::Widen(v.x), y = L::Widen(v.y), z = L::Widen(v.z);
+    return L::Narrow(L::Sqrt(x * x + y * y + z * z));
+}
+
+// A vector of no length normalises to zero.
+template <class L>
+TLaneVector<L> Normalize(const TLaneVector<L>& v, typename L::F length)
+{
+    return {L::ZeroWhereZero(length, v.x / length), L::ZeroWhereZero(length, v.y / length),
+            L::ZeroWhereZero(length, v.z / length)};
+}
+
+template <class L>
+typename L::F Dot(const TLaneVector<L>& a, const TLaneVector<L>& b)
+{
+    return L::Narrow(L::Widen(a.x) * L::Widen(b.x) + L::Widen(a.y) * L::Widen(b.y) + L::Widen(a.z) * L::Widen(b.z));
+}
+
+template <class L>
+TLaneVector<L> Gather(const TVectors4& list, const int32_t* indices)
+{
+    float x[L::Width], y[L::Width], z[L::Width];
+    for (int lane = 0; lane < L::Width; ++lane) {
+        const TVector4& v = *list.Items(indices[lane]);
+        x[lane] = v.x;
+        y[lane] = v.y;
+        z[lane] = v.z;
+    }
+    return {L::Make(x), L::Make(y), L::Make(z)};
+}
+
+template <class L>
+TLaneVector<L> Splat(const TVector4& v)
+{
+    return {L::Splat(v.x), L::Splat(v.y), L::Splat(v.z)};
+}
+
+}  // namespace
+
+template <class L>
+void TFluxScene::LightLanes(const TVector4& eye)
+{
+    constexpr int W = L::Width;
+    const int32_t lightCount = Lights.Count();
+    for (int32_t u = 0; u < FUsedCount; u += W) {
+        // A short last group repeats its last vertex and keeps only its own lanes.
+        const int lanes = std::min(W, FUsedCount - u);
+        int32_t index[W];
+        for (int lane = 0; lane < W; ++lane)
+            index[lane] = FUsedVertices[static_cast<size_t>(u + std::min(lane, lanes - 1))];
+        const TLaneVector<L> p = Gather<L>(WorldVertices, index), normal = Gather<L>(WorldNormals, index);
+        const auto normalLength = Length(normal);
+        const TLaneVector<L> n = Normalize(normal, normalLength);
+        const TLaneVector<L> toEye = Sub(Splat<L>(eye), p);
+        const TLaneVector<L> e = Normalize(toEye, Length(toEye));
+        float normalLengths[W];
+        L::Store(normalLength, normalLengths);
+        uint32_t acc[W] = {};
+        for (int32_t k = 0; k < lightCount; ++k) {
+            const TFluxLight& light = Lights.Items(k);
+            const TLaneVector<L> d = Sub(Splat<L>(light.Position), p);
+            const auto distance = Length(d);
+            const TLaneVector<L> l = Normalize(d, distance);
+            const auto nl = Dot(n, l);
+            // The reflection uses the unclamped n . l, so a vertex behind its light can still
+            // catch a highlight.
+            const TLaneVector<L> reflected = Sub(Scale(n, nl + nl), l);
+            const TLaneVector<L> r = Normalize(reflected, Length(reflected));
+            const typename L::D s = L::Widen(L::PositivePart(Dot(r, e)));
+            const typename L::D s2 = s * s;
+            uint32_t diffuse[W], specular[W];
+            L::Weights(L::Widen(L::PositivePart(nl)), diffuse);
+            // s^4 is rounded to float32 before it is scaled.
+            L::Weights(L::Widen(L::Narrow(s2 * s2)), specular);
+            float distances[W];
+            L::Store(distance, distances);
+            for (int lane = 0; lane < W; ++lane) {
+                // Out of range, or a normal of no length: nothing from this light.
+                if (distances[lane] >= light.Range || normalLengths[lane] == 0)
+                    continue;
+                const uint32_t base = VertexColors[static_cast<size_t>(index[lane])];
+                acc[lane] = ColorAddScaled(acc[lane], ColorModulate(base, light.Diffuse), diffuse[lane]);
+                acc[lane] = ColorAddScaled(acc[lane], light.Specular, specular[lane]);
+            }
+        }
+        for (int lane = 0; lane < lanes; ++lane)
+            VertexColors[static_cast<size_t>(index[lane])] = acc[lane];
+    }
+}
 
 void TFluxScene::LightVertices(const TVector4& eye)
 {
-    const int32_t lightCount = Lights.Count();
-    for (int32_t u = 0; u < FUsedCount; ++u) {
-        const int32_t i = FUsedVertices[static_cast<size_t>(u)];
-        const TVector4& p = *WorldVertices.Items(i);
-        const TVector4& normal = *WorldNormals.Items(i);
-        const uint32_t base = VertexColors[static_cast<size_t>(i)];
-        uint32_t acc = 0;
-        // A vertex whose normal has no length gets nothing from any light.
-        if (Vector4Length(normal) != 0) {
-            const TVector4 n = Vector4Normalize(normal);
-            const TVector4 e = Vector4Normalize(Vector4Sub(eye, p));
-            for (int32_t k = 0; k < lightCount; ++k) {
-                const TFluxLight& light = Lights.Items(k);
-                const TVector4 d = Vector4Sub(light.Position, p);
-                if (Vector4Length(d) >= light.Range)
-                    continue;
-                const TVector4 l = Vector4Normalize(d);
-                const float nl = Vector4Dot(n, l);
-                acc = ColorAddScaled(acc, ColorModulate(base, light.Diffuse), Weight(std::max(0.0f, nl)));
-                // The reflection uses the unclamped n . l, so a vertex behind its light can
-                // still catch a highlight.
-                const TVector4 r = Vector4Normalize(Vector4Sub(Vector4Scale(n, 2 * nl), l));
-                const float re = Vector4Dot(r, e);
-                const double s = re > 0 ? re : 0;
-                const double s2 = s * s;
-                acc = ColorAddScaled(acc, light.Specular, Weight(static_cast<float>(s2 * s2)));
-            }
-        }
-        VertexColors[static_cast<size_t>(i)] = acc;
+#if defined(__SSE2__)
+    if (LightingPath == TLightingPath::Vector) {
+        LightLanes<TSse2Lanes>(eye);
+        return;
     }
+#endif
+    LightLanes<TScalarLanes>(eye);
 }
 
 // Ascending float order as unsigned order; both zeros map to the same key.

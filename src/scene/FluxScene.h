@@ -66,12 +66,19 @@ public:
     TClipRect ClipRect{0, 0, 160, 100};
     TFluxLights Lights;
 
+    // The lighting runs two vertices at a time in SSE2 registers, or one at a time; both give
+    // the same colours.
+    enum class TLightingPath { Vector, Scalar };
+    TLightingPath LightingPath = TLightingPath::Vector;
+
 private:
     std::vector<TSortEntry> FSortScratch;
     std::vector<int32_t> FUsedVertices;  // indices of the used vertices, ascending
     int32_t FUsedCount = 0;
 
     void LightVertices(const TVector4& eye);
+    template <class TLanes>
+    void LightLanes(const TVector4& eye);
     bool SortVisibleFaces();
     void QuickSortFaces();
     void Project(const TSystemSurface& target);

@@ -291,6 +291,46 @@ TEST_F(SceneTest, FarFacesAreDrawnFirst)
     }
 }
 
+TEST_F(SceneTest, BothLightingPathsGiveTheSameColours)
+{
+    std::mt19937 random(12);
+    std::uniform_real_distribution<float> place(-40, 40), turn(-3, 3);
+    auto box = Prepared(Box(1.5f));
+    TFluxScene scalar;
+    scalar.LightingPath = TFluxScene::TLightingPath::Scalar;
+    for (int trial = 0; trial < 40; ++trial) {
+        TFluxLights lights;
+        for (int k = 0; k < 1 + trial % 4; ++k)
+            lights.Add({Vector4(place(random), place(random), place(random)), {0, 0}, trial % 5 == 0 ? 30.0f : 4000.0f,
+                        static_cast<uint32_t>(random()), static_cast<uint32_t>(random())});
+        TFluxMatrix view;
+        view.LookAt(Vector4(place(random), place(random), -60), ZeroVector4, AxisYVector4);
+        for (TFluxScene* s : {&scene, &scalar}) {
+            s->Clear();
+            s->Lights = lights;
+        }
+        std::mt19937 placement(static_cast<uint32_t>(trial));
+        for (int b = 0; b < 25; ++b) {
+            TFluxMatrix world;
+            world.RotateX(turn(placement));
+            world.RotateY(turn(placement));
+            // Now and then a box shrunk to nothing: its normals have no length.
+            const float size = b % 7 == 0 ? 0.0f : 1.0f;
+            world.Scale(size, size, size);
+            world.Multiply(MatTranslate({place(placement) / 2, place(placement) / 2, place(placement) / 2}));
+            const auto colour = static_cast<uint32_t>(placement());
+            scene.AddMesh(*box, *world.Matrix, colour);
+            scalar.AddMesh(*box, *world.Matrix, colour);
+        }
+        scene.Transform(*view.Matrix);
+        scalar.Transform(*view.Matrix);
+        ASSERT_EQ(scene.VertexCount, scalar.VertexCount);
+        for (int32_t i = 0; i < scene.VertexCount; ++i)
+            ASSERT_EQ(scene.VertexColors[static_cast<size_t>(i)], scalar.VertexColors[static_cast<size_t>(i)])
+                << "trial " << trial << ", vertex " << i;
+    }
+}
+
 TEST_F(SceneTest, DamagedMeshesRenderWithoutFault)
 {
     std::mt19937 random(5);
