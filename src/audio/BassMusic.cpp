@@ -63,6 +63,11 @@ uint32_t TBassMusic::AddSync(uint32_t type, uint64_t param, TBassSyncProc proc, 
     return syncHandle;
 }
 
+bool TBassMusic::RemoveSync(uint32_t syncHandle)
+{
+    return std::erase_if(Syncs, [syncHandle](const TSync& sync) { return sync.Handle == syncHandle; }) > 0;
+}
+
 void TBassMusic::Play(bool restart)
 {
     if (restart || Ended) {

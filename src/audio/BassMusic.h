@@ -35,6 +35,8 @@ public:
     // instrument (1-based), the next 16 a note (0-119), 0xFFFF any; data is
     // note | tracker channel << 16. Returns the sync handle, 0 for an unknown type.
     uint32_t AddSync(uint32_t type, uint64_t param, TBassSyncProc proc, void* user, uint32_t syncHandle);
+    // False when the music has no such sync. Not from inside one of its own callbacks.
+    bool RemoveSync(uint32_t syncHandle);
 
     // Starts playing; restart goes back to the first order and reports its rows afresh.
     void Play(bool restart);

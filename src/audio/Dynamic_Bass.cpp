@@ -241,6 +241,13 @@ HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC* proc,
     return sync;
 }
 
+BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync)
+{
+    TDeviceLock lock;
+    TBassMusic* music = FindMusic(handle);
+    return music != nullptr && music->RemoveSync(sync) ? 1 : 0;
+}
+
 DWORD RenderMusic(HMUSIC handle, float* buffer, DWORD frames)
 {
     TBassState& s = State();

@@ -50,6 +50,9 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart);
 // Row syncs get data = order | row << 16 once per row played; instrument syncs get
 // data = note | tracker channel << 16 for each note of the instrument, when its row starts.
 HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC* proc, void* user);
+// Non-zero when the sync was removed. Once it returns, the callback is not running and will
+// not run again, so its user value may go: the music plays on while the program shuts down.
+BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync);
 
 // The no-sound device's pull: renders the next `frames` stereo frames of a playing music
 // into `buffer` (interleaved floats; null to advance time only) and returns how many were

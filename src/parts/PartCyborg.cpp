@@ -23,10 +23,20 @@ constexpr QWORD InstrumentSync(uint32_t instrument) { return 0xFFFFFFFF00000000u
 }  // namespace
 
 TPulseScript::TPulseScript(TScriptObject* owner, const TPulseStyle& style)
-    : TDemoScript3D(owner), ColorA(style.ColorsA[0]), ColorB(style.ColorsB[0]), Style(style)
+    : TDemoScript3D(owner),
+      ColorA(style.ColorsA[0]),
+      ColorB(style.ColorsB[0]),
+      Style(style),
+      HitSyncs{BASS_ChannelSetSync(MusicHandle, BASS_SYNC_MUSICINST, InstrumentSync(11), InstrumentHit, this),
+               BASS_ChannelSetSync(MusicHandle, BASS_SYNC_MUSICINST, InstrumentSync(12), InstrumentHit, this)}
 {
-    BASS_ChannelSetSync(MusicHandle, BASS_SYNC_MUSICINST, InstrumentSync(11), InstrumentHit, this);
-    BASS_ChannelSetSync(MusicHandle, BASS_SYNC_MUSICINST, InstrumentSync(12), InstrumentHit, this);
+}
+
+// The music plays on after the parts are gone, so the part's callbacks must go with it.
+TPulseScript::~TPulseScript()
+{
+    for (HSYNC sync : HitSyncs)
+        BASS_ChannelRemoveSync(MusicHandle, sync);
 }
 
 void TPulseScript::InstrumentHit(HSYNC, DWORD, DWORD, void* user)

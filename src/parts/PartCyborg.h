@@ -46,6 +46,7 @@ struct TPulseStyle {
 class TPulseScript : public TDemoScript3D {
 public:
     TPulseScript(TScriptObject* owner, const TPulseStyle& style);
+    ~TPulseScript() override;
 
     // Runs on the audio thread whenever instrument 11 or 12 plays, also while inactive.
     static void InstrumentHit(HSYNC handle, DWORD channel, DWORD data, void* user);
@@ -72,6 +73,7 @@ private:
     void BlendColors();
 
     const TPulseStyle& Style;
+    HSYNC HitSyncs[2];
 };
 
 class TCyborgScript : public TPulseScript {
