@@ -72,7 +72,13 @@ TEST_P(ShowFont, GlyphsLieInsideTheirPictureAndLineCell)
         EXPECT_LE(g.X + g.Width, show.Image.Width);
         EXPECT_LE(g.Y + g.Height, show.Image.Height);
         EXPECT_GE(g.Top, 0);
-        EXPECT_LE(g.Top + g.Height, font.FontHeight);
+        // The ink lies in the line cell; the box's last row is the transparent one that a
+        // stretched draw never reaches.
+        EXPECT_LE(g.Top + g.Height - 1, font.FontHeight);
+        for (int32_t x = 0; x < g.Width; ++x)
+            EXPECT_EQ(show.Image.GetPixel(g.X + x, g.Y + g.Height - 1) >> 24, 0u);
+        for (int32_t y = 0; y < g.Height; ++y)
+            EXPECT_EQ(show.Image.GetPixel(g.X + g.Width - 1, g.Y + y) >> 24, 0u);
         // With the show's spacing added the pen moves forward.
         EXPECT_GT(g.Leading + g.Width + g.Trailing + role.ShowSpacing, 0);
     }
@@ -117,7 +123,8 @@ TEST(ShowFonts, TitlesFitWhereTheScheduleDrawsThem)
         for (unsigned char c : text)
             if (const TFontGlyph& g = f.Glyphs[c]; g.Present()) {
                 first = std::min<int32_t>(first, static_cast<int32_t>(top + g.Top * f.Scale));
-                last = std::max<int32_t>(last, static_cast<int32_t>(top + (g.Top + g.Height) * f.Scale));
+                // The box's last row is transparent padding.
+                last = std::max<int32_t>(last, static_cast<int32_t>(top + (g.Top + g.Height - 1) * f.Scale));
             }
         return std::make_pair(first, last);
     };

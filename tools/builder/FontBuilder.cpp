@@ -86,7 +86,10 @@ bool BuildFont(const TFontRole& role, TBuiltFont& font)
             y += shelf + AtlasGap;
             shelf = 0;
         }
-        boxes.push_back({g.Code, g.Top, x, y, g.Width, g.Height, g.Left, g.Advance - g.Left - g.Width - role.ShowSpacing});
+        // A stretched draw never reaches its source's last column and row, so each box takes
+        // one transparent column and row of the gap more, and the advance stays the same.
+        boxes.push_back({g.Code, g.Top, x, y, g.Width + 1, g.Height + 1, g.Left,
+                         g.Advance - g.Left - g.Width - 1 - role.ShowSpacing});
         x += g.Width + AtlasGap;
         shelf = std::max(shelf, g.Height);
     }
