@@ -1,0 +1,106 @@
+// What one frame and one tick of the whole show cost at a busy moment of each scene: the show
+// runs offline (driven clock, music pulled on the no-sound device, terminal in memory) from
+// its start to the position, then its frames or ticks are timed there. A frame is everything
+// DoFrame does, the physics step and the encoding into terminal bytes included; the ticks of
+// a timed frame are not run, they are timed on their own. Heap allocations are counted too:
+// a frame should make none.
+//
+// Built into the folder that holds the archive `tarvo` (build/out) and run from there.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "app/Globals.h"
+#include "app/Main.h"
+#include "audio/Dynamic_Bass.h"
+#include "platform/Clocks.h"
+#include "platform/TerminalDevices.h"
+
+namespace {
+
+std::atomic<int64_t> Allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size > 0 ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+enum class TMeasure { Frame, Tick };
+
+// Runs the show to `position`, then times `measure` there.
+void RunAt(benchmark::State& state, float position, TMeasure measure)
+{
+    TDrivenClock clock;
+    auto terminal = std::make_unique<TMemoryTerminal>();
+    TMemoryTerminal& screen = *terminal;
+    FILE* quiet = std::fopen("/dev/null", "w");
+    TShowHost host;
+    host.Terminal = std::move(terminal);
+    host.Clock = &clock;
+    host.TextOut = quiet;
+    host.AudioDevice = 0;
+    bool reached = false;
+    host.BeforeFrame = [&] {
+        if (MusicPosition.load() < position) {
+            clock.Advance(1000.0 / 60.0);
+            RenderMusic(MusicHandle, nullptr, 44100 / 60);
+            screen.Output.clear();
+            return true;
+        }
+        reached = true;
+        TEmuTimer& timer = *DemoMain->Timer;
+        const int64_t before = Allocations.load();
+        for (auto _ : state) {
+            if (measure == TMeasure::Frame)
+                DemoMain->DoFrame(timer);
+            else
+                DemoMain->DoTick(timer);
+            screen.Output.clear();
+        }
+        state.counters["allocs"] =
+            benchmark::Counter(static_cast<double>(Allocations.load() - before), benchmark::Counter::kAvgIterations);
+        return false;
+    };
+    RunShow(std::move(host));
+    BASS_Free();  // the show leaves its music playing; the next run starts the library afresh
+    std::fclose(quiet);
+    if (!reached)
+        state.SkipWithError("the show did not start: run from the folder with the archive `tarvo`");
+}
+
+struct TMoment {
+    const char* Name;
+    float Position;
+};
+
+constexpr TMoment Moments[] = {
+    {"cyborg", 1.5f},  {"tower", 2.5f},      {"one_wall", 3.5f}, {"three_wall", 4.6f},
+    {"mainstream", 5.5f}, {"cyborg2", 7.5f}, {"elastic", 8.5f},
+};
+
+const bool Registered = [] {
+    for (const TMoment& m : Moments) {
+        benchmark::RegisterBenchmark((std::string("Frame/") + m.Name).c_str(), RunAt, m.Position, TMeasure::Frame)
+            ->Iterations(600)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("Tick/") + m.Name).c_str(), RunAt, m.Position, TMeasure::Tick)
+            ->Iterations(600)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
+
+}  // namespace
