@@ -45,7 +45,7 @@ int64_t WideFm(int64_t g, int64_t d) { return static_cast<int64_t>((static_cast<
 
 struct TChannelPlane {
     int64_t Gx = 0, Gy = 0, Lo = 0, Hi = 0;
-    int64_t Row = 0;  // the value at the box's left column in the current row
+    int64_t Row = 0;  // the value at the box's left column in the last row drawn
 };
 
 }  // namespace
@@ -106,29 +106,42 @@ void DrawTriangle()
     int64_t E2 = C2 + DX23 * minY - DY23 * minX;
     int64_t E3 = C3 + DX31 * minY - DY31 * minX;
 
-    // Colour planes, one per channel: blue, green, red.
-    const int64_t D = fm(X2 - X1, Y3 - Y1) - fm(X3 - X1, Y2 - Y1);
+    // Colour planes, one per channel: blue, green, red. Set up only once a row has pixels to
+    // fill: many faces of small or slanted meshes cover none.
     TChannelPlane planes[3];
-    for (int ch = 0; ch < 3; ++ch) {
-        const auto pick = [ch](const TFixedColor& c) { return static_cast<int64_t>(ch == 0 ? c.b : ch == 1 ? c.g : c.r); };
-        const int64_t c1 = pick(State.Colors[0]), c2 = pick(State.Colors[1]), c3 = pick(State.Colors[2]);
-        TChannelPlane& p = planes[ch];
-        if (D != 0) {
-            p.Gx = fd(fm(c2 - c1, Y3 - Y1) - fm(c1 - c3, Y1 - Y2), D);
-            p.Gy = fd(-(fm(X3 - X1, c2 - c1) + fm(X1 - X2, c3 - c1)), D);
+    bool planesReady = false;
+    int64_t planeY = 0;
+    const auto planesAt = [&](int64_t y) {
+        if (planesReady) {
+            // fm(gy, y * 256 - Y1) grows by exactly gy per row, as the shift floors a sum that
+            // grows by whole multiples of 256.
+            for (TChannelPlane& p : planes)
+                p.Row += (y - planeY) * p.Gy;
+            planeY = y;
+            return;
         }
-        p.Lo = std::min({c1, c2, c3});
-        p.Hi = std::max({c1, c2, c3});
-        // fm(gy, y * 256 - Y1) grows by exactly gy per row, as the shift floors a sum that
-        // grows by whole multiples of 256; with every corner within +-2^24 and gradients within
-        // +-2^42 all later sums stay below 2^61.
-        p.Row = WideFm(p.Gx, minX * 256 - X1) + c1 + WideFm(p.Gy, minY * 256 - Y1);
-    }
+        const int64_t D = fm(X2 - X1, Y3 - Y1) - fm(X3 - X1, Y2 - Y1);
+        for (int ch = 0; ch < 3; ++ch) {
+            const auto pick = [ch](const TFixedColor& c) { return static_cast<int64_t>(ch == 0 ? c.b : ch == 1 ? c.g : c.r); };
+            const int64_t c1 = pick(State.Colors[0]), c2 = pick(State.Colors[1]), c3 = pick(State.Colors[2]);
+            TChannelPlane& p = planes[ch];
+            if (D != 0) {
+                p.Gx = fd(fm(c2 - c1, Y3 - Y1) - fm(c1 - c3, Y1 - Y2), D);
+                p.Gy = fd(-(fm(X3 - X1, c2 - c1) + fm(X1 - X2, c3 - c1)), D);
+            }
+            p.Lo = std::min({c1, c2, c3});
+            p.Hi = std::max({c1, c2, c3});
+            // With every corner within +-2^24 and gradients within +-2^42, every later sum
+            // stays below 2^61.
+            p.Row = WideFm(p.Gx, minX * 256 - X1) + c1 + WideFm(p.Gy, y * 256 - Y1);
+        }
+        planesReady = true;
+        planeY = y;
+    };
 
     uint8_t* row = State.Pixels + minY * State.Pitch;
     const int64_t width = maxX - minX;
-    for (int64_t y = minY; y < maxY; ++y, row += State.Pitch, E1 += DX12, E2 += DX23, E3 += DX31,
-                 planes[0].Row += planes[0].Gy, planes[1].Row += planes[1].Gy, planes[2].Row += planes[2].Gy) {
+    for (int64_t y = minY; y < maxY; ++y, row += State.Pitch, E1 += DX12, E2 += DX23, E3 += DX31) {
         // The covered pixels of a row form one run, since each edge value changes linearly
         // along it: skip to the run, then fill until it ends.
         int64_t e1 = E1, e2 = E2, e3 = E3, t = 0;
@@ -140,6 +153,7 @@ void DrawTriangle()
         }
         if (t == width)
             continue;
+        planesAt(y);
         int64_t v[3];
         for (int ch = 0; ch < 3; ++ch)
             v[ch] = planes[ch].Row + t * planes[ch].Gx;

@@ -2,10 +2,12 @@
 // interpolated over the face in 8.8 and written as opaque pixels straight into the target.
 //
 // Corners are placed at nearest(256 * coordinate) and pixels are sampled at their integer
-// coordinates. A pixel is drawn when all three edge values are positive; an edge whose
-// interior lies below it, or to its right when it runs level, also takes the pixels exactly
-// on it. A triangle whose corners run the other way on screen draws nothing. Each channel of
-// the interpolated colour is held within the smallest and largest of its corner values.
+// coordinates. A pixel is drawn when all three edge values are positive. Left edges and a
+// level top edge also take the pixels exactly on them; their bias is one whole unit, so they
+// take a band of 1 / length pixels beyond the edge too, and a neighbour sharing the edge draws
+// about one pixel of it a second time. Only corners that run counter-clockwise as seen on the
+// screen (y down) are filled; the other turn draws nothing. Each channel of the interpolated
+// colour is held within the smallest and largest of its corner values.
 //
 // The state is process-wide and holds one triangle at a time: set the target, the colours
 // and the corners, then draw. Single-threaded.
