@@ -1,6 +1,6 @@
 // TVector3 and TVectors3: 3D vectors of 32-bit floats and their growable list, the layout of
-// the vertex, normal and face-point blocks of a mesh record. Every result that the design
-// calls "rounded to float32" is formed in double and rounded once.
+// the vertex, normal and face-point blocks of a mesh record. Lengths, dot and cross products
+// are formed in double and rounded once to float32.
 #pragma once
 
 #include <cmath>

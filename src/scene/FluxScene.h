@@ -40,6 +40,7 @@ public:
     // Adds the mesh's vertices, normals and faces, placed by world, each vertex with colour as
     // its base colour. False, adding nothing, when the mesh would take the scene beyond
     // MaxEntries vertices or faces, or its normals or face points do not match up one to one.
+    // Corner indices are trusted: the mesh reader refuses any that name no vertex.
     bool AddMesh(const TFluxMesh4& mesh, const TMatrix4& world, uint32_t colour);
     // Into view space, drops faces turned away or with a corner at depth 1 or nearer, and
     // lights the vertices of the faces that remain.

@@ -33,7 +33,7 @@ void Draw(Canvas& canvas, const TClipRect& clip, const Corner& a, const Corner& 
     DrawTriangle();
 }
 
-// Straight from the rule's wording: every pixel of the clipped box, edge values stepped per
+// The rule taken literally: every pixel of the clipped box, edge values stepped per
 // pixel, colours stepped per pixel and clamped at the write.
 void ReferenceDraw(Canvas& canvas, const TClipRect& clip, const Corner (&p)[3])
 {
