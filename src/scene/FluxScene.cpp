@@ -91,7 +91,7 @@ void TFluxScene::Transform(const TMatrix4& view)
 
 namespace {
 
-// The lighting works on lanes of vertices: one at a time, or two at once in SSE2 registers. Both
+// The lighting works on lanes of vertices: one at a time, or four at once in SSE2 registers. Both
 // lane types do the same IEEE operations in the same order (float where the lighting rounds to
 // float32, double where it forms products in double), so they give the same bits.
 struct TScalarLanes {
@@ -120,31 +120,41 @@ struct TScalarLanes {
 };
 
 #if defined(__SSE2__)
-struct TSse2Lanes {
-    static constexpr int Width = 2;
-    using F = __m128;  // lanes 0 and 1
-    using D = __m128d;
-    static F Make(const float* v) { return _mm_setr_ps(v[0], v[1], 0, 0); }
-    static F Splat(float v) { return _mm_set1_ps(v); }
-    static void Store(F v, float* out)
+// Four vertices at once: floats four to a register, doubles two to a register in pairs. Two
+// independent halves give the processor twice the work to overlap with the long chains of
+// square roots and divisions.
+struct TDouble4 {
+    __m128d lo, hi;
+    friend TDouble4 operator+(const TDouble4& a, const TDouble4& b)
     {
-        alignas(16) float lanes[4];
-        _mm_store_ps(lanes, v);
-        out[0] = lanes[0];
-        out[1] = lanes[1];
+        return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)};
     }
-    static D Widen(F v) { return _mm_cvtps_pd(v); }
-    static F Narrow(D v) { return _mm_cvtpd_ps(v); }
-    static D Sqrt(D v) { return _mm_sqrt_pd(v); }
+    friend TDouble4 operator*(const TDouble4& a, const TDouble4& b)
+    {
+        return {_mm_mul_pd(a.lo, b.lo), _mm_mul_pd(a.hi, b.hi)};
+    }
+};
+
+struct TSse2Lanes {
+    static constexpr int Width = 4;
+    using F = __m128;
+    using D = TDouble4;
+    static F Make(const float* v) { return _mm_loadu_ps(v); }
+    static F Splat(float v) { return _mm_set1_ps(v); }
+    static void Store(F v, float* out) { _mm_storeu_ps(out, v); }
+    static D Widen(F v) { return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))}; }
+    static F Narrow(const D& v) { return _mm_movelh_ps(_mm_cvtpd_ps(v.lo), _mm_cvtpd_ps(v.hi)); }
+    static D Sqrt(const D& v) { return {_mm_sqrt_pd(v.lo), _mm_sqrt_pd(v.hi)}; }
     static F ZeroWhereZero(F length, F v) { return _mm_andnot_ps(_mm_cmpeq_ps(length, _mm_setzero_ps()), v); }
     static F PositivePart(F v) { return _mm_max_ps(v, _mm_setzero_ps()); }
-    static void Weights(D v, uint32_t* out)
+    static void Weights(const D& v, uint32_t* out)
     {
         constexpr double magic = 6755399441055744.0;  // as in NearestEven
-        const __m128d scaled = _mm_mul_pd(v, _mm_set1_pd(255));
-        const __m128i w = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(scaled, _mm_set1_pd(magic)), _mm_set1_pd(magic)));
-        out[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(w));
-        out[1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(w, 1)));
+        const auto rounded = [](__m128d x) {
+            const __m128d scaled = _mm_mul_pd(x, _mm_set1_pd(255));
+            return _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(scaled, _mm_set1_pd(magic)), _mm_set1_pd(magic)));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(rounded(v.lo), rounded(v.hi)));
     }
 };
 #endif

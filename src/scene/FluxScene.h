@@ -67,7 +67,7 @@ public:
     TClipRect ClipRect{0, 0, 160, 100};
     TFluxLights Lights;
 
-    // The lighting runs two vertices at a time in SSE2 registers, or one at a time; both give
+    // The lighting runs four vertices at a time in SSE2 registers, or one at a time; both give
     // the same colours.
     enum class TLightingPath { Vector, Scalar };
     TLightingPath LightingPath = TLightingPath::Vector;
