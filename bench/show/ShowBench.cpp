@@ -1,6 +1,6 @@
 // What one frame and one tick of the whole show cost at a busy moment of each scene: the show
 // runs offline (driven clock, music pulled on the no-sound device, terminal in memory) from
-// its start to the position, then its frames or ticks are timed there. A frame is everything
+// its start to the position (common/OfflineShow.h), then its frames or ticks are timed there. A frame is everything
 // DoFrame does, the physics step and the encoding into terminal bytes included; the ticks of
 // a timed frame are not run, they are timed on their own. Heap allocations are counted too:
 // a frame should make none.
@@ -9,16 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <new>
+#include <string>
 
 #include "app/Globals.h"
 #include "app/Main.h"
 #include "audio/Dynamic_Bass.h"
-#include "platform/Clocks.h"
-#include "platform/TerminalDevices.h"
+#include "common/OfflineShow.h"
 
 namespace {
 
@@ -43,24 +41,9 @@ enum class TMeasure { Frame, Tick };
 // Runs the show to `position`, then times `measure` there.
 void RunAt(benchmark::State& state, float position, TMeasure measure)
 {
-    TDrivenClock clock;
-    auto terminal = std::make_unique<TMemoryTerminal>();
-    TMemoryTerminal& screen = *terminal;
-    FILE* quiet = std::fopen("/dev/null", "w");
-    TShowHost host;
-    host.Terminal = std::move(terminal);
-    host.Clock = &clock;
-    host.TextOut = quiet;
-    host.AudioDevice = 0;
-    bool reached = false;
-    host.BeforeFrame = [&] {
-        if (MusicPosition.load() < position) {
-            clock.Advance(1000.0 / 60.0);
-            RenderMusic(MusicHandle, nullptr, 44100 / 60);
-            screen.Output.clear();
+    const bool started = RunShowOffline([&] {
+        if (MusicPosition.load() < position)
             return true;
-        }
-        reached = true;
         TEmuTimer& timer = *DemoMain->Timer;
         const int64_t before = Allocations.load();
         for (auto _ : state) {
@@ -68,16 +51,12 @@ void RunAt(benchmark::State& state, float position, TMeasure measure)
                 DemoMain->DoFrame(timer);
             else
                 DemoMain->DoTick(timer);
-            screen.Output.clear();
         }
         state.counters["allocs"] =
             benchmark::Counter(static_cast<double>(Allocations.load() - before), benchmark::Counter::kAvgIterations);
         return false;
-    };
-    RunShow(std::move(host));
-    BASS_Free();  // the show leaves its music playing; the next run starts the library afresh
-    std::fclose(quiet);
-    if (!reached)
+    });
+    if (!started)
         state.SkipWithError("the show did not start: run from the folder with the archive `tarvo`");
 }
 
