@@ -10,8 +10,10 @@
 
 #include "raster/EmuTypeDef.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -250,5 +252,35 @@ inline void Sse2Span(TPixel* dest, int32_t count, TPixel left, TPixel right, F f
     }
 }
 #endif
+
+#if defined(__SSE2__)
+constexpr bool HasSse2 = true;
+#else
+constexpr bool HasSse2 = false;
+#endif
+
+// One span of member M from any fetch: the SSE2 form when Simd is asked for and built.
+template <TSpanMember M, bool Simd, typename F>
+inline void RunSpan(TPixel* dest, int32_t count, TPixel left, TPixel right, const F& fetch)
+{
+#if defined(__SSE2__)
+    if constexpr (Simd) {
+        Sse2Span<M>(dest, count, left, right, fetch);
+        return;
+    }
+#endif
+    ScalarSpan<M>(dest, count, left, right, fetch);
+}
+
+// A family's routine for every member, in member order: Entry<M, Simd>::Run of each.
+template <typename Proc, template <TSpanMember, bool> class Entry, bool Simd, size_t... I>
+constexpr std::array<Proc, SpanMemberCount> MakeSpanTable(std::index_sequence<I...>)
+{
+    return {&Entry<SpanMembers[I], Simd>::Run...};
+}
+
+template <typename Proc, template <TSpanMember, bool> class Entry, bool Simd>
+constexpr std::array<Proc, SpanMemberCount> SpanTable = MakeSpanTable<Proc, Entry, Simd>(
+    std::make_index_sequence<SpanMemberCount>());
 
 }  // namespace EmuSpanDetail
