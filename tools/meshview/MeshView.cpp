@@ -13,8 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/CellPictures.h"
-#include "common/PngWriter.h"
+#include "common/ShowPictures.h"
 #include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
 #include "scene/FluxMeshes4.h"
@@ -90,16 +89,6 @@ void BoundingSphere(const TFluxMesh4& mesh, TVector3& centre, float& radius)
         radius = 1;
 }
 
-TSystemSurface Enlarged(const TSystemSurface& source, int32_t factor)
-{
-    TSystemSurface big;
-    big.SetSize(source.Width * factor, source.Height * factor);
-    for (int32_t y = 0; y < big.Height; ++y)
-        for (int32_t x = 0; x < big.Width; ++x)
-            big.ScanLine(y)[x] = source.GetPixel(x / factor, y / factor);
-    return big;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -171,12 +160,7 @@ int main(int argc, char** argv)
     for (TCharCell& c : cells)
         c = {32, 0, 0};
     device.Convert(cells);
-    const TCellPainter painter;
-    TSystemSurface shown;
-    painter.PaintConsole(cells, shown);
-
-    const bool ok = WritePng(options.Prefix + "-surface.png", Enlarged(surface, 4)) &&
-                    WritePng(options.Prefix + "-cells.png", shown);
+    const bool ok = WriteShowPictures(options.Prefix, surface, cells);
     if (!ok)
         std::fprintf(stderr, "tarvo-meshview: cannot write %s-*.png\n", options.Prefix.c_str());
     return ok ? 0 : 1;
