@@ -70,12 +70,18 @@ void XteaDecipherBuffer(const void* source, void* dest, int64_t count, const TXt
         chain = cipher;
         std::memcpy(dst + 8 * i, plain.data(), 8);
     }
+    XteaCipherTail(src, dst, count, chain, key);
+}
+
+void XteaCipherTail(const uint8_t* source, uint8_t* dest, int64_t count, TXteaBlock chain, const TXteaKey& key)
+{
     const int64_t tail = count % 8;
-    if (tail == 0)
+    if (tail <= 0)
         return;
     if (count < 8)
         XteaEncipherBlock(chain.data(), chain.data(), key);
     XteaEncipherBlock(chain.data(), chain.data(), key);
+    const int64_t start = count - tail;
     for (int64_t k = 0; k < tail; ++k)
-        dst[8 * blocks + k] = uint8_t(src[8 * blocks + k] ^ chain[k]);
+        dest[start + k] = uint8_t(source[start + k] ^ chain[k]);
 }

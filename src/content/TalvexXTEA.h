@@ -20,3 +20,9 @@ void XteaDecipherBlock(const void* in, void* out, const TXteaKey& key);
 // source and dest may be the same memory; a count of 0 or less changes nothing.
 void XteaDecipherBuffer(const void* source, void* dest, int64_t count, const TXteaBlock& initVector,
                         const TXteaKey& key);
+
+// The tail of a CBC buffer of count bytes, the same in both directions: its last count mod 8
+// bytes XORed with the encipherment of chain, the last whole ciphertext block (in a buffer
+// shorter than one block, the initial vector enciphered twice). The bytes before it are not
+// touched, so it runs after the whole blocks, in place or not.
+void XteaCipherTail(const uint8_t* source, uint8_t* dest, int64_t count, TXteaBlock chain, const TXteaKey& key);

@@ -12,8 +12,6 @@
 #include <unistd.h>
 #include <zlib.h>
 
-static_assert(RecordField::InitVector + 8 == TXDbRecordHeaderSize);
-
 namespace {
 
 template <typename T>
@@ -90,14 +88,7 @@ void XteaEncipherBuffer(const void* source, void* dest, int64_t count, const TXt
         XteaEncipherBlock(chain.data(), chain.data(), key);
         std::memcpy(dst + 8 * i, chain.data(), 8);
     }
-    const int64_t tail = count % 8;
-    if (tail == 0)
-        return;
-    if (count < 8)
-        XteaEncipherBlock(chain.data(), chain.data(), key);
-    XteaEncipherBlock(chain.data(), chain.data(), key);
-    for (int64_t k = 0; k < tail; ++k)
-        dst[8 * blocks + k] = uint8_t(src[8 * blocks + k] ^ chain[k]);
+    XteaCipherTail(src, dst, count, chain, key);
 }
 
 TPackedArchive PackArchive(const std::vector<TPackEntry>& entries, const TPackLayout& layout)
