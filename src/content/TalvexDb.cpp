@@ -50,13 +50,13 @@ void ReadRecordHeader(TStream& stream, TRecordInfo& info)
 {
     uint8_t raw[TXDbRecordHeaderSize];
     stream.ReadBuffer(raw, sizeof raw);
-    info.RecordType = Field<uint16_t>(raw + 0);
-    info.OrigSize = Field<int32_t>(raw + 2);
-    info.PhysSize = Field<int32_t>(raw + 6);
-    info.Stamp = Field<double>(raw + 10);
-    std::memcpy(info.Checksum.data(), raw + 18, 16);
-    info.Secure = uint8_t(Field<uint16_t>(raw + 34) & 0xFF); // only the low byte counts
-    std::memcpy(info.InitVector.data(), raw + 36, 8);
+    info.RecordType = Field<uint16_t>(raw + RecordField::RecordType);
+    info.OrigSize = Field<int32_t>(raw + RecordField::OrigSize);
+    info.PhysSize = Field<int32_t>(raw + RecordField::PhysSize);
+    info.Stamp = Field<double>(raw + RecordField::Stamp);
+    std::memcpy(info.Checksum.data(), raw + RecordField::Checksum, info.Checksum.size());
+    info.Secure = uint8_t(Field<uint16_t>(raw + RecordField::Secure) & 0xFF); // only the low byte counts
+    std::memcpy(info.InitVector.data(), raw + RecordField::InitVector, info.InitVector.size());
 }
 
 bool FileExists(const std::string& path)

@@ -14,6 +14,7 @@
 #include "content/TalvexXTEA.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,12 @@ enum : uint8_t {
 
 constexpr int32_t TXDbHeaderSize = 12;
 constexpr int32_t TXDbRecordHeaderSize = 44;
+// Byte offsets of the fields inside a record header.
+namespace RecordField {
+constexpr size_t RecordType = 0, OrigSize = 2, PhysSize = 6, Stamp = 10, Checksum = 18, Secure = 34,
+                 InitVector = 36;
+}
+static_assert(RecordField::InitVector + 8 == TXDbRecordHeaderSize);
 // Deflate cannot expand by more than this: one 258-byte match per two bits at best. A record
 // claiming a larger OrigSize than its PhysSize allows is rejected before anything is allocated.
 constexpr int64_t TXDbMaxInflateRatio = 1032;

@@ -4,6 +4,7 @@
 // caller asks for. The same entries and layout always give the same bytes.
 #pragma once
 
+#include "content/TalvexDb.h"
 #include "content/TalvexXTEA.h"
 
 #include <cstddef>
@@ -41,16 +42,10 @@ struct TPackLayout {
 
 struct TPackedArchive {
     std::vector<uint8_t> Bytes;
-    // Per entry: where its 44-byte record header starts (tests patch fields there).
+    // Per entry: where its 44-byte record header starts (tests patch the RecordField offsets there).
     std::vector<int32_t> HeaderOffsets;
     int32_t TableOffset = 0;
 };
-
-// Byte offsets of the fields inside a record header.
-namespace RecordField {
-constexpr size_t RecordType = 0, OrigSize = 2, PhysSize = 6, Stamp = 10, Checksum = 18, Secure = 34,
-                 InitVector = 36;
-}
 
 // Raises EPackError when an index is out of range or the archive would not fit the format's
 // 32-bit offsets and sizes.
