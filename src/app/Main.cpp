@@ -21,7 +21,6 @@
 #include "physics/PhysObjects.h"
 #include "physics/TalvexPhysics.h"
 #include "physics/ThreeWallChoke.h"
-#include "platform/TerminalDevices.h"
 #include "scene/FluxMeshes.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
@@ -330,14 +329,12 @@ void TDemoMain::DoFrame(TEmuTimer& sender)
 
     FFrameTitle.assign(FrameTitlePrefix);
     char digits[16];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, sender.FrameRate);
-    FFrameTitle.append(digits, end);
+    FFrameTitle.append(digits, std::to_chars(digits, digits + sizeof digits, sender.FrameRate).ptr);
     Console->SetTitle(FFrameTitle);
 }
 
-void TDemoMain::DoTick(TEmuTimer& sender)
+void TDemoMain::DoTick(TEmuTimer&)
 {
-    static_cast<void>(sender);
     ScriptRoot->UpdateTree();
     NewtonObjects->UpdateAll();
 }

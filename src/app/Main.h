@@ -20,7 +20,6 @@
 #include "app/EmuTimers.h"
 #include "platform/TerminalDevices.h"
 
-class TClock;
 class TTXDb;
 
 constexpr int32_t VK_ESCAPE = 27;

@@ -7,7 +7,6 @@
 #include "content/TalvexDb.h"
 
 #include <algorithm>
-#include <limits>
 #include <new>
 #include <pugixml.hpp>
 #include <unistd.h>
