@@ -27,12 +27,6 @@ TAsciiDevice::TAsciiDevice()
     FilterSurface->SetSize(SurfaceWidth, SurfaceHeight);
 }
 
-TAsciiDevice::~TAsciiDevice()
-{
-    FilterSurface.reset();
-    Surface.reset();
-}
-
 void TAsciiDevice::Convert(TConsoleCells cells)
 {
     if (FilterMode > 0)
@@ -181,9 +175,9 @@ void TAsciiDevice::ConvertPlain(TConsoleCells cells)
 void TAsciiDevice::ConvertDithered(TConsoleCells cells)
 {
 #if defined(__SSE2__)
-    ConvertWithDiffusion<TSse2Diffuser>(Source(), cells);
+    ConvertDitheredSse2(cells);
 #else
-    ConvertWithDiffusion<TScalarDiffuser>(Source(), cells);
+    ConvertDitheredScalar(cells);
 #endif
 }
 

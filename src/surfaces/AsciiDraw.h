@@ -60,7 +60,6 @@ public:
     bool Dither = false;                            // error diffusion instead of plain conversion
 
     TAsciiDevice();
-    ~TAsciiDevice();
     TAsciiDevice(const TAsciiDevice&) = delete;
     TAsciiDevice& operator=(const TAsciiDevice&) = delete;
 
@@ -75,7 +74,7 @@ public:
     void ConvertPlain(TConsoleCells cells);
     // Writes every cell and spreads each cell's colour error over the source's neighbours to the
     // right and below (7, 3, 5, 1 sixteenths), changing the source in place. Alpha is kept.
-    // Uses the SSE2 diffuser where the processor has it; its results equal the scalar one's.
+    // Uses the SSE2 diffuser when built for SSE2; its results equal the scalar one's.
     void ConvertDithered(TConsoleCells cells);
     void ConvertDitheredScalar(TConsoleCells cells);
 #if defined(__SSE2__)

@@ -192,9 +192,9 @@ void TSystemSurface::StretchBilinear(const TSystemSurface& source, int32_t dx, i
                                      int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
 {
 #if defined(__SSE2__)
-    Stretch<TSse2Mixer>(*this, source, dx, dy, dw, dh, sx, sy, sw, sh);
+    StretchBilinearSse2(source, dx, dy, dw, dh, sx, sy, sw, sh);
 #else
-    Stretch<TScalarMixer>(*this, source, dx, dy, dw, dh, sx, sy, sw, sh);
+    StretchBilinearScalar(source, dx, dy, dw, dh, sx, sy, sw, sh);
 #endif
 }
 

@@ -64,7 +64,7 @@ public:
     // Bilinear scaled copy of a source rectangle into a destination rectangle of this surface,
     // 16.16 fixed-point stepping; samples outside the source surface count as 0. The
     // destination rectangle is not clipped: dw, dh >= 1 and the rectangle inside this surface.
-    // Uses the SSE2 mixer where the processor has it; its results equal the scalar mixer's.
+    // Uses the SSE2 mixer when built for SSE2; its results equal the scalar mixer's.
     void StretchBilinear(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
                          int32_t sx, int32_t sy, int32_t sw, int32_t sh);
     void StretchBilinearScalar(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw,
