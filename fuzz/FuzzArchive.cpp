@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (archive.Update()) {
         const size_t count = std::min<size_t>(archive.Records.size(), 8);
         for (size_t i = 0; i < count; ++i) {
-            const std::string key_ = archive.Records[i].Key;
+            const std::string name = archive.Records[i].Key;
             TMemoryStream out;
             archive.CipherKey = nullptr;
-            archive.ReadStream(key_, out);
+            archive.ReadStream(name, out);
             archive.CipherKey = &key;
-            archive.ReadStream(key_, out);
+            archive.ReadStream(name, out);
         }
     }
     return 0;

@@ -87,7 +87,8 @@ TItSample ToSample(const std::string& name, TSignal s, double peak, double fadeS
     return out;
 }
 
-// Loop the whole sample, which the tonal generators build as a whole number of periods.
+// Looped from loopBegin to the end; the tonal generators make that span a whole number of
+// periods, each `period` samples long, so the loop joins without a click.
 TItSample ToLoopedSample(const std::string& name, const TSignal& s, size_t loopBegin, double peak,
                          size_t period)
 {
