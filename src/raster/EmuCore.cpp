@@ -5,7 +5,7 @@
 #include "surfaces/SystemSurfaces.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 

@@ -1,7 +1,5 @@
 #include "builder/ImageRecords.h"
 
-#include <cstring>
-
 #include "surfaces/SystemSurfaces.h"
 
 namespace {
