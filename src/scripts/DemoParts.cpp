@@ -48,12 +48,8 @@ TDemoScript3D::TDemoScript3D(TScriptObject* owner)
     Scene->AspectFactor = 0.875f;
 }
 
-// Frees the scene, then the view matrix, then the world matrix.
-TDemoScript3D::~TDemoScript3D()
-{
-    Scene.reset();
-    ViewMatrix.reset();
-}
+// Out of line: the header only declares the matrix and scene classes.
+TDemoScript3D::~TDemoScript3D() = default;
 
 void TDemoScript3D::AfterConstruction()
 {

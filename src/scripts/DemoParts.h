@@ -47,6 +47,7 @@ public:
     // One-time set-up of the scene's lights.
     virtual void InitScene() {}
 
+    // Freed in reverse order of declaration: the scene, then the view, then the world matrix.
     std::unique_ptr<TFluxMatrix> WorldMatrix;
     std::unique_ptr<TFluxMatrix> ViewMatrix;
     std::unique_ptr<TFluxScene> Scene;
