@@ -86,10 +86,6 @@ struct TNewtonWorld {
     btDbvtBroadphase Broadphase;
     btSequentialImpulseConstraintSolver Solver;
     btDiscreteDynamicsWorld Dynamics;
-    // The bounds the world was given; nothing is clamped to them, so bodies that start or
-    // land beyond them keep moving.
-    btVector3 MinPoint{-100, -100, -100};
-    btVector3 MaxPoint{100, 100, 100};
     // Bodies go before the shapes they use when the world is torn down.
     std::vector<std::unique_ptr<TNewtonCollision>> Collisions;
     std::vector<std::unique_ptr<TNewtonBody>> Bodies;
@@ -111,10 +107,7 @@ PNewtonWorld NewtonCreate() { return std::make_unique<TNewtonWorld>().release();
 
 void NewtonDestroy(PNewtonWorld world) { std::unique_ptr<TNewtonWorld> owned(world); }
 
-void NewtonSetWorldSize(PNewtonWorld world, const float* minPoint, const float* maxPoint) {
-    world->MinPoint = ToVector(minPoint);
-    world->MaxPoint = ToVector(maxPoint);
-}
+void NewtonSetWorldSize(PNewtonWorld, const float*, const float*) {}
 
 void NewtonSetPlatformArchitecture(PNewtonWorld, int) {}
 

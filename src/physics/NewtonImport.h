@@ -1,7 +1,7 @@
 // NewtonImport: the rigid-body calls the show makes, with the contracts the show relies on,
 // implemented over Bullet (single precision).
 //
-// - A world simulates box bodies; its bounds are recorded but bodies outside them keep moving.
+// - A world simulates box bodies; bodies outside the bounds it is given keep moving.
 // - A body starts static, at the identity matrix; a positive mass makes it dynamic.
 // - Matrices are 16 floats, row vectors, row-major, translation in elements 12..14.
 // - The world applies no gravity of its own: every moving body's force callback is called once
@@ -31,6 +31,7 @@ constexpr int NewtonMaxTicksPerUpdate = 10;
 PNewtonWorld NewtonCreate();
 // Releases every body and shape still in the world; a null world is ignored.
 void NewtonDestroy(PNewtonWorld world);
+// The tree broadphase has no bounds to clamp to: the size is accepted and changes nothing.
 void NewtonSetWorldSize(PNewtonWorld world, const float* minPoint, const float* maxPoint);
 // Bullet chooses its vector paths when it is built; the mode is accepted and changes nothing.
 void NewtonSetPlatformArchitecture(PNewtonWorld world, int mode);
