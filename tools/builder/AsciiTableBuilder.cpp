@@ -7,6 +7,7 @@
 
 #include "app/Consoles.h"
 #include "common/Lab.h"
+#include "content/MemoryStreams.h"
 
 uint32_t AsciiIndexColor(int32_t index)
 {
@@ -105,6 +106,15 @@ std::vector<uint8_t> BuildAsciiTable(unsigned threads)
         }
     });
     return table;
+}
+
+bool LoadBuiltAsciiTable()
+{
+    const std::vector<uint8_t> table = BuildAsciiTable();
+    TMemoryStream stream;
+    stream.Write(table.data(), static_cast<int64_t>(table.size()));
+    stream.Seek(0);
+    return ReadAsciiTable(stream);
 }
 
 template <TShadeMix Mix>

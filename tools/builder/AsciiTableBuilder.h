@@ -34,6 +34,10 @@ std::vector<TAsciiCandidate> AsciiCandidates();
 template <TShadeMix Mix = TerminalShadeMix>
 std::vector<uint8_t> BuildAsciiTable(unsigned threads = 0);
 
+// Builds the table and hands it to the show's converter, as loading the archive would; false
+// when the converter refuses it.
+bool LoadBuiltAsciiTable();
+
 struct TAsciiTableQuality {
     double MeanDeltaE = 0;
     double P95DeltaE = 0;

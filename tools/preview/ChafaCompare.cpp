@@ -14,7 +14,6 @@
 #include "builder/PictureBuilder.h"
 #include "common/Lab.h"
 #include "common/PngWriter.h"
-#include "content/MemoryStreams.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
@@ -133,11 +132,7 @@ int main(int argc, char** argv)
     }
     const std::string dir = argv[1];
     std::filesystem::create_directories(dir);
-    const std::vector<uint8_t> table = BuildAsciiTable();
-    TMemoryStream stream;
-    stream.Write(table.data(), static_cast<int64_t>(table.size()));
-    stream.Seek(0);
-    if (!ReadAsciiTable(stream))
+    if (!LoadBuiltAsciiTable())
         return 1;
     const bool haveChafa = std::system("chafa --version > /dev/null 2>&1") == 0;
 

@@ -261,11 +261,7 @@ int main(int argc, char** argv)
     for (const TFontRole& role : ShowFontRoles())
         ok = WriteFontAtlas(dir, role) && ok;
 
-    const std::vector<uint8_t> table = BuildAsciiTable();
-    TMemoryStream stream;
-    stream.Write(table.data(), static_cast<int64_t>(table.size()));
-    stream.Seek(0);
-    if (!ReadAsciiTable(stream))
+    if (!LoadBuiltAsciiTable())
         return 1;
     ok = WriteTableSweep(dir) && ok;
     ok = WriteConversion(dir, "chaos", MakeChaosPicture()) && ok;
