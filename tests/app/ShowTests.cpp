@@ -107,8 +107,8 @@ TEST(Show, ClosedTerminalEndsTheShowWithoutHanging)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// Runs where the build put the archive. Until the show has everything it needs to reach its
-// frame loop, it ends during loading and the test is skipped.
+// Runs where the build put the archive; a build without one skips it. With the archive the
+// show must reach its frame loop: a show that stops during loading is a failure.
 TEST(Show, WithContentShowsFramesAndEndsWithBlankScreenAndCredits)
 {
     const std::string folder = EnvPath("TARVO_OUT");
@@ -127,7 +127,7 @@ TEST(Show, WithContentShowsFramesAndEndsWithBlankScreenAndCredits)
             show.Type("\r");
             int status = 0;
             show.WaitExit(Patience, status);
-            GTEST_SKIP() << "the show does not reach its frame loop yet";
+            FAIL() << "the show did not reach its frame loop:\n" << show.Screen();
         }
         // The rate is averaged over about a second; wait for a measured one.
         show.Pump(2500);
