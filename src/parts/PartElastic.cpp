@@ -1,6 +1,7 @@
 #include "parts/PartElastic.h"
 
 #include <algorithm>
+#include <array>
 #include <numbers>
 
 #include "app/Globals.h"

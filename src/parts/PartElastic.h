@@ -6,7 +6,6 @@
 // The three orbiting lights and the feedback trail are shared with the mainstream part.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <initializer_list>
 
