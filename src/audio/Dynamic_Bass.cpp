@@ -37,6 +37,16 @@ struct TBassState {
     std::vector<float> Scratch;  // where time-only pulls render
     DWORD NextMusic = 1;
     DWORD NextSync = 1;
+
+    // The show never stops its music, so this runs at process exit with the device thread
+    // still rendering. Locking the device waits out a render in progress and keeps the next
+    // one from starting while the musics are freed; the lock is never released, as the
+    // process is ending.
+    ~TBassState()
+    {
+        if (Device)
+            SDL_LockAudioDevice(Device);
+    }
 };
 
 TBassState& State()
