@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
 
 #include "app/Globals.h"
 #include "app/Main.h"
+#include "audio/Dynamic_Bass.h"
 #include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
 #include "packer/ArchivePacker.h"
@@ -89,4 +91,52 @@ TEST_F(TLoading, MeshesLoadIntoNewSlotsAndFailuresAddNothing)
     EXPECT_EQ(Controller.LoadMesh("wormhole.mesh"), -1);
     EXPECT_EQ(Controller.LoadMesh("chamfer1.mesh"), 1);
     EXPECT_EQ(MeshList.Count(), 2);
+}
+
+// ShowError waits for Enter on standard input: give it an input that has ended.
+void EndStandardInput()
+{
+    ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+}
+
+// The music's failures each show their own message and end start-up.
+TEST_F(TLoading, MusicFailuresShowTheirMessages)
+{
+    EndStandardInput();
+    struct TCase {
+        const char* Name;
+        std::vector<TPackEntry> Records;
+        const char* Message;
+    };
+    const std::vector<uint8_t> junk(4000, 0x5A);
+    TCase cases[] = {
+        {"no module in the archive", {Record("other.data", junk)}, "Failed loading music file."},
+        {"a module the player rejects", {Record("tune.it", junk)}, "Failed loading BASS music module."},
+    };
+    for (TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteArchiveFile(Path, std::move(c.Records));
+        ASSERT_TRUE(Controller.InitMusic());  // the no-sound device always opens
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Controller.PlayMusic());
+        const std::string shown = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(shown, std::string(c.Message) + "\nPress return key to exit.\n");
+        BASS_Free();
+    }
+}
+
+TEST(Music, NoSoundDeviceShowsTheDeviceMessage)
+{
+    TDrivenClock clock;
+    TPhysicsStage stage;
+    TDemoMain controller{clock, -1};
+    EndStandardInput();
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(controller.InitMusic());
+    const std::string shown = testing::internal::GetCapturedStdout();
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(shown, "Failed to initialize audio settings in BASS.DLL. Try running this application again.\n"
+                     "Press return key to exit.\n");
+    BASS_Free();
 }
