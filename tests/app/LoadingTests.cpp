@@ -94,7 +94,7 @@ TEST_F(TLoading, MeshesLoadIntoNewSlotsAndFailuresAddNothing)
 }
 
 // ShowError waits for Enter on standard input: give it an input that has ended.
-void EndStandardInput()
+static void EndStandardInput()
 {
     ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
 }
