@@ -22,7 +22,7 @@ const std::string& ArchivePath()
     return file.Path;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

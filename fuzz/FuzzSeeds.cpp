@@ -17,10 +17,7 @@ void Write(const std::filesystem::path& path, const std::vector<uint8_t>& data)
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
-std::vector<uint8_t> Bytes(const std::string& s)
-{
-    return {s.begin(), s.end()};
-}
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 std::vector<uint8_t> ImageRecord(uint8_t code, int32_t w, int32_t h, int32_t c, size_t pixelBytes)
 {
@@ -34,7 +31,7 @@ std::vector<uint8_t> ImageRecord(uint8_t code, int32_t w, int32_t h, int32_t c, 
     return r;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -48,8 +45,12 @@ int main(int argc, char** argv)
                              "Width=\"7\"/><Char Code=\"66\" X=\"7\"/></Font>";
     TPackEntry plain{"tahoma.xml", Bytes(font), 1, 0.0, {}, {}};
     TPackEntry data{"asciilookup.data", std::vector<uint8_t>(3000, 7), 2, 0.0, {}, {}};
-    TPackEntry secret{"secret.xml", Bytes("<a b=\"c\"/>"), 0, 0.0,
-                      TXteaKey{0x01234567, 0x89ABCDEF, 0x0F1E2D3C, 0x4B5A6978}, {1, 2, 3, 4, 5, 6, 7, 8}};
+    TPackEntry secret{"secret.xml",
+                      Bytes("<a b=\"c\"/>"),
+                      0,
+                      0.0,
+                      TXteaKey{0x01234567, 0x89ABCDEF, 0x0F1E2D3C, 0x4B5A6978},
+                      {1, 2, 3, 4, 5, 6, 7, 8}};
     Write(dir / "archive" / "two", PackArchive({plain, data}).Bytes);
     Write(dir / "archive" / "table-first", PackArchive({plain, secret}, {{1, 0}, {}, true, "TXDb"}).Bytes);
     Write(dir / "archive" / "empty", PackArchive({}).Bytes);

@@ -24,7 +24,8 @@ void BM_RenderOneSecondOfTune(benchmark::State& state)
 {
     LoadBass("bass.dll");
     BASS_Init(0, 44100, 0, nullptr, nullptr);
-    const HMUSIC music = BASS_MusicLoad(-1, Tune().data(), 0, static_cast<DWORD>(Tune().size()), BASS_MUSIC_RAMPS, 0);
+    const HMUSIC music =
+        BASS_MusicLoad(-1, Tune().data(), 0, static_cast<DWORD>(Tune().size()), BASS_MUSIC_RAMPS, 0);
     BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~0ULL, &MusicSync, nullptr);
     static std::atomic<int> hits{0};
     auto hit = [](HSYNC, DWORD, DWORD, void*) { hits.fetch_add(1, std::memory_order_relaxed); };
@@ -62,12 +63,14 @@ void BM_PlayToFirstRow(benchmark::State& state)
         }
         reported = false;
         const auto start = std::chrono::steady_clock::now();
-        const HMUSIC music = BASS_MusicLoad(-1, Tune().data(), 0, static_cast<DWORD>(Tune().size()), BASS_MUSIC_RAMPS, 0);
+        const HMUSIC music =
+            BASS_MusicLoad(-1, Tune().data(), 0, static_cast<DWORD>(Tune().size()), BASS_MUSIC_RAMPS, 0);
         BASS_ChannelPlay(music, -1);
         BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~0ULL, first, nullptr);
         while (!reported.load())
             std::this_thread::yield();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         UnloadBass();
     }
     unsetenv("SDL_AUDIODRIVER");

@@ -28,7 +28,8 @@ TFrame PlasmaFrame(double t)
     for (int y = 0; y < ConsoleHeight; ++y) {
         for (int x = 0; x < ConsoleWidth; ++x) {
             const double v = std::sin(x * 0.13 + t) + std::sin(y * 0.21 + t * 0.7) +
-                             std::sin((x + y) * 0.08 + t * 1.3) + std::sin(std::hypot(x - 40, y - 25) * 0.15 - t);
+                             std::sin((x + y) * 0.08 + t * 1.3) +
+                             std::sin(std::hypot(x - 40, y - 25) * 0.15 - t);
             int level = static_cast<int>((v + 4) / 8 * levels);
             level = level < 0 ? 0 : level >= levels ? levels - 1 : level;
             TCharCell& cell = frame[static_cast<size_t>(y * ConsoleWidth + x)];

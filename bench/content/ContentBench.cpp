@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr size_t TableSize = 10485760; // 2^21 entries of 5 bytes
+constexpr size_t TableSize = 10485760;  // 2^21 entries of 5 bytes
 
 // Shaped like the colour table: neighbouring colours map to similar cells, so it packs the
 // way the real one does. The noise variant is the worst case for inflate.
@@ -41,7 +41,8 @@ std::vector<uint8_t> Table(bool noise)
 }
 
 struct TArchiveFile {
-    explicit TArchiveFile(bool noise) : Path("/tmp/tarvo-bench-" + std::to_string(::getpid()) + (noise ? "-noise" : ""))
+    explicit TArchiveFile(bool noise)
+        : Path("/tmp/tarvo-bench-" + std::to_string(::getpid()) + (noise ? "-noise" : ""))
     {
         TPackEntry e;
         e.Key = "asciilookup.data";
@@ -78,7 +79,8 @@ void BM_ReadFortySmallRecords(benchmark::State& state)
     const std::string path = "/tmp/tarvo-bench-small-" + std::to_string(::getpid());
     std::vector<TPackEntry> entries;
     for (int i = 0; i < 40; ++i)
-        entries.push_back(TPackEntry{"record" + std::to_string(i) + ".mesh", std::vector<uint8_t>(2000, uint8_t(i)), 0, 0.0, {}, {}});
+        entries.push_back(TPackEntry{
+            "record" + std::to_string(i) + ".mesh", std::vector<uint8_t>(2000, uint8_t(i)), 0, 0.0, {}, {}});
     WriteArchiveFile(path, entries);
     TTXDb db;
     db.SetFileName(path);
@@ -119,4 +121,4 @@ void BM_MD5Table(benchmark::State& state)
 }
 BENCHMARK(BM_MD5Table)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -38,9 +38,14 @@ struct TBenchFont {
         for (int32_t c = 33; c < 127; ++c) {
             TXMLNode* item = root.AddChild("item");
             const int32_t slot = c - 33;
-            for (const auto& [name, value] : {std::pair{"ascii", c}, {"top", 1}, {"x", slot % 25 * 10},
-                                              {"y", slot / 25 * 12}, {"width", 9}, {"height", 12},
-                                              {"leading", 0}, {"trailing", 1}})
+            for (const auto& [name, value] : {std::pair{"ascii", c},
+                                              {"top", 1},
+                                              {"x", slot % 25 * 10},
+                                              {"y", slot / 25 * 12},
+                                              {"width", 9},
+                                              {"height", 12},
+                                              {"leading", 0},
+                                              {"trailing", 1}})
                 item->AddField(name, std::to_string(value));
         }
         Font = FontList.Item(FontList.AddFont());

@@ -25,7 +25,8 @@ constexpr float TickMs = 1000.0f / 60;
 // world and its floor.
 class TPhysicsShow {
 public:
-    TPhysicsShow() {
+    TPhysicsShow()
+    {
         for (const TNamedMesh& mesh : ShowMeshes())
             if (mesh.Key == "chamfer1.mesh") {
                 const std::vector<uint8_t> bytes = MakeMeshRecord(mesh.Mesh);
@@ -49,13 +50,15 @@ public:
         floor->SetPosition(Vector3(0, -1, 0));
         floor->Color = 0;
     }
-    ~TPhysicsShow() {
+    ~TPhysicsShow()
+    {
         FObjects.FreeAll();
         DestroyPhysicsWorld();
     }
 
     // One frame and one tick in the controller's order.
-    void Frame(TDemoScript& part) {
+    void Frame(TDemoScript& part)
+    {
         part.PrepareScene();
         RenderPhysics();
         part.Render();
@@ -64,7 +67,8 @@ public:
         FObjects.UpdateAll();
     }
 
-    void RenderPhysics() {
+    void RenderPhysics()
+    {
         FPhysicsSurface.Clear(0);
         FScene->Clear();
         FObjects.RenderAll();
@@ -86,7 +90,8 @@ private:
 
 // Runs `part` from its start for `ticks` frames untimed, then times one physics step.
 template <class TPart>
-void TickAfter(benchmark::State& state, float start) {
+void TickAfter(benchmark::State& state, float start)
+{
     const int64_t ticks = state.range(0);
     for (auto _ : state) {
         state.PauseTiming();
@@ -112,11 +117,19 @@ void BM_WallTick(benchmark::State& state) { TickAfter<TOneWallChoke>(state, 3.0f
 BENCHMARK(BM_WallTick)->Arg(60)->Arg(200)->Arg(300)->Arg(430)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_StackTick(benchmark::State& state) { TickAfter<TThreeWallChoke>(state, 4.0f); }
-BENCHMARK(BM_StackTick)->Arg(1)->Arg(60)->Arg(120)->Arg(180)->Arg(240)->Arg(360)->Iterations(5)
+BENCHMARK(BM_StackTick)
+    ->Arg(1)
+    ->Arg(60)
+    ->Arg(120)
+    ->Arg(180)
+    ->Arg(240)
+    ->Arg(360)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 // Drawing every box into the physics picture, once the stack lies on the floor in view.
-void BM_RenderStack(benchmark::State& state) {
+void BM_RenderStack(benchmark::State& state)
+{
     TPhysicsShow show;
     TThreeWallChoke* part = NewScript<TThreeWallChoke>(&show.Root);
     for (int t = 0; t < 300; ++t) {

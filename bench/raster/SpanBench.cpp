@@ -41,7 +41,8 @@ void RectSpan(benchmark::State& state)
     const int32_t uStep = 43690;
     for (auto _ : state) {
         if constexpr (K == TKind::Reference)
-            SpanReference::RectSpan(flags, f.Dest.data(), f.Src.data(), count, 0, uStep, 0xFFFFFFFF, 0xFF8080FF);
+            SpanReference::RectSpan(flags, f.Dest.data(), f.Src.data(), count, 0, uStep, 0xFFFFFFFF,
+                                    0xFF8080FF);
         else
             span(f.Dest.data(), f.Src.data(), count, 0, uStep, 0xFFFFFFFF, 0xFF8080FF);
         benchmark::DoNotOptimize(f.Dest.data());

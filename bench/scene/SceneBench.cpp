@@ -62,8 +62,10 @@ struct TShellScene : TBenchScene {
         const TMatrix4 r0 = MatRotateY(0.7f);
         const TMatrix4 scale = MatScale({1.8f, 1.8f, 1.8f});
         const auto wobble = [&](int i, int j, bool ring, const TVector3& p, const TMatrix4& after) {
-            const float a0 = std::sin(0.1f * t + j * 0.5f * Pi / 4), a1 = std::cos(0.1231f * t + i * 0.5f * Pi / 4);
-            const float a2 = std::sin(0.08941f * t + j * 0.471f * Pi / 4), a3 = std::cos(0.09581f * t + i * 0.531f * Pi / 4);
+            const float a0 = std::sin(0.1f * t + j * 0.5f * Pi / 4),
+                        a1 = std::cos(0.1231f * t + i * 0.5f * Pi / 4);
+            const float a2 = std::sin(0.08941f * t + j * 0.471f * Pi / 4),
+                        a3 = std::cos(0.09581f * t + i * 0.531f * Pi / 4);
             TMatrix4 m = MatMultiply(scale, MatRotateY((a0 + a1) * 0.1f * Pi));
             m = MatMultiply(m, ring ? MatRotateZ((a2 + a3) * 0.1f * Pi) : MatRotateX((a2 + a3) * 0.1f * Pi));
             m = MatMultiply(MatMultiply(m, MatTranslate(p)), after);
@@ -72,11 +74,14 @@ struct TShellScene : TBenchScene {
         for (int k = 0; k < 2; ++k)
             for (int i = 0; i < 5; ++i)
                 for (int j = 0; j < 5; ++j)
-                    wobble(i, j, false, {(j - 2) * spacing * expand, (i - 2) * spacing * expand, (k - 0.5f) * 8 * expand}, r0);
+                    wobble(i, j, false,
+                           {(j - 2) * spacing * expand, (i - 2) * spacing * expand, (k - 0.5f) * 8 * expand},
+                           r0);
         for (int s = 0; s < 4; ++s)
             for (int i = 0; i < 4; ++i)
                 for (int j = 1; j <= 3; ++j)
-                    wobble(i, j, true, {8 * 0.5f * expand, (i - 2) * spacing * expand, (j - 2) * spacing * expand},
+                    wobble(i, j, true,
+                           {8 * 0.5f * expand, (i - 2) * spacing * expand, (j - 2) * spacing * expand},
                            MatMultiply(MatRotateZ(s * Pi / 2), r0));
     }
 };
@@ -141,9 +146,10 @@ void BM_Scene(benchmark::State& state)
     state.counters["vertices"] = bench.Scene.VertexCount;
     state.counters["faces"] = bench.Scene.FaceCount;
     state.counters["visible"] = visible;
-    state.counters["faces/s"] = benchmark::Counter(static_cast<double>(bench.Scene.FaceCount), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["vertices/s"] =
-        benchmark::Counter(static_cast<double>(bench.Scene.VertexCount), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["faces/s"] = benchmark::Counter(static_cast<double>(bench.Scene.FaceCount),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["vertices/s"] = benchmark::Counter(static_cast<double>(bench.Scene.VertexCount),
+                                                      benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(BM_Scene<TShellScene, TStage::Whole>);

@@ -52,8 +52,8 @@ void RunAt(benchmark::State& state, float position, TMeasure measure)
             else
                 DemoMain->DoTick(timer);
         }
-        state.counters["allocs"] =
-            benchmark::Counter(static_cast<double>(Allocations.load() - before), benchmark::Counter::kAvgIterations);
+        state.counters["allocs"] = benchmark::Counter(static_cast<double>(Allocations.load() - before),
+                                                      benchmark::Counter::kAvgIterations);
         return false;
     });
     if (!started)
@@ -66,16 +66,18 @@ struct TMoment {
 };
 
 constexpr TMoment Moments[] = {
-    {"cyborg", 1.5f},  {"tower", 2.5f},      {"one_wall", 3.5f}, {"three_wall", 4.6f},
+    {"cyborg", 1.5f},     {"tower", 2.5f},   {"one_wall", 3.5f}, {"three_wall", 4.6f},
     {"mainstream", 5.5f}, {"cyborg2", 7.5f}, {"elastic", 8.5f},
 };
 
 const bool Registered = [] {
     for (const TMoment& m : Moments) {
-        benchmark::RegisterBenchmark((std::string("Frame/") + m.Name).c_str(), RunAt, m.Position, TMeasure::Frame)
+        benchmark::RegisterBenchmark((std::string("Frame/") + m.Name).c_str(), RunAt, m.Position,
+                                     TMeasure::Frame)
             ->Iterations(600)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("Tick/") + m.Name).c_str(), RunAt, m.Position, TMeasure::Tick)
+        benchmark::RegisterBenchmark((std::string("Tick/") + m.Name).c_str(), RunAt, m.Position,
+                                     TMeasure::Tick)
             ->Iterations(600)
             ->Unit(benchmark::kMicrosecond);
     }

@@ -45,9 +45,14 @@ struct TTitlesBench {
             for (int32_t c = 33; c < 127; ++c) {
                 TXMLNode* item = root.AddChild("item");
                 const int32_t cell = c - 33;
-                for (const auto& [name, value] : {std::pair{"ascii", c}, {"top", 2}, {"x", cell % 32 * 8},
-                                                  {"y", cell / 32 * 10}, {"width", 8}, {"height", 10},
-                                                  {"leading", 0}, {"trailing", 3}})
+                for (const auto& [name, value] : {std::pair{"ascii", c},
+                                                  {"top", 2},
+                                                  {"x", cell % 32 * 8},
+                                                  {"y", cell / 32 * 10},
+                                                  {"width", 8},
+                                                  {"height", 10},
+                                                  {"leading", 0},
+                                                  {"trailing", 3}})
                     item->AddField(name, std::to_string(value));
             }
             *slot = FontList.AddFont();

@@ -34,10 +34,7 @@ TConsole::~TConsole()
     }
 }
 
-bool TConsole::AcquireHandles()
-{
-    return OutputHandle->Open();
-}
+bool TConsole::AcquireHandles() { return OutputHandle->Open(); }
 
 bool TConsole::Acquire()
 {

@@ -9,8 +9,6 @@
 #include "content/MemoryStreams.h"
 #include "content/TalvexAuth.h"
 #include "content/TalvexDb.h"
-#include "platform/Clocks.h"
-#include "platform/Signals.h"
 #include "parts/PartCyborg.h"
 #include "parts/PartCyborg2.h"
 #include "parts/PartElastic.h"
@@ -21,6 +19,8 @@
 #include "physics/PhysObjects.h"
 #include "physics/TalvexPhysics.h"
 #include "physics/ThreeWallChoke.h"
+#include "platform/Clocks.h"
+#include "platform/Signals.h"
 #include "scene/FluxMeshes.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
@@ -109,9 +109,9 @@ private:
         RenderSurfaceIndex = -1;
         RenderSurface = nullptr;
         ConverterSurface = nullptr;
-        for (int32_t* slot : {&FontTahoma, &FontDiskus, &FontBenguiat, &FontSmaller, &ImageChaos, &ImageHell,
-                              &MeshSphere50, &MeshLightKnot100, &MeshMediumKnot100, &MeshChamfer1, &MeshBox1,
-                              &MeshWormhole})
+        for (int32_t* slot :
+             {&FontTahoma, &FontDiskus, &FontBenguiat, &FontSmaller, &ImageChaos, &ImageHell, &MeshSphere50,
+              &MeshLightKnot100, &MeshMediumKnot100, &MeshChamfer1, &MeshBox1, &MeshWormhole})
             *slot = -1;
     }
 
@@ -147,10 +147,7 @@ void ShowError(const std::string& message)
     while (c != EOF && c != '\n');
 }
 
-bool KeyPressed(int32_t key)
-{
-    return key == VK_ESCAPE && Console != nullptr && Console->EscapePressed();
-}
+bool KeyPressed(int32_t key) { return key == VK_ESCAPE && Console != nullptr && Console->EscapePressed(); }
 
 bool ShowEndRequested()
 {
@@ -215,9 +212,9 @@ bool TDemoMain::LoadContent()
     MeshBox1 = LoadMesh("box1.mesh");
     MeshWormhole = LoadMesh("wormhole.mesh");
     // Every item is attempted before any failure counts; a missing one ends the show silently.
-    const int32_t slots[] = {FontTahoma, FontDiskus, FontBenguiat, FontSmaller, ImageChaos, ImageHell,
-                             MeshSphere50, MeshLightKnot100, MeshMediumKnot100, MeshChamfer1, MeshBox1,
-                             MeshWormhole};
+    const int32_t slots[] = {FontTahoma,        FontDiskus,   FontBenguiat, FontSmaller,
+                             ImageChaos,        ImageHell,    MeshSphere50, MeshLightKnot100,
+                             MeshMediumKnot100, MeshChamfer1, MeshBox1,     MeshWormhole};
     for (const int32_t slot : slots) {
         if (slot < 0)
             return false;
@@ -251,7 +248,8 @@ bool TDemoMain::PlayMusic()
         ShowError("Failed loading music file.");
         return false;
     }
-    MusicHandle = BASS_MusicLoad(-1, stream.Memory(), 0, static_cast<DWORD>(stream.Size()), BASS_MUSIC_RAMPS, 0);
+    MusicHandle =
+        BASS_MusicLoad(-1, stream.Memory(), 0, static_cast<DWORD>(stream.Size()), BASS_MUSIC_RAMPS, 0);
     stream.Clear();
     if (MusicHandle == 0) {
         UnloadBass();

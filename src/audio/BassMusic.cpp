@@ -42,8 +42,8 @@ std::unique_ptr<TBassMusic> TBassMusic::Load(const void* data, size_t size, uint
         // "continue" stops the render at the song's end without libopenmpt's fade-out (which
         // would replay the first row); whether to go on is ours to decide from the jump.
         const std::map<std::string, std::string> ctls = {{"play.at_end", "continue"}};
-        music->Module = std::make_unique<openmpt::module>(music->Bytes.data(), music->Bytes.size(),
-                                                          SilentLog(), ctls);
+        music->Module =
+            std::make_unique<openmpt::module>(music->Bytes.data(), music->Bytes.size(), SilentLog(), ctls);
         music->Module->set_repeat_count(0);
         music->LastInstrument.assign(static_cast<size_t>(std::max(0, music->Module->get_num_channels())), 0);
     } catch (...) {
@@ -55,7 +55,8 @@ std::unique_ptr<TBassMusic> TBassMusic::Load(const void* data, size_t size, uint
 
 TBassMusic::~TBassMusic() = default;
 
-uint32_t TBassMusic::AddSync(uint32_t type, uint64_t param, TBassSyncProc proc, void* user, uint32_t syncHandle)
+uint32_t TBassMusic::AddSync(uint32_t type, uint64_t param, TBassSyncProc proc, void* user,
+                             uint32_t syncHandle)
 {
     if ((type != SyncInstrument && type != SyncPosition) || !proc)
         return 0;
@@ -83,7 +84,8 @@ bool TBassMusic::RowJumps(int32_t pattern, int32_t row) const
 {
     const int32_t channels = static_cast<int32_t>(LastInstrument.size());
     for (int32_t ch = 0; ch < channels; ++ch)
-        if (Module->format_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_effect) == "B")
+        if (Module->format_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_effect) ==
+            "B")
             return true;
     return false;
 }
@@ -134,8 +136,10 @@ void TBassMusic::OnRowStarted(int32_t order, int32_t row)
     const int32_t pattern = Module->get_current_pattern();
     const int32_t channels = static_cast<int32_t>(LastInstrument.size());
     for (int32_t ch = 0; ch < channels; ++ch) {
-        const uint8_t note = Module->get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_note);
-        const uint8_t given = Module->get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_instrument);
+        const uint8_t note =
+            Module->get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_note);
+        const uint8_t given =
+            Module->get_pattern_row_channel_command(pattern, row, ch, openmpt::module::command_instrument);
         uint8_t& last = LastInstrument[static_cast<size_t>(ch)];
         if (given != 0)
             last = given;

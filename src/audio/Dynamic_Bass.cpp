@@ -15,7 +15,8 @@
 
 HMUSIC MusicHandle = 0;
 std::atomic<float> MusicPosition{0.0f};
-static_assert(std::atomic<float>::is_always_lock_free, "the position is read by the program thread without a lock");
+static_assert(std::atomic<float>::is_always_lock_free,
+              "the position is read by the program thread without a lock");
 
 namespace {
 
@@ -67,8 +68,16 @@ TBassMusic* FindMusic(DWORD handle)
 // two buffers.
 class TDeviceLock {
 public:
-    TDeviceLock() : Device(State().Device) { if (Device) SDL_LockAudioDevice(Device); }
-    ~TDeviceLock() { if (Device) SDL_UnlockAudioDevice(Device); }
+    TDeviceLock() : Device(State().Device)
+    {
+        if (Device)
+            SDL_LockAudioDevice(Device);
+    }
+    ~TDeviceLock()
+    {
+        if (Device)
+            SDL_UnlockAudioDevice(Device);
+    }
     TDeviceLock(const TDeviceLock&) = delete;
     TDeviceLock& operator=(const TDeviceLock&) = delete;
 

@@ -57,8 +57,9 @@ bool TTalvexFont::LoadDescriptor(const TXMLNode& Root)
         if (code < 0 || code > 255)
             continue;
         const auto field = [&item](const char* name) { return ParseIntDef(item->FieldValue(name), 0); };
-        Glyphs[static_cast<size_t>(code)] = {field("top"),    field("x"),       field("y"),       field("width"),
-                                             field("height"), field("leading"), field("trailing")};
+        Glyphs[static_cast<size_t>(code)] = {field("top"),     field("x"),      field("y"),
+                                             field("width"),   field("height"), field("leading"),
+                                             field("trailing")};
     }
     return true;
 }
@@ -125,7 +126,8 @@ TPoint2 TTalvexFont::TextExtent(std::string_view Text) const
         }
         ++p;
     }
-    return {static_cast<float>(static_cast<double>(width) - last), static_cast<float>(static_cast<double>(FontHeight) * Scale)};
+    return {static_cast<float>(static_cast<double>(width) - last),
+            static_cast<float>(static_cast<double>(FontHeight) * Scale)};
 }
 
 // The one walk over a text shared by drawing and the glyph effect: tags, pen advances,
@@ -158,7 +160,8 @@ void TTalvexFont::LayOut(TPoint2 Position, std::string_view Text, float Alpha, G
         const uint32_t topColour = WideToColor(WideLerp(c->TopColor, c->BottomColor, cell(g.Top)));
         const uint32_t bottomColour =
             WideToColor(WideLerp(c->TopColor, c->BottomColor, cell(static_cast<double>(g.Top) + g.Height)));
-        action(src, dest, ColorsWithAlpha(topColour, topColour, bottomColour, bottomColour, alpha, alpha, alpha, alpha));
+        action(src, dest,
+               ColorsWithAlpha(topColour, topColour, bottomColour, bottomColour, alpha, alpha, alpha, alpha));
         Advance(pen, (static_cast<double>(g.Width) + g.Trailing + GlyphSpacing) * Scale);
     }
 }

@@ -26,10 +26,10 @@ class TTalvexFont;
 
 // In pixels of the font image. A glyph whose Width or Height is below 1 is absent.
 struct TFontGlyph {
-    int32_t Top = 0;       // offset of the picture below the top of the line cell
-    int32_t X = 0;         // picture's left edge in the image
-    int32_t Y = 0;         // picture's top edge in the image
-    int32_t Width = 0;     // picture width, also the body advance
+    int32_t Top = 0;    // offset of the picture below the top of the line cell
+    int32_t X = 0;      // picture's left edge in the image
+    int32_t Y = 0;      // picture's top edge in the image
+    int32_t Width = 0;  // picture width, also the body advance
     int32_t Height = 0;
     int32_t Leading = 0;   // advance before the picture
     int32_t Trailing = 0;  // advance after the picture
@@ -45,7 +45,7 @@ struct TColorEntry {
 };
 
 struct TColorTag {
-    std::string Name;  // lower case, at most 255 characters
+    std::string Name;   // lower case, at most 255 characters
     TColorPair Colors;  // top, bottom
     int32_t Value = 0;
 };
@@ -63,13 +63,13 @@ public:
 
     TTalvexFonts* const Owner;  // for tag lookups
     std::array<TFontGlyph, 256> Glyphs{};
-    int32_t ImageIndex = -1;  // in Surfaces; -1 until LoadFont succeeds
+    int32_t ImageIndex = -1;              // in Surfaces; -1 until LoadFont succeeds
     std::vector<TColorEntry> ColorStack;  // last in, first out
-    int32_t FontWidth = 0;   // stored, not used
-    int32_t FontHeight = 0;  // the line cell the colour gradient runs over
-    float Scale = 1.0f;          // multiplies every advance, offset and destination size
-    float GlyphSpacing = -1.0f;  // added after every drawn glyph
-    float SpaceWidth = 5.0f;     // advance of a character without a glyph
+    int32_t FontWidth = 0;                // stored, not used
+    int32_t FontHeight = 0;               // the line cell the colour gradient runs over
+    float Scale = 1.0f;                   // multiplies every advance, offset and destination size
+    float GlyphSpacing = -1.0f;           // added after every drawn glyph
+    float SpaceWidth = 5.0f;              // advance of a character without a glyph
 
     // Fills the glyph table from a descriptor document; false when there is none or when its
     // root has no positive "height" (the colour gradient would be undefined).

@@ -8,10 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TFileStream::~TFileStream()
-{
-    Close();
-}
+TFileStream::~TFileStream() { Close(); }
 
 bool TFileStream::Open(const std::string& path)
 {
@@ -35,7 +32,7 @@ bool TFileStream::Open(const std::string& path)
 void TFileStream::Close()
 {
     if (Handle >= 0)
-        ::close(Handle); // releases the lock with it
+        ::close(Handle);  // releases the lock with it
     Handle = -1;
     FileSize = 0;
     Pos = 0;
@@ -51,10 +48,7 @@ bool TFileStream::Seek(int64_t position)
     return true;
 }
 
-int64_t TFileStream::Write(const void*, int64_t)
-{
-    return 0;
-}
+int64_t TFileStream::Write(const void*, int64_t) { return 0; }
 
 int64_t TFileStream::ReadAt(int64_t offset, uint8_t* out, int64_t count) const
 {
@@ -64,7 +58,7 @@ int64_t TFileStream::ReadAt(int64_t offset, uint8_t* out, int64_t count) const
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            break; // an I/O error or a file cut short under us: the caller sees a short read
+            break;  // an I/O error or a file cut short under us: the caller sees a short read
         done += n;
     }
     return done;

@@ -10,7 +10,8 @@ int32_t TTalvexAuth::RegisterHandler(TAuthHandler handler)
 
 void TTalvexAuth::UnregisterHandler(int32_t id)
 {
-    const auto it = std::find_if(Handlers.begin(), Handlers.end(), [id](const THandlerEntry& e) { return e.Id == id; });
+    const auto it =
+        std::find_if(Handlers.begin(), Handlers.end(), [id](const THandlerEntry& e) { return e.Id == id; });
     if (it == Handlers.end())
         return;
     // Keep AuthIndex pointing at the same handler, or at none when that one goes.

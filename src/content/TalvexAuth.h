@@ -20,7 +20,8 @@ enum : int32_t {
 // Called with (sender, provider, archive, operation). To accept aoAuthorize a handler sets
 // provider.Authorized, and sets archive->CipherKey if enciphered records are to be read; on
 // aoUnauthorize it clears the key again.
-using TAuthHandler = std::function<void(void* sender, TTalvexAuth& provider, TTXDb* archive, int32_t operation)>;
+using TAuthHandler =
+    std::function<void(void* sender, TTalvexAuth& provider, TTXDb* archive, int32_t operation)>;
 
 class TTalvexAuth {
 public:

@@ -18,10 +18,7 @@ namespace {
 
 constexpr std::array<char, 4> Signature = {'T', 'X', 'D', 'b'};
 
-inline char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // A length-prefixed key. A negative length reads as empty; a length longer than what is
 // left of the stream fails before anything is allocated for it.
@@ -55,7 +52,7 @@ void ReadRecordHeader(TStream& stream, TRecordInfo& info)
     info.PhysSize = Field<int32_t>(raw + RecordField::PhysSize);
     info.Stamp = Field<double>(raw + RecordField::Stamp);
     std::memcpy(info.Checksum.data(), raw + RecordField::Checksum, info.Checksum.size());
-    info.Secure = uint8_t(Field<uint16_t>(raw + RecordField::Secure) & 0xFF); // only the low byte counts
+    info.Secure = uint8_t(Field<uint16_t>(raw + RecordField::Secure) & 0xFF);  // only the low byte counts
     std::memcpy(info.InitVector.data(), raw + RecordField::InitVector, info.InitVector.size());
 }
 
@@ -65,7 +62,7 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-} // namespace
+}  // namespace
 
 void TTXDb::SetFileName(const std::string& name)
 {
@@ -95,10 +92,7 @@ bool TTXDb::Update()
     return result;
 }
 
-bool TTXDb::EnsureOpen()
-{
-    return Opened || Update();
-}
+bool TTXDb::EnsureOpen() { return Opened || Update(); }
 
 bool TTXDb::CreateEmpty()
 {

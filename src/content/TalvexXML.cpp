@@ -68,10 +68,7 @@ std::unique_ptr<TXMLNode> ParseText(const char* text, size_t size)
     }
 }
 
-inline bool IsTrimmed(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
+inline bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 std::string_view Trim(std::string_view text)
 {
@@ -93,7 +90,7 @@ int HexDigit(char c)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 TXMLNode::TXMLNode(std::string_view name) : Name(LowerAscii(name)) {}
 
@@ -116,7 +113,8 @@ TXMLNode* TXMLNode::Child(int32_t index) const
 
 int32_t TXMLNode::FieldIndex(std::string_view name) const
 {
-    const auto it = std::find_if(Fields.begin(), Fields.end(), [name](const TXMLNodeField& f) { return f.Name == name; });
+    const auto it =
+        std::find_if(Fields.begin(), Fields.end(), [name](const TXMLNodeField& f) { return f.Name == name; });
     return it == Fields.end() ? -1 : static_cast<int32_t>(it - Fields.begin());
 }
 
@@ -246,10 +244,7 @@ std::string LinkRelativePath(std::string_view link)
     return path;
 }
 
-std::string LinkArchivePath(std::string_view link)
-{
-    return ProgramDirectory() + LinkRelativePath(link);
-}
+std::string LinkArchivePath(std::string_view link) { return ProgramDirectory() + LinkRelativePath(link); }
 
 std::string LinkRecordKey(std::string_view link)
 {

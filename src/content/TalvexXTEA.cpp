@@ -25,7 +25,7 @@ inline void StoreBlock(void* out, uint32_t v0, uint32_t v1)
     }
 }
 
-} // namespace
+}  // namespace
 
 void XteaEncipherBlock(const void* in, void* out, const TXteaKey& key)
 {
@@ -73,7 +73,8 @@ void XteaDecipherBuffer(const void* source, void* dest, int64_t count, const TXt
     XteaCipherTail(src, dst, count, chain, key);
 }
 
-void XteaCipherTail(const uint8_t* source, uint8_t* dest, int64_t count, TXteaBlock chain, const TXteaKey& key)
+void XteaCipherTail(const uint8_t* source, uint8_t* dest, int64_t count, TXteaBlock chain,
+                    const TXteaKey& key)
 {
     const int64_t tail = count % 8;
     if (tail <= 0)

@@ -25,4 +25,5 @@ void XteaDecipherBuffer(const void* source, void* dest, int64_t count, const TXt
 // bytes XORed with the encipherment of chain, the last whole ciphertext block (in a buffer
 // shorter than one block, the initial vector enciphered twice). The bytes before it are not
 // touched, so it runs after the whole blocks, in place or not.
-void XteaCipherTail(const uint8_t* source, uint8_t* dest, int64_t count, TXteaBlock chain, const TXteaKey& key);
+void XteaCipherTail(const uint8_t* source, uint8_t* dest, int64_t count, TXteaBlock chain,
+                    const TXteaKey& key);

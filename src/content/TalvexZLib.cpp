@@ -23,7 +23,7 @@ struct TInflateState {
     throw EZDecompressionError(code, stream.msg ? stream.msg : zError(code));
 }
 
-} // namespace
+}  // namespace
 
 void InflateBuffer(const void* input, uint32_t inputSize, std::vector<uint8_t>& output, size_t limit)
 {
@@ -58,7 +58,7 @@ void InflateBuffer(const void* input, uint32_t inputSize, std::vector<uint8_t>& 
             break;
         if (zs.avail_out == 0) {
             if (output.size() >= cap)
-                break; // more than limit bytes: the caller's length check rejects it
+                break;  // more than limit bytes: the caller's length check rejects it
             output.resize(std::min(cap, output.size() + std::max(step, output.size())));
         }
     }

@@ -154,8 +154,8 @@ constexpr uint32_t ModulateAlpha(uint32_t c, uint8_t alpha)
     return WideToColor(WideModulate(ColorToWide(c), ColorToWide(AlphaWhite(alpha))));
 }
 
-constexpr TCornerColors ColorsWithAlpha(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, uint8_t a0, uint8_t a1,
-                                        uint8_t a2, uint8_t a3)
+constexpr TCornerColors ColorsWithAlpha(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, uint8_t a0,
+                                        uint8_t a1, uint8_t a2, uint8_t a3)
 {
     return {ModulateAlpha(c0, a0), ModulateAlpha(c1, a1), ModulateAlpha(c2, a2), ModulateAlpha(c3, a3)};
 }

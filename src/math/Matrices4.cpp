@@ -72,7 +72,8 @@ TVector3 MatEyePosition(const TMatrix4& m)
 {
     float eye[3];
     for (int i = 0; i < 3; ++i)
-        eye[i] = static_cast<float>(-(static_cast<double>(m(i, 0)) * m(3, 0) + static_cast<double>(m(i, 1)) * m(3, 1) +
+        eye[i] = static_cast<float>(-(static_cast<double>(m(i, 0)) * m(3, 0) +
+                                      static_cast<double>(m(i, 1)) * m(3, 1) +
                                       static_cast<double>(m(i, 2)) * m(3, 2)));
     return {eye[0], eye[1], eye[2]};
 }
@@ -112,14 +113,14 @@ void TransformVectors4SSE(const TVector4* src, TVector4* dst, int32_t pairs, con
         // Both loads precede both stores, so src and dst may be the same array.
         const __m128 a = _mm_loadu_ps(in);
         const __m128 b = _mm_loadu_ps(in + 4);
-        const __m128 ra = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(a, a, 0x00), row0), _mm_mul_ps(_mm_shuffle_ps(a, a, 0x55), row1)),
-                       _mm_mul_ps(_mm_shuffle_ps(a, a, 0xAA), row2)),
-            row3);
-        const __m128 rb = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(b, b, 0x00), row0), _mm_mul_ps(_mm_shuffle_ps(b, b, 0x55), row1)),
-                       _mm_mul_ps(_mm_shuffle_ps(b, b, 0xAA), row2)),
-            row3);
+        const __m128 ra = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(a, a, 0x00), row0),
+                                                           _mm_mul_ps(_mm_shuffle_ps(a, a, 0x55), row1)),
+                                                _mm_mul_ps(_mm_shuffle_ps(a, a, 0xAA), row2)),
+                                     row3);
+        const __m128 rb = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(b, b, 0x00), row0),
+                                                           _mm_mul_ps(_mm_shuffle_ps(b, b, 0x55), row1)),
+                                                _mm_mul_ps(_mm_shuffle_ps(b, b, 0xAA), row2)),
+                                     row3);
         _mm_storeu_ps(out, ra);
         _mm_storeu_ps(out + 4, rb);
     }

@@ -28,7 +28,9 @@ constexpr int32_t ListGrowStep = 512;
 
 constexpr int32_t ListCapacityFor(int32_t n)
 {
-    return n <= 0 ? 0 : static_cast<int32_t>((static_cast<int64_t>(n) + ListGrowStep - 1) / ListGrowStep * ListGrowStep);
+    return n <= 0 ? 0
+                  : static_cast<int32_t>((static_cast<int64_t>(n) + ListGrowStep - 1) / ListGrowStep *
+                                         ListGrowStep);
 }
 
 class TPoints2 {

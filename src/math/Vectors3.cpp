@@ -25,6 +25,7 @@ void TVectors3::LoadFromStream(TMemoryStream& stream)
         throw EReadError("vector list count exceeds the stream");
     Grow(count);
     if (count > 0)
-        stream.ReadBuffer(FItems.data(), static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(TVector3)));
+        stream.ReadBuffer(FItems.data(),
+                          static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(TVector3)));
     Count = count;
 }

@@ -18,7 +18,10 @@ const TCyborgPalette CyborgColorsB = {0x00FF0000, 0x0000FF00, 0x00FFFFFF, 0x00FF
 const TPulseStyle CyborgStyle{CyborgColorsA, CyborgColorsB, 0.0075, 1.97, true};
 
 // Instrument syncs match any note of the instrument in the low word.
-constexpr QWORD InstrumentSync(uint32_t instrument) { return 0xFFFFFFFF00000000ull | 0xFFFF0000u | instrument; }
+constexpr QWORD InstrumentSync(uint32_t instrument)
+{
+    return 0xFFFFFFFF00000000ull | 0xFFFF0000u | instrument;
+}
 
 }  // namespace
 
@@ -43,7 +46,8 @@ void TPulseScript::InstrumentHit(HSYNC, DWORD, DWORD, void* user)
 {
     auto* part = static_cast<TPulseScript*>(user);
     part->HitTicks.store(4, std::memory_order_relaxed);
-    part->Pulse.store(std::max(part->Pulse.load(std::memory_order_relaxed), 0.25f), std::memory_order_relaxed);
+    part->Pulse.store(std::max(part->Pulse.load(std::memory_order_relaxed), 0.25f),
+                      std::memory_order_relaxed);
 }
 
 void TPulseScript::Process()
@@ -118,10 +122,7 @@ TCyborgScript::TCyborgScript(TScriptObject* owner, const TPulseStyle& style, flo
     SetTime(start, end);
 }
 
-void TCyborgScript::InitScene()
-{
-    AddCameraLight(0x00FFE000);
-}
+void TCyborgScript::InitScene() { AddCameraLight(0x00FFE000); }
 
 void TCyborgScript::Render()
 {
@@ -165,7 +166,8 @@ void TCyborgScript::BuildShell()
     const double expand = Pulse.load(std::memory_order_relaxed) * 0.75 + 1;
     const double spacing = 8.0 * 0.25;
     const double t = Ticks;
-    const TMatrix4 r0 = MatRotateY(static_cast<float>(static_cast<uint32_t>(Id()) * 0.25 * Pi + Spin * 0.03431));
+    const TMatrix4 r0 =
+        MatRotateY(static_cast<float>(static_cast<uint32_t>(Id()) * 0.25 * Pi + Spin * 0.03431));
     const TWideColor wideA = ColorToWide(ColorA);
     const TWideColor wideB = ColorToWide(ColorB);
 

@@ -18,6 +18,7 @@ TCyborgScript2::TCyborgScript2(TScriptObject* owner) : TCyborgScript(owner, Cybo
 
 void TCyborgScript2::PlaceCamera()
 {
-    ViewMatrix->LookAt(Vector4(-20, 16, 0), Vector4(0, static_cast<float>(25 * (1 - static_cast<double>(SineOut(Energy)))), 0),
+    ViewMatrix->LookAt(Vector4(-20, 16, 0),
+                       Vector4(0, static_cast<float>(25 * (1 - static_cast<double>(SineOut(Energy)))), 0),
                        Vector4(0, 1, 0));
 }

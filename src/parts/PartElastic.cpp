@@ -61,10 +61,7 @@ void TFeedbackTrail::Show(TSystemSurface& target) const
     target.StretchBilinear(ShrinkSurface, 0, 0, 160, 100, 3, 3, 154, 94);
 }
 
-TElasticScript::TElasticScript(TScriptObject* owner) : TDemoScript3D(owner)
-{
-    SetTime(8.0f, 9.0f);
-}
+TElasticScript::TElasticScript(TScriptObject* owner) : TDemoScript3D(owner) { SetTime(8.0f, 9.0f); }
 
 void TElasticScript::InitScene()
 {
@@ -109,9 +106,12 @@ void TElasticScript::Render()
         return;
     const double t = Ticks;
     using M = TFluxMatrix;
-    PlaceOrbitLight(Scene->Lights, 0, *WorldMatrix, {{&M::RotateZ, -t / 60}, {&M::RotateY, -t / 50}, {&M::RotateX, -t / 40}});
-    PlaceOrbitLight(Scene->Lights, 1, *WorldMatrix, {{&M::RotateY, -t / 55}, {&M::RotateZ, t / 40}, {&M::RotateX, -t / 65}});
-    PlaceOrbitLight(Scene->Lights, 2, *WorldMatrix, {{&M::RotateX, t / 40}, {&M::RotateZ, -t / 50}, {&M::RotateY, t / 35}});
+    PlaceOrbitLight(Scene->Lights, 0, *WorldMatrix,
+                    {{&M::RotateZ, -t / 60}, {&M::RotateY, -t / 50}, {&M::RotateX, -t / 40}});
+    PlaceOrbitLight(Scene->Lights, 1, *WorldMatrix,
+                    {{&M::RotateY, -t / 55}, {&M::RotateZ, t / 40}, {&M::RotateX, -t / 65}});
+    PlaceOrbitLight(Scene->Lights, 2, *WorldMatrix,
+                    {{&M::RotateX, t / 40}, {&M::RotateZ, -t / 50}, {&M::RotateY, t / 35}});
 
     RenderSurface->Clear(0x00000000);
     Scene->Clear();

@@ -28,7 +28,8 @@ struct TOrbitTurn {
 };
 // Puts light l at 250 units along axis l, turned by the rotations in the order given (built
 // in `matrix`, which is left holding them).
-void PlaceOrbitLight(TFluxLights& lights, int l, TFluxMatrix& matrix, std::initializer_list<TOrbitTurn> turns);
+void PlaceOrbitLight(TFluxLights& lights, int l, TFluxMatrix& matrix,
+                     std::initializer_list<TOrbitTurn> turns);
 
 // Each new picture of a trail part is drawn over the previous ones, shrunk into `shrinkRect`
 // (x, y, width, height) of the 160 x 100 picture, and the result is shown enlarged from the
@@ -38,7 +39,7 @@ struct TFeedbackTrail {
     void Shrink(int32_t x, int32_t y, int32_t width, int32_t height);
     void Show(TSystemSurface& target) const;
 
-    TSystemSurface TrailSurface;   // never cleared: the scene is drawn over the last picture
+    TSystemSurface TrailSurface;  // never cleared: the scene is drawn over the last picture
     TSystemSurface ShrinkSurface;
 };
 

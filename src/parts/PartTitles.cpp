@@ -43,8 +43,10 @@ void CreateIntro()
 {
     TightenBenguiat();
     const TColorPair green{0xFF00FF00, 0xFFFFE000};
-    AddLetterTitle("Ostrel", FontBenguiat, green, {78, 40}, {0, -100}, {-50, 0}, 0, 0.75f, 5.0f, 1.0f, 0.25f, 1.0f);
-    AddLetterTitle("Vessa", FontBenguiat, green, {78, 60}, {0, 100}, {50, 0}, 0, 0.75f, 5.0f, 1.0f, 0.25f, 1.0f);
+    AddLetterTitle("Ostrel", FontBenguiat, green, {78, 40}, {0, -100}, {-50, 0}, 0, 0.75f, 5.0f, 1.0f, 0.25f,
+                   1.0f);
+    AddLetterTitle("Vessa", FontBenguiat, green, {78, 60}, {0, 100}, {50, 0}, 0, 0.75f, 5.0f, 1.0f, 0.25f,
+                   1.0f);
     AddZoomTitle("presents", FontTahoma, {0xFFFF0080, 0xFFFF0000}, {80, 80}, 3.75f, 0.75f, 3.0f);
 }
 
@@ -87,7 +89,8 @@ void SetFontProperties()
 
 }  // namespace
 
-TTitlesScript::TTitlesScript(TScriptObject* owner) : TDemoScript(owner), Container(std::make_unique<TScriptObject>(nullptr))
+TTitlesScript::TTitlesScript(TScriptObject* owner)
+    : TDemoScript(owner), Container(std::make_unique<TScriptObject>(nullptr))
 {
     SetTime(ActiveFrom, ActiveUntil);
 }

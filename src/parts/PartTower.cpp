@@ -20,10 +20,7 @@ constexpr uint32_t TowerColor = 0x000000FF;
 
 }  // namespace
 
-TTowerScript::TTowerScript(TScriptObject* owner) : TPulseScript(owner, TowerStyle)
-{
-    SetTime(2.0f, 3.0f);
-}
+TTowerScript::TTowerScript(TScriptObject* owner) : TPulseScript(owner, TowerStyle) { SetTime(2.0f, 3.0f); }
 
 void TTowerScript::Reset()
 {
@@ -31,10 +28,7 @@ void TTowerScript::Reset()
     Energy = 0;
 }
 
-void TTowerScript::InitScene()
-{
-    AddCameraLight(0x00FFFFFF);
-}
+void TTowerScript::InitScene() { AddCameraLight(0x00FFFFFF); }
 
 void TTowerScript::Render()
 {
@@ -65,17 +59,18 @@ void TTowerScript::BuildTower()
             const float f = static_cast<float>(std::abs(i - 3.5) / 7);
             const float s = static_cast<float>(SinePulse(static_cast<float>(f - 0.0117 * t)) * 0.75 * Energy);
             const auto scale = static_cast<float>(0.85 * step * s * expand);
-            const TMatrix4 rk = MatRotateY(static_cast<float>(0.1 * std::sin(0.03 * t) * i * Pi + k * 0.5 * Pi));
+            const TMatrix4 rk =
+                MatRotateY(static_cast<float>(0.1 * std::sin(0.03 * t) * i * Pi + k * 0.5 * Pi));
             for (int j = 0; j < 4; ++j) {
                 const auto a0 = static_cast<float>(std::sin(0.1 * t + j * 0.5 * Pi / 4));
                 const auto a1 = static_cast<float>(std::cos(0.1231 * t + i * 0.5 * Pi / 8));
                 const auto a2 = static_cast<float>(std::sin(0.08941 * t + j * 0.471 * Pi / 4));
                 const auto a3 = static_cast<float>(std::cos(0.09581 * t + i * 0.531 * Pi / 8));
-                const TVector3 p{static_cast<float>((j - 1.5) * step * expand), static_cast<float>((i - 1) * step),
-                                 static_cast<float>(n * 0.25 * expand)};
+                const TVector3 p{static_cast<float>((j - 1.5) * step * expand),
+                                 static_cast<float>((i - 1) * step), static_cast<float>(n * 0.25 * expand)};
                 *WorldMatrix->Matrix =
-                    Chain({MatScale({scale, scale, scale}),
-                           MatRotateY(WobbleAngle(a0, a1)), MatRotateZ(WobbleAngle(a2, a3)), MatTranslate(p), rk, r0});
+                    Chain({MatScale({scale, scale, scale}), MatRotateY(WobbleAngle(a0, a1)),
+                           MatRotateZ(WobbleAngle(a2, a3)), MatTranslate(p), rk, r0});
                 AddWorldMesh(MeshChamfer1, TowerColor);
             }
         }

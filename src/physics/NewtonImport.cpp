@@ -25,7 +25,8 @@ struct TNewtonBody {
         : World(world),
           Collision(collision),
           Motion(btTransform::getIdentity()),
-          Rigid(btRigidBody::btRigidBodyConstructionInfo(0, &Motion, &collision->Shape)) {
+          Rigid(btRigidBody::btRigidBodyConstructionInfo(0, &Motion, &collision->Shape))
+    {
         Rigid.setFriction(BodyFriction);
     }
 
@@ -39,18 +40,21 @@ struct TNewtonBody {
 };
 
 struct TNewtonWorld {
-    TNewtonWorld() : Dispatcher(&Configuration), Dynamics(&Dispatcher, &Broadphase, &Solver, &Configuration) {
+    TNewtonWorld() : Dispatcher(&Configuration), Dynamics(&Dispatcher, &Broadphase, &Solver, &Configuration)
+    {
         // Gravity is each body's own force (the callback); the engine must add none.
         Dynamics.setGravity(btVector3(0, 0, 0));
         Dynamics.setInternalTickCallback(&PreTick, this, true);
     }
 
-    ~TNewtonWorld() {
+    ~TNewtonWorld()
+    {
         for (auto& body : Bodies)
             Dynamics.removeRigidBody(&body->Rigid);
     }
 
-    static void PreTick(btDynamicsWorld* dynamics, btScalar) {
+    static void PreTick(btDynamicsWorld* dynamics, btScalar)
+    {
         auto* world = static_cast<TNewtonWorld*>(dynamics->getWorldUserInfo());
         for (auto& body : world->Bodies) {
             btRigidBody& rigid = body->Rigid;
@@ -65,7 +69,8 @@ struct TNewtonWorld {
     }
 
     template <class T>
-    static void Unlist(std::vector<std::unique_ptr<T>>& list, T* item) {
+    static void Unlist(std::vector<std::unique_ptr<T>>& list, T* item)
+    {
         const size_t slot = item->Slot;
         if (slot != list.size() - 1) {
             list[slot] = std::move(list.back());
@@ -74,7 +79,8 @@ struct TNewtonWorld {
         list.pop_back();
     }
 
-    void Release(TNewtonCollision* collision) {
+    void Release(TNewtonCollision* collision)
+    {
         if (--collision->References == 0)
             Unlist(Collisions, collision);
     }
@@ -96,7 +102,8 @@ namespace {
 btVector3 ToVector(const float* v) { return btVector3(v[0], v[1], v[2]); }
 
 // A sleeping body ignores new velocities; a changed body must take part in the next tick.
-void Wake(btRigidBody& rigid) {
+void Wake(btRigidBody& rigid)
+{
     if (!rigid.isStaticObject())
         rigid.activate(true);
 }
@@ -111,14 +118,16 @@ void NewtonSetWorldSize(PNewtonWorld, const float*, const float*) {}
 
 void NewtonSetPlatformArchitecture(PNewtonWorld, int) {}
 
-void NewtonUpdate(PNewtonWorld world, float timestep) {
+void NewtonUpdate(PNewtonWorld world, float timestep)
+{
     // Bullet re-interpolates the drawn poses even for a zero step; no time must mean no change.
     if (!(timestep > 0.0f) || !std::isfinite(timestep))
         return;
     world->Dynamics.stepSimulation(timestep, NewtonMaxTicksPerUpdate, NewtonTickSeconds);
 }
 
-PNewtonCollision NewtonCreateBox(PNewtonWorld world, float dx, float dy, float dz) {
+PNewtonCollision NewtonCreateBox(PNewtonWorld world, float dx, float dy, float dz)
+{
     auto collision = std::make_unique<TNewtonCollision>(btVector3(dx, dy, dz) * 0.5f);
     collision->Slot = world->Collisions.size();
     world->Collisions.push_back(std::move(collision));
@@ -127,7 +136,8 @@ PNewtonCollision NewtonCreateBox(PNewtonWorld world, float dx, float dy, float d
 
 void NewtonReleaseCollision(PNewtonWorld world, PNewtonCollision collision) { world->Release(collision); }
 
-PNewtonBody NewtonCreateBody(PNewtonWorld world, PNewtonCollision collision) {
+PNewtonBody NewtonCreateBody(PNewtonWorld world, PNewtonCollision collision)
+{
     auto owned = std::make_unique<TNewtonBody>(world, collision);
     PNewtonBody body = owned.get();
     body->Slot = world->Bodies.size();
@@ -137,7 +147,8 @@ PNewtonBody NewtonCreateBody(PNewtonWorld world, PNewtonCollision collision) {
     return body;
 }
 
-void NewtonDestroyBody(PNewtonWorld world, PNewtonBody body) {
+void NewtonDestroyBody(PNewtonWorld world, PNewtonBody body)
+{
     btRigidBody* rigid = &body->Rigid;
     // Removing a body leaves whatever slept on it asleep in mid-air: wake its contacts first.
     btDispatcher* dispatcher = world->Dynamics.getDispatcher();
@@ -155,7 +166,8 @@ void NewtonDestroyBody(PNewtonWorld world, PNewtonBody body) {
     world->Release(collision);
 }
 
-void NewtonBodySetForceAndTorqueCallback(PNewtonBody body, NewtonApplyForceAndTorque callback) {
+void NewtonBodySetForceAndTorqueCallback(PNewtonBody body, NewtonApplyForceAndTorque callback)
+{
     body->ForceCallback = callback;
 }
 
@@ -163,7 +175,8 @@ void NewtonBodySetUserData(PNewtonBody body, void* userData) { body->UserData = 
 
 void* NewtonBodyGetUserData(PNewtonBody body) { return body->UserData; }
 
-void NewtonBodySetMassMatrix(PNewtonBody body, float mass, float Ixx, float Iyy, float Izz) {
+void NewtonBodySetMassMatrix(PNewtonBody body, float mass, float Ixx, float Iyy, float Izz)
+{
     btRigidBody& rigid = body->Rigid;
     btDiscreteDynamicsWorld& dynamics = body->World->Dynamics;
     const bool dynamic = mass > 0.0f;
@@ -182,7 +195,8 @@ void NewtonBodySetMassMatrix(PNewtonBody body, float mass, float Ixx, float Iyy,
     Wake(rigid);
 }
 
-void NewtonBodyGetMatrix(PNewtonBody body, float* matrix) {
+void NewtonBodyGetMatrix(PNewtonBody body, float* matrix)
+{
     // The motion state holds the pose interpolated to the time actually reached, which is
     // what moves smoothly on screen when frames and ticks do not line up.
     btTransform pose;
@@ -190,7 +204,8 @@ void NewtonBodyGetMatrix(PNewtonBody body, float* matrix) {
     pose.getOpenGLMatrix(matrix);
 }
 
-void NewtonBodySetMatrix(PNewtonBody body, const float* matrix) {
+void NewtonBodySetMatrix(PNewtonBody body, const float* matrix)
+{
     btTransform pose;
     pose.setFromOpenGLMatrix(matrix);
     btRigidBody& rigid = body->Rigid;
@@ -201,16 +216,21 @@ void NewtonBodySetMatrix(PNewtonBody body, const float* matrix) {
     Wake(rigid);
 }
 
-void NewtonBodySetVelocity(PNewtonBody body, const float* velocity) {
+void NewtonBodySetVelocity(PNewtonBody body, const float* velocity)
+{
     body->Rigid.setLinearVelocity(ToVector(velocity));
     body->Rigid.setInterpolationLinearVelocity(ToVector(velocity));
     Wake(body->Rigid);
 }
 
-void NewtonBodySetOmega(PNewtonBody body, const float* omega) {
+void NewtonBodySetOmega(PNewtonBody body, const float* omega)
+{
     body->Rigid.setAngularVelocity(ToVector(omega));
     body->Rigid.setInterpolationAngularVelocity(ToVector(omega));
     Wake(body->Rigid);
 }
 
-void NewtonBodyAddForce(PNewtonBody body, const float* force) { body->Rigid.applyCentralForce(ToVector(force)); }
+void NewtonBodyAddForce(PNewtonBody body, const float* force)
+{
+    body->Rigid.applyCentralForce(ToVector(force));
+}

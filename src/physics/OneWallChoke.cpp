@@ -9,7 +9,8 @@
 #include "scene/FluxScene.h"
 #include "surfaces/SystemSurfaces.h"
 
-TDemoBox* AddWallBox(TVector3 position, float mass, float deathTime) {
+TDemoBox* AddWallBox(TVector3 position, float mass, float deathTime)
+{
     TDemoBox* box = NewtonObjects->Create<TDemoBox>(Vector3(2, 2, 2));
     box->SetPosition(position);
     box->SetMass(mass);
@@ -19,7 +20,8 @@ TDemoBox* AddWallBox(TVector3 position, float mass, float deathTime) {
 
 float WallDeathTime(float endTime) { return static_cast<float>(static_cast<double>(endTime) - 0.05); }
 
-void SetWallLight(uint32_t specular) {
+void SetWallLight(uint32_t specular)
+{
     TFluxLight light;
     light.Position = Vector4(20, 20, -20);
     light.Range = 4000.0f;
@@ -29,7 +31,8 @@ void SetWallLight(uint32_t specular) {
     PhysicsScene->Lights.Add(light);
 }
 
-void SetWallCamera(double angle, int32_t ticks) {
+void SetWallCamera(double angle, int32_t ticks)
+{
     PhysicsCamera->LoadIdentity();
     PhysicsCamera->RotateY(angle);
     const float targetY = static_cast<float>(5 - 2 * std::sin(ticks * 0.008));
@@ -38,12 +41,14 @@ void SetWallCamera(double angle, int32_t ticks) {
 
 TOneWallChoke::TOneWallChoke(TScriptObject* owner) : TDemoScript(owner) { SetTime(3.0f, 4.0f); }
 
-void TOneWallChoke::Reset() {
+void TOneWallChoke::Reset()
+{
     Built = false;
     Shot = false;
 }
 
-void TOneWallChoke::Render() {
+void TOneWallChoke::Render()
+{
     if (!IsActive())
         return;
     if (!Built) {
@@ -53,19 +58,22 @@ void TOneWallChoke::Render() {
     RenderSurface->CopyFrom(*PhysicsSurface);
 }
 
-void TOneWallChoke::BuildWall() {
+void TOneWallChoke::BuildWall()
+{
     const float deathTime = WallDeathTime(EndTime);
     for (int i = 0; i < 7; ++i)
         for (int j = 0; j < 6; ++j) {
-            TDemoBox* box = AddWallBox(Vector3(static_cast<float>((j - 2.5) * 2), static_cast<float>(i * 3.5 + 5), 0),
-                                       10, deathTime);
+            TDemoBox* box =
+                AddWallBox(Vector3(static_cast<float>((j - 2.5) * 2), static_cast<float>(i * 3.5 + 5), 0), 10,
+                           deathTime);
             box->Color = OneWallColors[i % 3];
             const float x = RandomUnit(), y = RandomUnit(), z = RandomUnit();
             box->SetOmega(Vector3((x - 0.5f) * 0.5f, (y - 0.5f) * 0.5f, (z - 0.5f) * 0.5f));
         }
 }
 
-void TOneWallChoke::ShootBoxes() {
+void TOneWallChoke::ShootBoxes()
+{
     const float deathTime = WallDeathTime(EndTime);
     struct TShot {
         TVector3 Position, Omega;
@@ -79,17 +87,20 @@ void TOneWallChoke::ShootBoxes() {
     }
 }
 
-void TOneWallChoke::DropBox() {
+void TOneWallChoke::DropBox()
+{
     const int32_t k = RandomBelow(6);
     const float r = RandomUnit();
-    TDemoBox* box = AddWallBox(Vector3(static_cast<float>((k - 2.5) * 2), 25, r * 4 - 2), 20, WallDeathTime(EndTime));
+    TDemoBox* box =
+        AddWallBox(Vector3(static_cast<float>((k - 2.5) * 2), 25, r * 4 - 2), 20, WallDeathTime(EndTime));
     box->SetVelocity(Vector3(0, 0, 0));
     const float x = RandomUnit(), y = RandomUnit(), z = RandomUnit();
     box->SetOmega(Vector3(x * 4, y * 4, z * 4));
     box->Color = OneWallColors[RandomBelow(3)];
 }
 
-void TOneWallChoke::Process() {
+void TOneWallChoke::Process()
+{
     // Compared as 32-bit values: at Elapsed = 0.2 exactly nothing is fired or dropped yet.
     const float elapsed = Elapsed;
     if (elapsed > 0.2f && !Shot) {
@@ -100,7 +111,8 @@ void TOneWallChoke::Process() {
         DropBox();
 }
 
-void TOneWallChoke::PrepareScene() {
+void TOneWallChoke::PrepareScene()
+{
     SetWallLight(0x00FFE000);
     SetWallCamera(std::sin(Ticks * 0.01) * std::numbers::pi * 0.4, Ticks);
 }

@@ -11,7 +11,8 @@
 
 TDemoBox::TDemoBox(TNewtonObjects* owner, TVector3 size) : TNewtonCustomBox(owner, size) {}
 
-void TDemoBox::Move() {
+void TDemoBox::Move()
+{
     GrowLevel = DeathTime != 0 ? std::min(GrowLevel + 16, 255) : 255;
     if (DeathTime != 0 && MusicPosition.load(std::memory_order_relaxed) >= DeathTime) {
         ShrinkLevel = std::min(ShrinkLevel + 16, 255);
@@ -20,7 +21,8 @@ void TDemoBox::Move() {
     }
 }
 
-void TDemoBox::Draw(const TMatrix4& world) {
+void TDemoBox::Draw(const TMatrix4& world)
+{
     if (Color == 0)
         return;
     // A failed mesh load leaves the slot at -1; there is nothing to draw then.

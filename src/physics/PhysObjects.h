@@ -11,7 +11,7 @@ class TDemoBox : public TNewtonCustomBox {
 public:
     TDemoBox(TNewtonObjects* owner, TVector3 size);
 
-    float DeathTime = 0;  // music position; 0 = never
+    float DeathTime = 0;      // music position; 0 = never
     int32_t ShrinkLevel = 0;  // 0 … 255
     int32_t GrowLevel = 0;    // 0 … 255
 

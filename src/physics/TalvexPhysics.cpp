@@ -4,7 +4,8 @@
 
 PNewtonWorld NewtonWorld = nullptr;
 
-void CreatePhysicsWorld(TVector3 size) {
+void CreatePhysicsWorld(TVector3 size)
+{
     NewtonWorld = NewtonCreate();
     const TVector3 half = Vector3Scale(size, 0.5f);
     const float minPoint[3] = {-half.x, -half.y, -half.z};
@@ -13,12 +14,14 @@ void CreatePhysicsWorld(TVector3 size) {
     NewtonSetPlatformArchitecture(NewtonWorld, 2);
 }
 
-void DestroyPhysicsWorld() {
+void DestroyPhysicsWorld()
+{
     NewtonDestroy(NewtonWorld);
     NewtonWorld = nullptr;
 }
 
-void StepPhysics(float frameTime) {
+void StepPhysics(float frameTime)
+{
     NewtonUpdate(NewtonWorld, static_cast<float>(static_cast<double>(frameTime) / 1000.0));
 }
 
@@ -32,7 +35,8 @@ void Free(TNewtonCustomObject* object) { std::unique_ptr<TNewtonCustomObject> ow
 
 TNewtonObjects::~TNewtonObjects() { FreeAll(); }
 
-int32_t TNewtonObjects::GenerateId() {
+int32_t TNewtonObjects::GenerateId()
+{
     if (NextId == -1)
         NextId = 0;
     const int32_t id = NextId;
@@ -41,7 +45,8 @@ int32_t TNewtonObjects::GenerateId() {
     return id;
 }
 
-void TNewtonObjects::Insert(TNewtonCustomObject* object) {
+void TNewtonObjects::Insert(TNewtonCustomObject* object)
+{
     IndexDirty = true;
     object->Prev = nullptr;
     object->Next = First;
@@ -50,18 +55,21 @@ void TNewtonObjects::Insert(TNewtonCustomObject* object) {
     First = object;
 }
 
-void TNewtonObjects::Remove(TNewtonCustomObject* object) {
+void TNewtonObjects::Remove(TNewtonCustomObject* object)
+{
     if (object == First)
         First = object->Next;
     IndexDirty = true;
 }
 
-void TNewtonObjects::FreeById(int32_t id) {
+void TNewtonObjects::FreeById(int32_t id)
+{
     if (TNewtonCustomObject* object = FindById(id))
         Free(object);
 }
 
-int32_t TNewtonObjects::UniqueId() {
+int32_t TNewtonObjects::UniqueId()
+{
     int32_t id = GenerateId();
     // Every value but -1 can be generated: 2^32 - 2 further tries visit them all.
     for (uint32_t tries = 0; tries < 0xFFFFFFFEu && FindById(id); ++tries)
@@ -69,7 +77,8 @@ int32_t TNewtonObjects::UniqueId() {
     return id;
 }
 
-void TNewtonObjects::RebuildIndex() {
+void TNewtonObjects::RebuildIndex()
+{
     int32_t count = 0;
     for (TNewtonCustomObject* o = First; o; o = o->Next)
         ++count;
@@ -83,16 +92,18 @@ void TNewtonObjects::RebuildIndex() {
     IndexDirty = false;
 }
 
-TNewtonCustomObject* TNewtonObjects::FindById(int32_t id) {
+TNewtonCustomObject* TNewtonObjects::FindById(int32_t id)
+{
     if (IndexDirty)
         RebuildIndex();
     const auto end = IdIndex.begin() + IndexCount;
-    const auto it = std::lower_bound(IdIndex.begin(), end, id,
-                                     [](const TNewtonCustomObject* o, int32_t value) { return o->Id < value; });
+    const auto it = std::lower_bound(
+        IdIndex.begin(), end, id, [](const TNewtonCustomObject* o, int32_t value) { return o->Id < value; });
     return it != end && (*it)->Id == id ? *it : nullptr;
 }
 
-void TNewtonObjects::FreeAll() {
+void TNewtonObjects::FreeAll()
+{
     TNewtonCustomObject* object = First;
     while (object) {
         TNewtonCustomObject* next = object->Next;
@@ -102,7 +113,8 @@ void TNewtonObjects::FreeAll() {
     First = nullptr;
 }
 
-void TNewtonObjects::UpdateAll() {
+void TNewtonObjects::UpdateAll()
+{
     for (TNewtonCustomObject* o = First; o; o = o->Next)
         if (!o->Dead)
             o->Update();
@@ -115,21 +127,24 @@ void TNewtonObjects::UpdateAll() {
     }
 }
 
-void TNewtonObjects::RenderAll() {
+void TNewtonObjects::RenderAll()
+{
     for (TNewtonCustomObject* o = First; o; o = o->Next)
         o->Render();
 }
 
 // ---- TNewtonCustomObject
 
-TNewtonCustomObject::TNewtonCustomObject(TNewtonObjects* owner) : Owner(owner) {
+TNewtonCustomObject::TNewtonCustomObject(TNewtonObjects* owner) : Owner(owner)
+{
     if (Owner) {
         Id = Owner->UniqueId();
         Owner->Insert(this);
     }
 }
 
-TNewtonCustomObject::~TNewtonCustomObject() {
+TNewtonCustomObject::~TNewtonCustomObject()
+{
     if (Body) {
         NewtonDestroyBody(NewtonWorld, Body);
         Body = nullptr;
@@ -144,26 +159,30 @@ TNewtonCustomObject::~TNewtonCustomObject() {
     Next = nullptr;
 }
 
-void TNewtonCustomObject::ApplyForces() {
+void TNewtonCustomObject::ApplyForces()
+{
     if (Mass > 0) {
         const float force[3] = {0, static_cast<float>(static_cast<double>(Mass) * -9.8), 0};
         NewtonBodyAddForce(Body, force);
     }
 }
 
-void TNewtonCustomObject::SetMass(float mass) {
+void TNewtonCustomObject::SetMass(float mass)
+{
     Mass = mass;
     const TVector3 inertia = GetInertia(mass);
     NewtonBodySetMassMatrix(Body, mass, inertia.x, inertia.y, inertia.z);
 }
 
-TMatrix4 TNewtonCustomObject::GetMatrix() const {
+TMatrix4 TNewtonCustomObject::GetMatrix() const
+{
     TMatrix4 matrix;
     NewtonBodyGetMatrix(Body, matrix.M);
     return matrix;
 }
 
-void TNewtonCustomObject::SetPosition(TVector3 position) {
+void TNewtonCustomObject::SetPosition(TVector3 position)
+{
     TMatrix4 matrix = GetMatrix();
     matrix.M[12] = position.x;
     matrix.M[13] = position.y;
@@ -171,19 +190,23 @@ void TNewtonCustomObject::SetPosition(TVector3 position) {
     NewtonBodySetMatrix(Body, matrix.M);
 }
 
-void TNewtonCustomObject::SetVelocity(TVector3 velocity) {
+void TNewtonCustomObject::SetVelocity(TVector3 velocity)
+{
     const float v[3] = {velocity.x, velocity.y, velocity.z};
     NewtonBodySetVelocity(Body, v);
 }
 
-void TNewtonCustomObject::SetOmega(TVector3 omega) {
+void TNewtonCustomObject::SetOmega(TVector3 omega)
+{
     const float w[3] = {omega.x, omega.y, omega.z};
     NewtonBodySetOmega(Body, w);
 }
 
 // ---- TNewtonCustomBox
 
-TNewtonCustomBox::TNewtonCustomBox(TNewtonObjects* owner, TVector3 size) : TNewtonCustomObject(owner), Size(size) {
+TNewtonCustomBox::TNewtonCustomBox(TNewtonObjects* owner, TVector3 size)
+    : TNewtonCustomObject(owner), Size(size)
+{
     PNewtonCollision collision = NewtonCreateBox(NewtonWorld, size.x, size.y, size.z);
     Body = NewtonCreateBody(NewtonWorld, collision);
     // The body holds its own reference to the shape.
@@ -192,7 +215,8 @@ TNewtonCustomBox::TNewtonCustomBox(TNewtonObjects* owner, TVector3 size) : TNewt
     NewtonBodySetUserData(Body, static_cast<TNewtonCustomObject*>(this));
 }
 
-TVector3 TNewtonCustomBox::GetInertia(float mass) const {
+TVector3 TNewtonCustomBox::GetInertia(float mass) const
+{
     const double m = mass, x = Size.x, y = Size.y, z = Size.z;
     return {static_cast<float>(m * (y * y + z * z) / 12), static_cast<float>(m * (x * x + z * z) / 12),
             static_cast<float>(m * (x * x + y * y) / 12)};
@@ -200,6 +224,7 @@ TVector3 TNewtonCustomBox::GetInertia(float mass) const {
 
 void TNewtonCustomBox::Render() { Draw(MatMultiply(MatScale(Size), GetMatrix())); }
 
-void ApplyForceCallback(PNewtonBody body) {
+void ApplyForceCallback(PNewtonBody body)
+{
     static_cast<TNewtonCustomObject*>(NewtonBodyGetUserData(body))->ApplyForces();
 }

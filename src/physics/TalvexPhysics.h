@@ -43,7 +43,8 @@ public:
 
     // Creates an object in this list, which owns it from then on.
     template <class T, class... Args>
-    T* Create(Args&&... args) {
+    T* Create(Args&&... args)
+    {
         return std::make_unique<T>(this, std::forward<Args>(args)...).release();
     }
 
@@ -78,7 +79,7 @@ public:
     TNewtonCustomObject* Next = nullptr;
     TNewtonCustomObject* Prev = nullptr;
     TNewtonObjects* Owner;
-    float Mass = 0;              // 0: static
+    float Mass = 0;               // 0: static
     uint32_t Color = 0xFFFFFFFF;  // 0: not drawn
     bool Dead = false;
     PNewtonBody Body = nullptr;

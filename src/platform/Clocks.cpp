@@ -18,10 +18,7 @@ int64_t TMonotonicClock::Counter()
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-uint32_t TMonotonicClock::TickCount()
-{
-    return static_cast<uint32_t>(Counter() / 1'000'000);
-}
+uint32_t TMonotonicClock::TickCount() { return static_cast<uint32_t>(Counter() / 1'000'000); }
 
 void TMonotonicClock::Sleep(uint32_t milliseconds)
 {
@@ -43,7 +40,8 @@ TMonotonicClock& SystemClock()
 
 void TDrivenClock::Advance(double milliseconds)
 {
-    CounterValue += static_cast<int64_t>(std::llround(milliseconds * static_cast<double>(Frequency) / 1000.0));
+    CounterValue +=
+        static_cast<int64_t>(std::llround(milliseconds * static_cast<double>(Frequency) / 1000.0));
     TickRemainder += milliseconds;
     const double whole = std::floor(TickRemainder);
     TickValue += static_cast<uint32_t>(static_cast<int64_t>(whole));

@@ -45,7 +45,7 @@ constexpr void AppendColour(TSequence& s, const char* selector, uint32_t rgb)
 }
 
 struct TColourTables {
-    TSequence Both[256];     // indexed by attribute
+    TSequence Both[256];  // indexed by attribute
     TSequence Foreground[16];
     TSequence Background[16];
 };
@@ -117,7 +117,8 @@ void TScreenEncoder::SetTerminalSize(int32_t columns, int32_t rows)
 std::string_view TScreenEncoder::Encode(const TCharCell* cells)
 {
     char* const begin = Buffer.get();
-    char* out = PutText(begin, "\x1b" "7");
+    char* out = PutText(begin, "\x1b"
+                               "7");
     const bool repaint = Repaint;
     if (repaint)
         out = PutText(out, "\x1b[0m\x1b[2J");
@@ -208,7 +209,8 @@ std::string_view TScreenEncoder::Encode(const TCharCell* cells)
         }
     }
 
-    out = PutText(out, "\x1b" "8");
+    out = PutText(out, "\x1b"
+                       "8");
     Repaint = false;
     return {begin, static_cast<size_t>(out - begin)};
 }

@@ -63,7 +63,7 @@ void OnResize(int) { Resized.store(true); }
 
 void Install(int sig, void (*handler)(int, siginfo_t*, void*), int flags)
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = handler;
     action.sa_flags = SA_SIGINFO | flags;
     sigemptyset(&action.sa_mask);
@@ -86,7 +86,7 @@ void InstallSignalHandlers()
     for (int sig : FatalSignals)
         Install(sig, DieOf, SA_ONSTACK);
 
-    struct sigaction resize{};
+    struct sigaction resize {};
     resize.sa_handler = OnResize;
     resize.sa_flags = SA_RESTART;
     sigemptyset(&resize.sa_mask);
@@ -113,7 +113,4 @@ void SetTerminalRestore(int outputFd, int inputFd, const termios* modes)
     RestoreOutput.store(outputFd);
 }
 
-void ClearTerminalRestore()
-{
-    RestoreOutput.store(-1);
-}
+void ClearTerminalRestore() { RestoreOutput.store(-1); }

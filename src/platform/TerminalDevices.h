@@ -31,15 +31,15 @@ public:
 
 class TMemoryTerminal final : public TTerminalDevice {
 public:
-    bool Available = true;       // what Open answers
+    bool Available = true;  // what Open answers
     int32_t Columns = 80;
     int32_t Rows = 50;
-    bool ResizePending = true;   // a new terminal has to be painted whole
-    bool Lost = false;           // makes every Write fail, as a hung-up terminal does
+    bool ResizePending = true;  // a new terminal has to be painted whole
+    bool Lost = false;          // makes every Write fail, as a hung-up terminal does
     bool Opened = false;
     bool Raw = false;
-    std::string Output;          // every byte written, in order
-    std::string Input;           // key bytes not yet read
+    std::string Output;  // every byte written, in order
+    std::string Input;   // key bytes not yet read
     int32_t Writes = 0;
 
     // A size change as the terminal reports it: the new size and one resize notice.

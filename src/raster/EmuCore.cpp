@@ -16,7 +16,8 @@ namespace {
 TPixel* DestPixel(TSystemSurface& dest, int32_t x, int32_t y)
 {
     return reinterpret_cast<TPixel*>(reinterpret_cast<uint8_t*>(dest.Bits()) +
-                                     static_cast<ptrdiff_t>(dest.Pitch) * y) + x;
+                                     static_cast<ptrdiff_t>(dest.Pitch) * y) +
+           x;
 }
 
 // 16.16 step over n rows or pixels: the product in 64 bits, the quotient truncated to 32.
@@ -68,10 +69,14 @@ void DrawQuad(TSystemSurface& Dest, const TSystemSurface* Source, const TQuadPoi
     if (!QuadRowRange(Points, Clip, first, rows))
         return;
     ResetEdgeTable(rows);
-    WalkEdge(p[0].X, p[0].Y, p[1].X, p[1].Y, src.Left, src.Top, src.Right, src.Top, first, Colors[0], Colors[1]);
-    WalkEdge(p[1].X, p[1].Y, p[2].X, p[2].Y, src.Right, src.Top, src.Right, src.Bottom, first, Colors[1], Colors[2]);
-    WalkEdge(p[2].X, p[2].Y, p[3].X, p[3].Y, src.Right, src.Bottom, src.Left, src.Bottom, first, Colors[2], Colors[3]);
-    WalkEdge(p[3].X, p[3].Y, p[0].X, p[0].Y, src.Left, src.Bottom, src.Left, src.Top, first, Colors[3], Colors[0]);
+    WalkEdge(p[0].X, p[0].Y, p[1].X, p[1].Y, src.Left, src.Top, src.Right, src.Top, first, Colors[0],
+             Colors[1]);
+    WalkEdge(p[1].X, p[1].Y, p[2].X, p[2].Y, src.Right, src.Top, src.Right, src.Bottom, first, Colors[1],
+             Colors[2]);
+    WalkEdge(p[2].X, p[2].Y, p[3].X, p[3].Y, src.Right, src.Bottom, src.Left, src.Bottom, first, Colors[2],
+             Colors[3]);
+    WalkEdge(p[3].X, p[3].Y, p[0].X, p[0].Y, src.Left, src.Bottom, src.Left, src.Top, first, Colors[3],
+             Colors[0]);
     FillEdgeTable(Dest, Source, first, Clip, Flags);
 }
 
@@ -153,7 +158,8 @@ void DrawAxisQuad(TSystemSurface& Dest, const TSystemSurface* Source, const TQua
         }
         if (Source)
             srcRow = reinterpret_cast<const TPixel*>(reinterpret_cast<const uint8_t*>(Source->Bits()) +
-                                                     static_cast<ptrdiff_t>(Source->Pitch) * static_cast<int32_t>(v));
+                                                     static_cast<ptrdiff_t>(Source->Pitch) *
+                                                         static_cast<int32_t>(v));
         span(DestPixel(Dest, left, y), srcRow, cols, uStart, uStep, colL, colR);
     }
 }
@@ -180,8 +186,8 @@ void ResetEdgeTable(int32_t n)
     }
 }
 
-void WalkEdge(int32_t xA, int32_t yA, int32_t xB, int32_t yB, int32_t uA, int32_t vA, int32_t uB,
-              int32_t vB, int32_t first, TPixel cA, TPixel cB)
+void WalkEdge(int32_t xA, int32_t yA, int32_t xB, int32_t yB, int32_t uA, int32_t vA, int32_t uB, int32_t vB,
+              int32_t first, TPixel cA, TPixel cB)
 {
     if (yA == yB)
         return;
@@ -228,8 +234,8 @@ void WalkEdge(int32_t xA, int32_t yA, int32_t xB, int32_t yB, int32_t uA, int32_
     }
 }
 
-void FillEdgeTable(TSystemSurface& Dest, const TSystemSurface* Source, int32_t first,
-                   const TRect& Clip, TEmuFlags Flags)
+void FillEdgeTable(TSystemSurface& Dest, const TSystemSurface* Source, int32_t first, const TRect& Clip,
+                   TEmuFlags Flags)
 {
     const TMapSpanProc span = SelectMapSpan(Flags);
     const TPixel* srcBits = Source ? Source->Bits() : nullptr;
@@ -267,7 +273,7 @@ void FillEdgeTable(TSystemSurface& Dest, const TSystemSurface* Source, int32_t f
             count = Clip.Right - x;
             colR = LerpPixel(colL, colR, w);
         }
-        span(DestPixel(Dest, x, first + r), srcBits, count, static_cast<int32_t>(U),
-             static_cast<int32_t>(V), dU, dV, srcPitch, colL, colR);
+        span(DestPixel(Dest, x, first + r), srcBits, count, static_cast<int32_t>(U), static_cast<int32_t>(V),
+             dU, dV, srcPitch, colL, colR);
     }
 }

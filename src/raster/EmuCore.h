@@ -85,9 +85,9 @@ void ResetEdgeTable(int32_t n);
 
 // Records one edge from (xA, yA) to (xB, yB) in EdgeTable, whose entry 0 is row `first`.
 // Horizontal edges contribute nothing.
-void WalkEdge(int32_t xA, int32_t yA, int32_t xB, int32_t yB, int32_t uA, int32_t vA, int32_t uB,
-              int32_t vB, int32_t first, TPixel cA, TPixel cB);
+void WalkEdge(int32_t xA, int32_t yA, int32_t xB, int32_t yB, int32_t uA, int32_t vA, int32_t uB, int32_t vB,
+              int32_t first, TPixel cA, TPixel cB);
 
 // Draws every reached row of EdgeTable, clipped, with one map span each.
-void FillEdgeTable(TSystemSurface& Dest, const TSystemSurface* Source, int32_t first,
-                   const TRect& Clip, TEmuFlags Flags);
+void FillEdgeTable(TSystemSurface& Dest, const TSystemSurface* Source, int32_t first, const TRect& Clip,
+                   TEmuFlags Flags);

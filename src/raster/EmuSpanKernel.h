@@ -116,7 +116,8 @@ struct TScalarLanes {
     // Each term is truncated on its own, so the sum is at most 253.
     static Px LumAlpha(Px a)
     {
-        const uint32_t lum = ((3 * (a.br & 0xFFFF)) >> 4) + ((8 * (a.ga & 0xFFFF)) >> 4) + ((5 * (a.br >> 16)) >> 4);
+        const uint32_t lum =
+            ((3 * (a.br & 0xFFFF)) >> 4) + ((8 * (a.ga & 0xFFFF)) >> 4) + ((5 * (a.br >> 16)) >> 4);
         return {a.br, (a.ga & 0xFFFF) | lum << 16};
     }
 
@@ -186,10 +187,10 @@ struct TSse2Lanes {
     {
         const __m128i terms = _mm_srli_epi16(_mm_mullo_epi16(a, _mm_set_epi16(0, 5, 8, 3, 0, 5, 8, 3)), 4);
         // Lane 3 of each pixel gathers lanes 0 + 1 + 2 (its own lane holds 0).
-        const __m128i sum = _mm_add_epi16(
-            _mm_add_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(terms, 0x00), 0x00),
-                          _mm_shufflehi_epi16(_mm_shufflelo_epi16(terms, 0x55), 0x55)),
-            _mm_shufflehi_epi16(_mm_shufflelo_epi16(terms, 0xAA), 0xAA));
+        const __m128i sum =
+            _mm_add_epi16(_mm_add_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(terms, 0x00), 0x00),
+                                        _mm_shufflehi_epi16(_mm_shufflelo_epi16(terms, 0x55), 0x55)),
+                          _mm_shufflehi_epi16(_mm_shufflelo_epi16(terms, 0xAA), 0xAA));
         const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
         return _mm_or_si128(_mm_andnot_si128(alphaLane, a), _mm_and_si128(alphaLane, sum));
     }
@@ -280,7 +281,7 @@ constexpr std::array<Proc, SpanMemberCount> MakeSpanTable(std::index_sequence<I.
 }
 
 template <typename Proc, template <TSpanMember, bool> class Entry, bool Simd>
-constexpr std::array<Proc, SpanMemberCount> SpanTable = MakeSpanTable<Proc, Entry, Simd>(
-    std::make_index_sequence<SpanMemberCount>());
+constexpr std::array<Proc, SpanMemberCount>
+    SpanTable = MakeSpanTable<Proc, Entry, Simd>(std::make_index_sequence<SpanMemberCount>());
 
 }  // namespace EmuSpanDetail

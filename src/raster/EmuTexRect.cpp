@@ -8,8 +8,8 @@ using namespace EmuSpanDetail;
 
 template <TSpanMember M, bool Simd>
 struct TRectEntry {
-    static void Run(TPixel* dest, const TPixel* srcRow, int32_t Count, int32_t U, int32_t UStep, TPixel ColorLeft,
-                    TPixel ColorRight)
+    static void Run(TPixel* dest, const TPixel* srcRow, int32_t Count, int32_t U, int32_t UStep,
+                    TPixel ColorLeft, TPixel ColorRight)
     {
         RunSpan<M, Simd>(dest, Count, ColorLeft, ColorRight,
                          TRectFetch{srcRow, static_cast<uint32_t>(U), static_cast<uint32_t>(UStep)});

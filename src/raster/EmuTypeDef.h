@@ -14,16 +14,16 @@
 using TPixel = uint32_t;
 using TEmuFlags = uint16_t;
 
-constexpr TEmuFlags efDiffuse = 1;         // modulate the texel by the interpolated colour
-constexpr TEmuFlags efInvert = 2;          // 255 - each byte of the texel
-constexpr TEmuFlags efInvAlpha = 4;        // the blend factor is 255 - alpha
-constexpr TEmuFlags efSrcAlpha = 8;        // the source term is multiplied by the factor
-constexpr TEmuFlags efDestInvAlpha = 16;   // the destination term is multiplied by 255 - factor
-constexpr TEmuFlags efDestMultiply = 32;   // the destination term is multiplied by the source
-constexpr TEmuFlags efCopy = 64;           // write the source value, no blending
-constexpr TEmuFlags efAdd = 128;           // source term + destination term, saturated
-constexpr TEmuFlags efNoTexture = 512;     // the source value is the interpolated colour
-constexpr TEmuFlags efLumAlpha = 1024;     // the texel's alpha becomes its luminance
+constexpr TEmuFlags efDiffuse = 1;        // modulate the texel by the interpolated colour
+constexpr TEmuFlags efInvert = 2;         // 255 - each byte of the texel
+constexpr TEmuFlags efInvAlpha = 4;       // the blend factor is 255 - alpha
+constexpr TEmuFlags efSrcAlpha = 8;       // the source term is multiplied by the factor
+constexpr TEmuFlags efDestInvAlpha = 16;  // the destination term is multiplied by 255 - factor
+constexpr TEmuFlags efDestMultiply = 32;  // the destination term is multiplied by the source
+constexpr TEmuFlags efCopy = 64;          // write the source value, no blending
+constexpr TEmuFlags efAdd = 128;          // source term + destination term, saturated
+constexpr TEmuFlags efNoTexture = 512;    // the source value is the interpolated colour
+constexpr TEmuFlags efLumAlpha = 1024;    // the texel's alpha becomes its luminance
 
 // The flag word every glyph and image is drawn with: texel x colour, alpha-blended.
 constexpr TEmuFlags efBlendDiffuse = efDiffuse | efSrcAlpha | efDestInvAlpha | efAdd;
@@ -32,11 +32,11 @@ static_assert(efBlendDiffuse == 153);
 // Span contracts (Count >= 1). U, V and the steps are 16.16 texel coordinates that wrap as
 // unsigned 32-bit values; srcPitch is in bytes. Routines of the colour group never read the
 // source parameters, so they may be null.
-using TRectSpanProc = void (*)(TPixel* dest, const TPixel* srcRow, int32_t Count, int32_t U,
-                               int32_t UStep, TPixel ColorLeft, TPixel ColorRight);
-using TMapSpanProc = void (*)(TPixel* dest, const TPixel* srcBits, int32_t Count, int32_t U,
-                              int32_t V, int32_t UStep, int32_t VStep, int32_t srcPitch,
-                              TPixel ColorLeft, TPixel ColorRight);
+using TRectSpanProc = void (*)(TPixel* dest, const TPixel* srcRow, int32_t Count, int32_t U, int32_t UStep,
+                               TPixel ColorLeft, TPixel ColorRight);
+using TMapSpanProc = void (*)(TPixel* dest, const TPixel* srcBits, int32_t Count, int32_t U, int32_t V,
+                              int32_t UStep, int32_t VStep, int32_t srcPitch, TPixel ColorLeft,
+                              TPixel ColorRight);
 
 // Integer rectangle; Right and Bottom are exclusive.
 struct TRect {
@@ -146,9 +146,7 @@ constexpr TSpanMember SpanMemberOf(TEmuFlags flags)
         else
             m.Combine = C::AddDest;
     } else if (!textured) {
-        m.Combine = has(efDestInvAlpha) ? C::DestInvAlpha
-                    : has(efDestMultiply) ? C::DestMultiply
-                                          : C::Keep;
+        m.Combine = has(efDestInvAlpha) ? C::DestInvAlpha : has(efDestMultiply) ? C::DestMultiply : C::Keep;
     } else if (!invert) {
         m.Combine = (has(efDestInvAlpha) || texelFactor) ? C::DestInvAlpha
                     : has(efDestMultiply)                ? C::DestMultiply
@@ -190,8 +188,7 @@ constexpr std::array<TSpanMember, SpanMemberCount> Members()
     size_t n = 0;
     for (int32_t k = 0; k < KeyCount; ++k)
         if (seen[static_cast<size_t>(k)] && n < list.size())
-            list[n++] = TSpanMember{static_cast<TSpanSource>(k / 36),
-                                    static_cast<TSpanCombine>(k / 4 % 9),
+            list[n++] = TSpanMember{static_cast<TSpanSource>(k / 36), static_cast<TSpanCombine>(k / 4 % 9),
                                     static_cast<TSpanAlpha>(k % 4)};
     return list;
 }
@@ -224,7 +221,4 @@ inline constexpr std::array<TSpanMember, SpanMemberCount> SpanMembers = EmuSpanD
 inline constexpr std::array<uint8_t, SpanFlagWords> SpanIndexByFlags = EmuSpanDetail::IndexByFlags();
 
 // Index of the flag word's behaviour in SpanMembers.
-constexpr int32_t SpanMemberIndex(TEmuFlags flags)
-{
-    return SpanIndexByFlags[flags & (SpanFlagWords - 1)];
-}
+constexpr int32_t SpanMemberIndex(TEmuFlags flags) { return SpanIndexByFlags[flags & (SpanFlagWords - 1)]; }

@@ -9,11 +9,11 @@
 #include "math/Vectors4.h"
 
 struct TFluxLight {
-    TVector4 Position;           // world space, w = 1
-    int32_t Reserved[2] = {};    // carried in the record, not read by the lighting
-    float Range = 0;             // a vertex this far away or farther gets nothing
-    uint32_t Diffuse = 0;        // multiplied with the vertex's base colour
-    uint32_t Specular = 0;       // added as it is
+    TVector4 Position;         // world space, w = 1
+    int32_t Reserved[2] = {};  // carried in the record, not read by the lighting
+    float Range = 0;           // a vertex this far away or farther gets nothing
+    uint32_t Diffuse = 0;      // multiplied with the vertex's base colour
+    uint32_t Specular = 0;     // added as it is
 };
 
 class TFluxLights {

@@ -17,7 +17,8 @@ void TFluxMeshFaces::LoadFromStream(TMemoryStream& stream)
         throw EReadError("face count exceeds the stream");
     FFaces.resize(static_cast<size_t>(count));
     if (count > 0)
-        stream.ReadBuffer(FFaces.data(), static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(TMeshFace)));
+        stream.ReadBuffer(FFaces.data(),
+                          static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(TMeshFace)));
 }
 
 void TFluxMeshFaces::SaveToStream(TMemoryStream& stream) const

@@ -47,7 +47,8 @@ bool TFluxScene::AddMesh(const TFluxMesh4& mesh, const TMatrix4& world, uint32_t
     TransformVectors4(mesh.Normals.Items(0), WorldNormals.Items(v), (n + 1) / 2, *NormalMatrix.Matrix);
     for (int32_t j = 0; j < faces; ++j) {
         const TMeshFace& face = *mesh.Faces.FaceItem(j);
-        SceneFaces[static_cast<size_t>(f + j)] = {face.Indices[0] + v, face.Indices[1] + v, face.Indices[2] + v, 0};
+        SceneFaces[static_cast<size_t>(f + j)] = {face.Indices[0] + v, face.Indices[1] + v,
+                                                  face.Indices[2] + v, 0};
     }
     std::fill_n(VertexColors.begin() + v, n, colour);
     VertexCount += n;
@@ -195,7 +196,8 @@ TLaneVector<L> Normalize(const TLaneVector<L>& v, typename L::F length)
 template <class L>
 typename L::F Dot(const TLaneVector<L>& a, const TLaneVector<L>& b)
 {
-    return L::Narrow(L::Widen(a.x) * L::Widen(b.x) + L::Widen(a.y) * L::Widen(b.y) + L::Widen(a.z) * L::Widen(b.z));
+    return L::Narrow(L::Widen(a.x) * L::Widen(b.x) + L::Widen(a.y) * L::Widen(b.y) +
+                     L::Widen(a.z) * L::Widen(b.z));
 }
 
 template <class L>
@@ -383,8 +385,8 @@ void TFluxScene::Render(TSystemSurface& target)
         QuickSortFaces();
     Project(target);
     // The clip rectangle is held inside the target, which may be smaller than it.
-    const TClipRect clip{std::max(ClipRect.Left, 0), std::max(ClipRect.Top, 0), std::min(ClipRect.Right, target.Width),
-                         std::min(ClipRect.Bottom, target.Height)};
+    const TClipRect clip{std::max(ClipRect.Left, 0), std::max(ClipRect.Top, 0),
+                         std::min(ClipRect.Right, target.Width), std::min(ClipRect.Bottom, target.Height)};
     SetRenderTarget(target.Bits(), target.Pitch, clip);
     for (int32_t k = SortCount - 1; k >= 0; --k) {
         const TSceneFace& face = SceneFaces[static_cast<size_t>(SortEntries[static_cast<size_t>(k)].Index)];
@@ -392,7 +394,8 @@ void TFluxScene::Render(TSystemSurface& target)
             continue;
         // Corners go in reverse order: what faces the eye in view space turns the other way on
         // screen, where y points down.
-        SetTriangleColors(VertexColors[static_cast<size_t>(face.C)], VertexColors[static_cast<size_t>(face.B)],
+        SetTriangleColors(VertexColors[static_cast<size_t>(face.C)],
+                          VertexColors[static_cast<size_t>(face.B)],
                           VertexColors[static_cast<size_t>(face.A)]);
         SetTriangle(*ViewVertices.Items(face.C), *ViewVertices.Items(face.B), *ViewVertices.Items(face.A));
         DrawTriangle();

@@ -122,7 +122,9 @@ void DrawTriangle()
         }
         const int64_t D = fm(X2 - X1, Y3 - Y1) - fm(X3 - X1, Y2 - Y1);
         for (int ch = 0; ch < 3; ++ch) {
-            const auto pick = [ch](const TFixedColor& c) { return static_cast<int64_t>(ch == 0 ? c.b : ch == 1 ? c.g : c.r); };
+            const auto pick = [ch](const TFixedColor& c) {
+                return static_cast<int64_t>(ch == 0 ? c.b : ch == 1 ? c.g : c.r);
+            };
             const int64_t c1 = pick(State.Colors[0]), c2 = pick(State.Colors[1]), c3 = pick(State.Colors[2]);
             TChannelPlane& p = planes[ch];
             if (D != 0) {

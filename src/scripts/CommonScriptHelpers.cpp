@@ -50,9 +50,9 @@ TTalvexFont* TitleFont(int32_t font) { return ScriptTarget && Fonts ? Fonts->Ite
 
 }  // namespace
 
-void AddLetterTitle(std::string_view Text, int32_t Font, TColorPair Colors, TPoint2 Centre, TPoint2 StartOffset,
-                    TPoint2 EndOffset, float BaseDelay, float FadeInTime, float HoldTime, float FadeOutTime,
-                    float LetterStep, float TextOpacity)
+void AddLetterTitle(std::string_view Text, int32_t Font, TColorPair Colors, TPoint2 Centre,
+                    TPoint2 StartOffset, TPoint2 EndOffset, float BaseDelay, float FadeInTime, float HoldTime,
+                    float FadeOutTime, float LetterStep, float TextOpacity)
 {
     TTalvexFont* font = TitleFont(Font);
     if (!font)
@@ -60,8 +60,8 @@ void AddLetterTitle(std::string_view Text, int32_t Font, TColorPair Colors, TPoi
     const TPoint2 extent = font->TextExtent(Text);
     const TPoint2 corner{Single(Centre.x - std::nearbyint(extent.x * 0.5)),
                          Single(Centre.y - std::nearbyint(extent.y * 0.5))};
-    LetterParams params{BaseDelay, FadeInTime, FadeOutTime, HoldTime, LetterStep, 0, RandomOrder(),
-                        StartOffset, EndOffset};
+    LetterParams params{BaseDelay, FadeInTime,    FadeOutTime, HoldTime, LetterStep,
+                        0,         RandomOrder(), StartOffset, EndOffset};
     font->TextOutEffect(corner, Text, Colors, TextOpacity, SpawnLetter, &params);
 }
 
@@ -132,7 +132,8 @@ void AddZoomTitle(std::string_view Text, int32_t Font, TColorPair Colors, TPoint
     for (int32_t i = 0; i < TrailCopies; ++i) {
         TTitleScript* trail = NewTitle(Text, Font, Colors, centre, order - i);
         trail->Opacity = TrailOpacity;
-        trail->Delay = Single(static_cast<double>(Delay) + (i + 1) * static_cast<double>(FadeTime) * 0.5 / TrailCopies);
+        trail->Delay =
+            Single(static_cast<double>(Delay) + (i + 1) * static_cast<double>(FadeTime) * 0.5 / TrailCopies);
         trail->FadeInTime = FadeTime;
         trail->StartScale = ZoomTrailStartScale;
     }

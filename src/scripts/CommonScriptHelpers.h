@@ -28,7 +28,7 @@ extern TScriptObject* ScriptTarget;
 
 // What AddLetterTitle hands through the font's glyph callback to SpawnLetter.
 struct LetterParams {
-    float BaseDelay = 0;     // seconds
+    float BaseDelay = 0;  // seconds
     float FadeInTime = 0;
     float FadeOutTime = 0;
     float HoldTime = 0;
@@ -41,9 +41,9 @@ struct LetterParams {
 
 // Lays the text out around centre (its corner on whole pixels) as the font would draw it and
 // turns every glyph with a picture into a flying letter; spaces only advance the pen.
-void AddLetterTitle(std::string_view Text, int32_t Font, TColorPair Colors, TPoint2 Centre, TPoint2 StartOffset,
-                    TPoint2 EndOffset, float BaseDelay, float FadeInTime, float HoldTime, float FadeOutTime,
-                    float LetterStep, float TextOpacity);
+void AddLetterTitle(std::string_view Text, int32_t Font, TColorPair Colors, TPoint2 Centre,
+                    TPoint2 StartOffset, TPoint2 EndOffset, float BaseDelay, float FadeInTime, float HoldTime,
+                    float FadeOutTime, float LetterStep, float TextOpacity);
 
 // The glyph callback of AddLetterTitle (UserData is its LetterParams): one letter and its
 // eight trail copies, which vanish as soon as their fade-in ends.

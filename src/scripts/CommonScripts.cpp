@@ -28,10 +28,18 @@ int32_t TPresentScript::PhaseLength() const
 {
     float seconds = 0;
     switch (Phase) {
-    case TPresentPhase::Waiting: seconds = Delay; break;
-    case TPresentPhase::FadingIn: seconds = FadeInTime; break;
-    case TPresentPhase::Holding: seconds = HoldTime; break;
-    case TPresentPhase::FadingOut: seconds = FadeOutTime; break;
+    case TPresentPhase::Waiting:
+        seconds = Delay;
+        break;
+    case TPresentPhase::FadingIn:
+        seconds = FadeInTime;
+        break;
+    case TPresentPhase::Holding:
+        seconds = HoldTime;
+        break;
+    case TPresentPhase::FadingOut:
+        seconds = FadeOutTime;
+        break;
     }
     // In double: 0.2 is stored a little above 0.2, and its 13th tick must not be rounded away.
     const double ticks = std::ceil(static_cast<double>(seconds) * 60);
@@ -134,11 +142,12 @@ void TImageScript::Draw(TPoint2 position, float scale, float alpha)
     const double sizeY = static_cast<double>(h) * scale;
     const double a = std::nearbyint(static_cast<double>(alpha) * Opacity * 255);
     const auto alphaByte = static_cast<uint8_t>(std::isnan(a) ? 0 : std::clamp(a, 0.0, 255.0));
-    const TCornerColors colours =
-        ColorsWithAlpha(Colors[0], Colors[1], Colors[2], Colors[3], alphaByte, alphaByte, alphaByte, alphaByte);
+    const TCornerColors colours = ColorsWithAlpha(Colors[0], Colors[1], Colors[2], Colors[3], alphaByte,
+                                                  alphaByte, alphaByte, alphaByte);
     // Left, top, width and height are each rounded on their own (ties to even).
     const double left = std::nearbyint(centreX - sizeX * 0.5);
     const double top = std::nearbyint(centreY - sizeY * 0.5);
-    const TRect dest{Edge(left), Edge(top), Edge(left + std::nearbyint(sizeX)), Edge(top + std::nearbyint(sizeY))};
+    const TRect dest{Edge(left), Edge(top), Edge(left + std::nearbyint(sizeX)),
+                     Edge(top + std::nearbyint(sizeY))};
     DrawTexturedRect(*RenderSurface, *Image, dest, SourceRect, colours);
 }

@@ -8,10 +8,7 @@
 
 TDemoScript::TDemoScript(TScriptObject* owner) : TScriptObject(owner) {}
 
-void TDemoScript::AfterConstruction()
-{
-    Reset();
-}
+void TDemoScript::AfterConstruction() { Reset(); }
 
 void TDemoScript::SetTime(float start, float end)
 {

@@ -51,8 +51,8 @@ void Sharpen(const TSystemSurface& in, TSystemSurface& out)
         const uint8_t* below = mid + row;
         auto* dest = reinterpret_cast<uint8_t*>(out.ScanLine(y + 1));
         for (int i = 4; i < 4 + ConsoleWidth * 4; ++i) {
-            const int n = above[i - 4] + above[i] + above[i + 4] + mid[i - 4] + mid[i + 4] +
-                          below[i - 4] + below[i] + below[i + 4];
+            const int n = above[i - 4] + above[i] + above[i + 4] + mid[i - 4] + mid[i + 4] + below[i - 4] +
+                          below[i] + below[i + 4];
             dest[i] = static_cast<uint8_t>(std::clamp((K * mid[i] - n) >> S, 0, 255));
         }
     }
@@ -151,10 +151,17 @@ void ConvertWithDiffusion(TSystemSurface& source, TConsoleCells cells)
 void TAsciiDevice::ApplyFilter()
 {
     switch (FilterMode) {
-    case 1: Sharpen<40, 5>(*Surface, *FilterSurface); break;
-    case 2: Sharpen<24, 4>(*Surface, *FilterSurface); break;
-    case 3: Sharpen<16, 3>(*Surface, *FilterSurface); break;
-    default: break;
+    case 1:
+        Sharpen<40, 5>(*Surface, *FilterSurface);
+        break;
+    case 2:
+        Sharpen<24, 4>(*Surface, *FilterSurface);
+        break;
+    case 3:
+        Sharpen<16, 3>(*Surface, *FilterSurface);
+        break;
+    default:
+        break;
     }
 }
 

@@ -22,10 +22,7 @@ void TSystemSurface::SetSize(int32_t width, int32_t height)
     Pixels.shrink_to_fit();
 }
 
-void TSystemSurface::Clear(TPixel colour)
-{
-    std::fill(Pixels.begin(), Pixels.end(), colour);
-}
+void TSystemSurface::Clear(TPixel colour) { std::fill(Pixels.begin(), Pixels.end(), colour); }
 
 void TSystemSurface::ForceOpaque()
 {
@@ -81,9 +78,12 @@ struct TSse2Mixer {
         // as BlendPixels does, before the pairs are added.
         const __m128i wxLanes = Weights(wx);
         const __m128i t = _mm_srli_epi16(
-            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(top)), zero), wxLanes), 8);
+            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(top)), zero), wxLanes),
+            8);
         const __m128i b = _mm_srli_epi16(
-            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(bottom)), zero), wxLanes), 8);
+            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(bottom)), zero),
+                            wxLanes),
+            8);
         // Lanes 0-3: the top blend a; lanes 4-7: the bottom blend b.
         const __m128i rows = _mm_add_epi16(_mm_unpacklo_epi64(t, b), _mm_unpackhi_epi64(t, b));
         const __m128i y = _mm_srli_epi16(_mm_mullo_epi16(rows, Weights(wy)), 8);
@@ -172,17 +172,15 @@ void Stretch(TSystemSurface& dest, const TSystemSurface& source, int32_t dx, int
 
 }  // namespace
 
-void TSystemSurface::StretchBilinearScalar(const TSystemSurface& source, int32_t dx, int32_t dy,
-                                           int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw,
-                                           int32_t sh)
+void TSystemSurface::StretchBilinearScalar(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw,
+                                           int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
 {
     Stretch<TScalarMixer>(*this, source, dx, dy, dw, dh, sx, sy, sw, sh);
 }
 
 #if defined(__SSE2__)
-void TSystemSurface::StretchBilinearSse2(const TSystemSurface& source, int32_t dx, int32_t dy,
-                                         int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw,
-                                         int32_t sh)
+void TSystemSurface::StretchBilinearSse2(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw,
+                                         int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
 {
     Stretch<TSse2Mixer>(*this, source, dx, dy, dw, dh, sx, sy, sw, sh);
 }
@@ -240,13 +238,13 @@ struct TStoredFormat {
 };
 
 //                            bytes  blue   green   red    alpha
-using TFormat0 = TStoredFormat<1,    0, 2,  2, 3,   5, 3,  0, 0>;
-using TFormat1 = TStoredFormat<2,    0, 5,  5, 6,  11, 5,  0, 0>;
-using TFormat3 = TStoredFormat<2,    0, 5,  5, 5,  10, 5,  0, 0>;
-using TFormat4 = TStoredFormat<2,    0, 4,  4, 4,   8, 4,  0, 0>;
-using TFormat6 = TStoredFormat<2,    0, 5,  5, 5,  10, 5, 15, 1>;
-using TFormat7 = TStoredFormat<2,    0, 4,  4, 4,   8, 4, 12, 4>;
-using TFormat8 = TStoredFormat<2,    0, 2,  2, 3,   5, 3,  8, 8>;
+using TFormat0 = TStoredFormat<1, 0, 2, 2, 3, 5, 3, 0, 0>;
+using TFormat1 = TStoredFormat<2, 0, 5, 5, 6, 11, 5, 0, 0>;
+using TFormat3 = TStoredFormat<2, 0, 5, 5, 5, 10, 5, 0, 0>;
+using TFormat4 = TStoredFormat<2, 0, 4, 4, 4, 8, 4, 0, 0>;
+using TFormat6 = TStoredFormat<2, 0, 5, 5, 5, 10, 5, 15, 1>;
+using TFormat7 = TStoredFormat<2, 0, 4, 4, 4, 8, 4, 12, 4>;
+using TFormat8 = TStoredFormat<2, 0, 2, 2, 3, 5, 3, 8, 8>;
 
 // Formats 2, 5 and 9-127 hold the pixel as it is kept in memory.
 struct TDirectFormat {
@@ -289,14 +287,30 @@ void TSystemSurface::LoadFromStream(TMemoryStream& stream)
     const int32_t h = ReadInt32(stream);
     const int32_t c = ReadInt32(stream);
     switch (code) {
-    case 0: LoadPixels<TFormat0>(*this, stream, w, h, c); break;
-    case 1: LoadPixels<TFormat1>(*this, stream, w, h, c); break;
-    case 3: LoadPixels<TFormat3>(*this, stream, w, h, c); break;
-    case 4: LoadPixels<TFormat4>(*this, stream, w, h, c); break;
-    case 6: LoadPixels<TFormat6>(*this, stream, w, h, c); break;
-    case 7: LoadPixels<TFormat7>(*this, stream, w, h, c); break;
-    case 8: LoadPixels<TFormat8>(*this, stream, w, h, c); break;
-    default: LoadPixels<TDirectFormat>(*this, stream, w, h, c); break;
+    case 0:
+        LoadPixels<TFormat0>(*this, stream, w, h, c);
+        break;
+    case 1:
+        LoadPixels<TFormat1>(*this, stream, w, h, c);
+        break;
+    case 3:
+        LoadPixels<TFormat3>(*this, stream, w, h, c);
+        break;
+    case 4:
+        LoadPixels<TFormat4>(*this, stream, w, h, c);
+        break;
+    case 6:
+        LoadPixels<TFormat6>(*this, stream, w, h, c);
+        break;
+    case 7:
+        LoadPixels<TFormat7>(*this, stream, w, h, c);
+        break;
+    case 8:
+        LoadPixels<TFormat8>(*this, stream, w, h, c);
+        break;
+    default:
+        LoadPixels<TDirectFormat>(*this, stream, w, h, c);
+        break;
     }
     if (code == 2)
         ForceOpaque();
@@ -348,8 +362,7 @@ int32_t TSystemSurfaces::IndexOf(const std::string& name) const
 {
     const auto lower = [](unsigned char ch) { return ch >= 'A' && ch <= 'Z' ? ch + 32 : ch; };
     const auto equal = [&](const std::string& a) {
-        return a.size() == name.size() &&
-               std::equal(a.begin(), a.end(), name.begin(), [&](char x, char y) {
+        return a.size() == name.size() && std::equal(a.begin(), a.end(), name.begin(), [&](char x, char y) {
                    return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
                });
     };

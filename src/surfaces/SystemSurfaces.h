@@ -67,11 +67,11 @@ public:
     // Uses the SSE2 mixer when built for SSE2; its results equal the scalar mixer's.
     void StretchBilinear(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
                          int32_t sx, int32_t sy, int32_t sw, int32_t sh);
-    void StretchBilinearScalar(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw,
-                               int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh);
+    void StretchBilinearScalar(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                               int32_t sx, int32_t sy, int32_t sw, int32_t sh);
 #if defined(__SSE2__)
-    void StretchBilinearSse2(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw,
-                             int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh);
+    void StretchBilinearSse2(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                             int32_t sx, int32_t sy, int32_t sw, int32_t sh);
 #endif
 
     // Reads an image record from the stream's position. Raises EReadError when the header is

@@ -6,8 +6,8 @@
 #include <random>
 #include <unistd.h>
 
-#include "app/Consoles.h"
 #include "TestPaths.h"
+#include "app/Consoles.h"
 
 namespace {
 
@@ -31,7 +31,10 @@ struct TFixture {
 // A record file for pyte_check.py: resizes, output to feed, and cell buffers to compare.
 class TRecording {
 public:
-    void Resize(int32_t columns, int32_t rows) { Data += "S " + std::to_string(columns) + " " + std::to_string(rows) + "\n"; }
+    void Resize(int32_t columns, int32_t rows)
+    {
+        Data += "S " + std::to_string(columns) + " " + std::to_string(rows) + "\n";
+    }
     void Feed(const std::string& bytes) { Data += "F " + std::to_string(bytes.size()) + "\n" + bytes; }
     void Expect(const std::array<TCharCell, ConsoleCellCount>& cells)
     {
@@ -133,12 +136,18 @@ TEST(Console, EachFlushIsOneWriteAndAnUnchangedFrameOnlySavesAndRestoresTheCurso
     f.Sent();
     f.Console.Flush();
     EXPECT_EQ(f.Terminal->Writes, writes + 1);
-    EXPECT_EQ(f.Sent(), "\x1b" "7" "\x1b" "8");
+    EXPECT_EQ(f.Sent(), "\x1b"
+                        "7"
+                        "\x1b"
+                        "8");
 
     // The attribute's high byte does not show, so changing it sends nothing either.
     f.Console.Cells[5].Attr |= 0x8000;
     f.Console.Flush();
-    EXPECT_EQ(f.Sent(), "\x1b" "7" "\x1b" "8");
+    EXPECT_EQ(f.Sent(), "\x1b"
+                        "7"
+                        "\x1b"
+                        "8");
 }
 
 TEST(Console, TitleIsSentOnlyWhenItChangesAndCannotCarryControlCharacters)

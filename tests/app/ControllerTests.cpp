@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PhysicsStage.h"
 #include "app/Consoles.h"
 #include "app/Globals.h"
 #include "app/Main.h"
@@ -14,7 +15,6 @@
 #include "scripts/DemoParts.h"
 #include "surfaces/AsciiDraw.h"
 #include "surfaces/SystemSurfaces.h"
-#include "PhysicsStage.h"
 
 namespace {
 
@@ -23,7 +23,9 @@ constexpr TPixel ProbeColour = 0xFF20C040;
 class TProbe : public TDemoScript {
 public:
     TProbe(TScriptObject* owner, std::string name, std::vector<std::string>& log)
-        : TDemoScript(owner), Name(std::move(name)), Log(log) {}
+        : TDemoScript(owner), Name(std::move(name)), Log(log)
+    {
+    }
     void PrepareScene() override { Log.push_back(Name + " prepare"); }
     void Process() override { Log.push_back(Name + " tick"); }
     void Render() override
@@ -101,8 +103,7 @@ TEST_F(TShowFixture, EachFrameDrawsAndShowsThenRunsItsTicks)
     Frame(25);  // the first frame runs no tick: its time was not yet handed on
     Frame(25);  // 1.5 ticks: one now, the half carried
     Frame(25);  // 2 ticks
-    EXPECT_EQ(Log, (std::vector<std::string>{"on prepare", "on render",
-                                             "on prepare", "on render", "on tick",
+    EXPECT_EQ(Log, (std::vector<std::string>{"on prepare", "on render", "on prepare", "on render", "on tick",
                                              "on prepare", "on render", "on tick", "on tick"}));
 
     // The picture went from the render surface through the converter to the terminal.

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "PhysicsStage.h"
+#include "TestPaths.h"
 #include "app/Globals.h"
 #include "app/Main.h"
 #include "audio/Dynamic_Bass.h"
@@ -18,8 +20,6 @@
 #include "scene/FluxMeshes.h"
 #include "scene/FluxMeshes4.h"
 #include "surfaces/AsciiDraw.h"
-#include "PhysicsStage.h"
-#include "TestPaths.h"
 
 namespace {
 
@@ -71,9 +71,9 @@ TEST_F(TLoading, LookupTableLoadsOnlyWhenTheRecordIsWhole)
 
     WriteArchiveFile(Path, {Record("asciilookup.data", {table.begin(), table.end() - 1})});
     EXPECT_FALSE(Controller.LoadAsciiTable());
-    EXPECT_TRUE(std::equal(saved.begin(), saved.end(), AsciiTable.begin(), [](const TAsciiEntry& a, const TAsciiEntry& b) {
-        return std::memcmp(&a, &b, sizeof a) == 0;
-    }));
+    EXPECT_TRUE(std::equal(
+        saved.begin(), saved.end(), AsciiTable.begin(),
+        [](const TAsciiEntry& a, const TAsciiEntry& b) { return std::memcmp(&a, &b, sizeof a) == 0; }));
 
     WriteArchiveFile(Path, {Record("ASCIILookup.data", table)});  // keys match ignoring case
     EXPECT_TRUE(Controller.LoadAsciiTable());
@@ -94,10 +94,7 @@ TEST_F(TLoading, MeshesLoadIntoNewSlotsAndFailuresAddNothing)
 }
 
 // ShowError waits for Enter on standard input: give it an input that has ended.
-static void EndStandardInput()
-{
-    ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
-}
+static void EndStandardInput() { ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr); }
 
 // The music's failures each show their own message and end start-up.
 TEST_F(TLoading, MusicFailuresShowTheirMessages)

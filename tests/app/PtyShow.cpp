@@ -18,7 +18,8 @@ using TClockType = std::chrono::steady_clock;
 
 int Remaining(TClockType::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClockType::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClockType::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -112,7 +113,8 @@ bool TPtyShow::Running()
     if (Child <= 0)
         return false;
     siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(Child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    return waitid(P_PID, static_cast<id_t>(Child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
 bool TPtyShow::WaitExit(int milliseconds, int& status)
@@ -143,7 +145,8 @@ std::string TPtyShow::Screen() const
 {
     const std::string path = TempFile("pty-output." + std::to_string(getpid()));
     std::ofstream(path, std::ios::binary) << Output;
-    std::string screen = PyteCheck("screen " + std::to_string(Columns) + " " + std::to_string(Rows) + " " + path);
+    std::string screen =
+        PyteCheck("screen " + std::to_string(Columns) + " " + std::to_string(Rows) + " " + path);
     std::remove(path.c_str());
     return screen;
 }

@@ -6,8 +6,8 @@
 
 #include <string>
 #include <sys/types.h>
-#include <vector>
 #include <termios.h>
+#include <vector>
 
 class TPtyShow {
 public:
@@ -49,7 +49,7 @@ private:
 struct TDetachedRun {
     bool Finished = false;  // ended within the time
     int Status = 0;
-    std::string Output;     // standard output and standard error
+    std::string Output;  // standard output and standard error
 };
 
 // Runs the program with no controlling terminal and standard input a pipe that stays open and

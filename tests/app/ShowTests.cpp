@@ -67,11 +67,10 @@ TEST(Show, WithoutArchiveReportsTheLookupTableAndWaitsForEnter)
 
     // The picture covered the notice; the messages stand below where it was printed.
     const std::string screen = show.Screen();
-    EXPECT_EQ(screen.substr(0, screen.find("\n\n\n\n")),
-              "Tarvo! by Ostrel Vessa\n"
-              "\n"
-              "Failed to load ASCII conversion tables.\n"
-              "Press return key to exit.");
+    EXPECT_EQ(screen.substr(0, screen.find("\n\n\n\n")), "Tarvo! by Ostrel Vessa\n"
+                                                         "\n"
+                                                         "Failed to load ASCII conversion tables.\n"
+                                                         "Press return key to exit.");
 }
 
 TEST(Show, CtrlCTerminationAndHangUpEndTheWaitAndRestoreTheTerminal)

@@ -123,8 +123,8 @@ TEST(EmuTimer, ShortFramesSleepUpToTheCeilingRoundedToNearest)
 {
     TCounted t;
     t.Timer.SetMaxFPS(100);  // 10 ms
-    t.Frame(3.4);  // sleeps 6.6 -> 7
-    t.Frame(2.5);  // with the 7 ms slept, 9.5: sleeps 0.5 -> 0 (ties to even), which only yields
+    t.Frame(3.4);            // sleeps 6.6 -> 7
+    t.Frame(2.5);            // with the 7 ms slept, 9.5: sleeps 0.5 -> 0 (ties to even), which only yields
     EXPECT_DOUBLE_EQ(t.Timer.Latency, 9.5);
     t.Frame(10.0);  // not shorter: no sleep at all
     EXPECT_EQ(t.Clock.Sleeps, (std::vector<uint32_t>{7, 0}));

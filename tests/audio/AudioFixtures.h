@@ -64,8 +64,8 @@ inline void LogRow(HSYNC, DWORD, DWORD data, void* user)
 inline void LogInstrument(HSYNC, DWORD, DWORD data, void* user)
 {
     auto* tap = static_cast<TInstrumentTap*>(user);
-    tap->Log->Lines.push_back("I " + std::to_string(tap->Instrument) + " " + std::to_string(tap->Log->Order) + " " +
-                              std::to_string(tap->Log->Row) + " " + std::to_string(data >> 16));
+    tap->Log->Lines.push_back("I " + std::to_string(tap->Instrument) + " " + std::to_string(tap->Log->Order) +
+                              " " + std::to_string(tap->Log->Row) + " " + std::to_string(data >> 16));
 }
 
 // Registers the row log and taps on instruments 11 and 12, as the show's parts register them.

@@ -49,8 +49,10 @@ protected:
 
 TEST(MusicPositionMapping, OrderPlusRowOverSixtyFour)
 {
-    struct { DWORD Order, Row; float Position; } cases[] = {
-        {3, 32, 3.5f}, {0, 0, 0.0f}, {8, 63, 8.984375f}, {1, 14, 1.21875f}};
+    struct {
+        DWORD Order, Row;
+        float Position;
+    } cases[] = {{3, 32, 3.5f}, {0, 0, 0.0f}, {8, 63, 8.984375f}, {1, 14, 1.21875f}};
     for (const auto& c : cases) {
         MusicSync(0, 0, c.Order | c.Row << 16, nullptr);
         EXPECT_EQ(MusicPosition.load(), c.Position) << c.Order << "/" << c.Row;
@@ -82,7 +84,9 @@ TEST_F(AudioLayer, InitTwiceFailsAndFreeForgetsTheMusics)
 TEST_F(AudioLayer, EveryRowOnceAndInOrderAtAnyTempo)
 {
     // Speed 1 at tempo 255 is the shortest row a module can have (one tick of 432 frames).
-    struct { int Speed, Tempo; } cases[] = {{6, 125}, {1, 255}, {3, 200}, {2, 32}};
+    struct {
+        int Speed, Tempo;
+    } cases[] = {{6, 125}, {1, 255}, {3, 200}, {2, 32}};
     for (const auto& c : cases) {
         BASS_Free();
         ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr));
@@ -105,17 +109,17 @@ TEST_F(AudioLayer, InstrumentEventsFollowTheNotesOfEachRow)
 {
     TItModule m = FixtureModule(2, 16, 4, 6, 125);
     TItPattern& p = m.Patterns[0];
-    PutNote(p, 0, 0, 60, 11);           // a note with instrument 11
-    PutNote(p, 1, 1, 62, 12);           // ... with 12
-    PutNote(p, 2, 0, 64, 0);            // no instrument: the channel's last one, 11
-    PutNote(p, 3, 0, ItNoNote, 12);     // an instrument without a note fires nothing ...
-    PutNote(p, 4, 0, 60, 0);            // ... but is the channel's instrument from now on
-    PutNote(p, 5, 2, ItNoteOff, 11);    // note-off, note-cut and fade are not notes
+    PutNote(p, 0, 0, 60, 11);         // a note with instrument 11
+    PutNote(p, 1, 1, 62, 12);         // ... with 12
+    PutNote(p, 2, 0, 64, 0);          // no instrument: the channel's last one, 11
+    PutNote(p, 3, 0, ItNoNote, 12);   // an instrument without a note fires nothing ...
+    PutNote(p, 4, 0, 60, 0);          // ... but is the channel's instrument from now on
+    PutNote(p, 5, 2, ItNoteOff, 11);  // note-off, note-cut and fade are not notes
     PutNote(p, 5, 3, ItNoteCut, 11);
     PutNote(p, 6, 2, ItNoteFade, 12);
-    PutNote(p, 7, 3, 60, 5);            // another instrument
-    PutNote(p, 8, 2, 119, 11);          // two channels in one row, the highest note
-    PutNote(p, 8, 3, 0, 11);            // ... and the lowest
+    PutNote(p, 7, 3, 60, 5);              // another instrument
+    PutNote(p, 8, 2, 119, 11);            // two channels in one row, the highest note
+    PutNote(p, 8, 3, 0, 11);              // ... and the lowest
     PutNote(m.Patterns[1], 0, 1, 60, 0);  // channel 1 still holds 12 in the next order
 
     const HMUSIC music = Load(m);
@@ -128,8 +132,8 @@ TEST_F(AudioLayer, InstrumentEventsFollowTheNotesOfEachRow)
     for (const auto& line : Log.Lines)
         if (line[0] == 'I')
             instruments.push_back(line);
-    const std::vector<std::string> expected = {
-        "I 11 0 0 0", "I 12 0 1 1", "I 11 0 2 0", "I 12 0 4 0", "I 11 0 8 2", "I 11 0 8 3", "I 12 1 0 1"};
+    const std::vector<std::string> expected = {"I 11 0 0 0", "I 12 0 1 1", "I 11 0 2 0", "I 12 0 4 0",
+                                               "I 11 0 8 2", "I 11 0 8 3", "I 12 1 0 1"};
     EXPECT_EQ(instruments, expected);
     // Each row's instruments come right after the row itself.
     const auto row8 = std::find(Log.Lines.begin(), Log.Lines.end(), "R 0 8");
@@ -347,10 +351,13 @@ TEST(AudioDevice, ProcessExitWhileAMusicRendersFreesNothingUnderTheDeviceThread)
                 std::exit(2);
             static const std::vector<uint8_t> bytes = WriteItModule(FixtureModule(1, 64, 1, 6, 125));
             const HMUSIC music = BASS_MusicLoad(-1, bytes.data(), 0, static_cast<DWORD>(bytes.size()), 0, 0);
-            BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~0ULL, [](HSYNC, DWORD, DWORD, void*) {
-                if (!rendering.exchange(true))
-                    usleep(300000);
-            }, nullptr);
+            BASS_ChannelSetSync(
+                music, BASS_SYNC_MUSICPOS, ~0ULL,
+                [](HSYNC, DWORD, DWORD, void*) {
+                    if (!rendering.exchange(true))
+                        usleep(300000);
+                },
+                nullptr);
             BASS_ChannelPlay(music, 1);
             for (int i = 0; i < 500 && !rendering.load(); ++i)
                 usleep(10000);

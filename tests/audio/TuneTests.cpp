@@ -42,7 +42,8 @@ TEST(Tune, NineOrdersOfSixtyFourRowsAtSpeedSixTempo125)
                     ++jumps;
                     EXPECT_EQ(o, 8);
                     EXPECT_EQ(r, 63);
-                    EXPECT_EQ(m.get_pattern_row_channel_command(p, r, ch, openmpt::module::command_parameter), 0);
+                    EXPECT_EQ(m.get_pattern_row_channel_command(p, r, ch, openmpt::module::command_parameter),
+                              0);
                 }
     }
     EXPECT_EQ(jumps, 1);

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 #include "builder/ArchiveContent.h"
 #include "content/EmuFonts.h"
@@ -47,10 +47,12 @@ protected:
 
 TEST_F(BuiltArchive, HoldsEveryRecordTheShowReadsWithGoodDigests)
 {
-    const char* keys[] = {"asciilookup.data", "tahoma.image", "tahoma.xml", "diskus.image", "diskus.xml",
-                          "benguiat.image", "benguiat.xml", "smaller.image", "smaller.xml", "chaos.image",
-                          "hell.image", "sphere50.mesh", "lightknot100.mesh", "mediumknot100.mesh",
-                          "chamfer1.mesh", "box1.mesh", "wormhole.mesh", "tune.it"};
+    const char* keys[] = {"asciilookup.data",  "tahoma.image",       "tahoma.xml",
+                          "diskus.image",      "diskus.xml",         "benguiat.image",
+                          "benguiat.xml",      "smaller.image",      "smaller.xml",
+                          "chaos.image",       "hell.image",         "sphere50.mesh",
+                          "lightknot100.mesh", "mediumknot100.mesh", "chamfer1.mesh",
+                          "box1.mesh",         "wormhole.mesh",      "tune.it"};
     for (const char* key : keys) {
         std::vector<uint8_t> bytes;
         int32_t size = 0;
@@ -69,7 +71,8 @@ TEST_F(BuiltArchive, HoldsEveryRecordTheShowReadsWithGoodDigests)
 
 TEST_F(BuiltArchive, RebuildGivesTheSameBytes)
 {
-    const std::string again = (std::filesystem::temp_directory_path() / ("tarvo-rebuilt-" + std::to_string(getpid()))).string();
+    const std::string again =
+        (std::filesystem::temp_directory_path() / ("tarvo-rebuilt-" + std::to_string(getpid()))).string();
     const std::string tune = TARVO_BUILT_TUNE;
     const std::string command = std::string(TARVO_BUILT_OUT) + "/tarvo-build " + again +
                                 (std::filesystem::exists(tune) ? " " + tune : std::string());

@@ -109,9 +109,12 @@ TEST(ShowFonts, TitlesFitWhereTheScheduleDrawsThem)
     for (const TFontRole& role : ShowFontRoles())
         ASSERT_TRUE(fonts[role.Name].Load(role)) << role.Name;
     // The titles part's settings: Scale 2 for all, its spacings and space widths.
-    struct TSetting { const char* Font; float Spacing, Space; };
-    for (const TSetting& s : {TSetting{"tahoma", -2, 4}, TSetting{"diskus", 0, 4}, TSetting{"benguiat", -2, 5},
-                              TSetting{"smaller", -2, 4}}) {
+    struct TSetting {
+        const char* Font;
+        float Spacing, Space;
+    };
+    for (const TSetting& s : {TSetting{"tahoma", -2, 4}, TSetting{"diskus", 0, 4},
+                              TSetting{"benguiat", -2, 5}, TSetting{"smaller", -2, 4}}) {
         TTalvexFont& f = *fonts[s.Font].Font;
         f.Scale = 2.0f;
         f.GlyphSpacing = s.Spacing;
@@ -128,12 +131,16 @@ TEST(ShowFonts, TitlesFitWhereTheScheduleDrawsThem)
             }
         return std::make_pair(first, last);
     };
-    struct TTitle { const char* Font; const char* Text; float X, Y; };
+    struct TTitle {
+        const char* Font;
+        const char* Text;
+        float X, Y;
+    };
     const TTitle titles[] = {
-        {"benguiat", "Ostrel", 78, 40}, {"benguiat", "Vessa", 78, 60}, {"tahoma", "presents", 80, 80},
-        {"diskus", "Tarvo!", 80, 50},   {"benguiat", "Break", 80, 30}, {"benguiat", "this", 80, 50},
+        {"benguiat", "Ostrel", 78, 40}, {"benguiat", "Vessa", 78, 60},   {"tahoma", "presents", 80, 80},
+        {"diskus", "Tarvo!", 80, 50},   {"benguiat", "Break", 80, 30},   {"benguiat", "this", 80, 50},
         {"benguiat", "thing!", 80, 70}, {"benguiat", "Credits", 80, 19}, {"tahoma", "Code", 81, 50},
-        {"smaller", "Quillon", 81, 75}, {"tahoma", "Music", 81, 50},   {"smaller", "Dravik", 81, 75},
+        {"smaller", "Quillon", 81, 75}, {"tahoma", "Music", 81, 50},     {"smaller", "Dravik", 81, 75},
     };
     std::map<std::string, std::pair<int32_t, int32_t>> rows;
     for (const TTitle& t : titles) {
@@ -148,7 +155,8 @@ TEST(ShowFonts, TitlesFitWhereTheScheduleDrawsThem)
         rows[t.Text] = ink;
     }
     // Rows stacked 20 pixels apart keep clear of each other.
-    for (auto [upper, lower] : {std::pair{"Ostrel", "Vessa"}, std::pair{"Break", "this"}, std::pair{"this", "thing!"}})
+    for (auto [upper, lower] :
+         {std::pair{"Ostrel", "Vessa"}, std::pair{"Break", "this"}, std::pair{"this", "thing!"}})
         EXPECT_LE(rows[upper].second, rows[lower].first) << upper << " / " << lower;
     // The scrollers' line cells start at y -4 and 74: all their ink is on the screen.
     const TTalvexFont& scroller = *fonts["benguiat"].Font;

@@ -29,7 +29,8 @@ std::vector<int32_t> WeldedIds(const TMeshData& mesh)
     std::map<std::tuple<long, long, long>, int32_t> ids;
     std::vector<int32_t> out;
     for (const TMeshVec& v : mesh.Vertices) {
-        const auto key = std::make_tuple(std::lround(v[0] * 1e4), std::lround(v[1] * 1e4), std::lround(v[2] * 1e4));
+        const auto key =
+            std::make_tuple(std::lround(v[0] * 1e4), std::lround(v[1] * 1e4), std::lround(v[2] * 1e4));
         out.push_back(ids.emplace(key, static_cast<int32_t>(ids.size())).first->second);
     }
     return out;
@@ -167,8 +168,7 @@ TEST_P(ShowMesh, LoadsAndShowsItsLitSideThroughTheScene)
     EXPECT_GT(brightness / drawn, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, ShowMesh, ::testing::Range<size_t>(0, 6),
-                         [](const auto& info) {
-                             std::string key = ShowMeshes()[info.param].Key;
-                             return key.substr(0, key.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(All, ShowMesh, ::testing::Range<size_t>(0, 6), [](const auto& info) {
+    std::string key = ShowMeshes()[info.param].Key;
+    return key.substr(0, key.find('.'));
+});

@@ -80,7 +80,4 @@ TEST(AsciiTable, ShowsEveryColourWithinTheMeasuredBounds)
     EXPECT_GT(wrong.MeanDeltaE, 2.0 * q.MeanDeltaE);
 }
 
-TEST(AsciiTable, SameBytesForAnySplitOfTheWork)
-{
-    EXPECT_TRUE(BuildAsciiTable(3) == Table());
-}
+TEST(AsciiTable, SameBytesForAnySplitOfTheWork) { EXPECT_TRUE(BuildAsciiTable(3) == Table()); }

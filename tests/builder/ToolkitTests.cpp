@@ -10,14 +10,18 @@
 
 TEST(CellModel, ShadesMixInLinearLightAtQuarterSteps)
 {
-    struct Case { uint8_t Char; uint16_t Attr; uint32_t Rgb; };
+    struct Case {
+        uint8_t Char;
+        uint16_t Attr;
+        uint32_t Rgb;
+    };
     const Case cases[] = {
-        {32, 0x00, 0x000000},  {32, 0xF0, 0xFFFFFF},  {219, 0x0C, 0xFF0000},
-        {176, 0x0F, 0x898989},  // a quarter of white's light reads as 137
-        {177, 0x0F, 0xBCBCBC},  // half as 188
-        {178, 0x0F, 0xE1E1E1},  // three quarters as 225
-        {177, 0x1E, 0xBCBC5C},  // yellow over dark blue: blue is half of 128's light
-        {178, 0x87, 0xB3B3B3},  // light grey over dark grey
+        {32, 0x00, 0x000000},  {32, 0xF0, 0xFFFFFF},
+        {219, 0x0C, 0xFF0000}, {176, 0x0F, 0x898989},  // a quarter of white's light reads as 137
+        {177, 0x0F, 0xBCBCBC},                         // half as 188
+        {178, 0x0F, 0xE1E1E1},                         // three quarters as 225
+        {177, 0x1E, 0xBCBC5C},                         // yellow over dark blue: blue is half of 128's light
+        {178, 0x87, 0xB3B3B3},                         // light grey over dark grey
     };
     for (const Case& c : cases)
         EXPECT_EQ(CellColor(c.Char, c.Attr), c.Rgb) << int(c.Char) << " " << c.Attr;

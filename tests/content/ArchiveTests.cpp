@@ -19,10 +19,7 @@ TPackEntry Entry(const std::string& key, const std::string& text)
     return e;
 }
 
-std::string Text(const std::vector<uint8_t>& data)
-{
-    return {data.begin(), data.end()};
-}
+std::string Text(const std::vector<uint8_t>& data) { return {data.begin(), data.end()}; }
 
 class Archive : public ::testing::Test {
 protected:
@@ -141,7 +138,7 @@ TEST_F(Archive, KeysFoldAsciiCaseOnlyAndTheFirstOfEqualKeysWins)
     EXPECT_EQ(Db.IndexOf("TAHOMA.image"), 0);
     EXPECT_EQ(Db.IndexOf(" tahoma.image"), -1);
     EXPECT_EQ(Db.IndexOf("tahoma.image "), -1);
-    EXPECT_EQ(Db.IndexOf("\xE4.xml"), -1); // only A-Z fold
+    EXPECT_EQ(Db.IndexOf("\xE4.xml"), -1);  // only A-Z fold
     EXPECT_EQ(Read("tahoma.IMAGE"), "first");
 }
 
@@ -325,4 +322,4 @@ TEST_F(Archive, ReadTableFromAStream)
     EXPECT_FALSE(Db.ReadHeader(nullptr));
 }
 
-} // namespace
+}  // namespace

@@ -43,10 +43,10 @@ TEST(Auth, FirstAcceptingHandlerWinsAndIsTheOneAskedToWithdraw)
     EXPECT_FALSE(auth.Authorized);
     EXPECT_EQ(auth.AuthIndex, -1);
     EXPECT_EQ(auth.Archive, nullptr);
-    EXPECT_EQ(auth.Sender, &sender); // the sender is kept
+    EXPECT_EQ(auth.Sender, &sender);  // the sender is kept
 
     log.Calls.clear();
-    auth.Unauthorize(); // nothing authorized: no handler is called
+    auth.Unauthorize();  // nothing authorized: no handler is called
     EXPECT_EQ(log.Calls, "");
 }
 
@@ -80,7 +80,7 @@ TEST(Auth, UnregisteringKeepsTheAuthorizingIndexRight)
     EXPECT_EQ(log.Calls, "b:1 ");
 
     auth.Authorize(nullptr, &archive);
-    auth.UnregisterHandler(b); // the authorizing one goes: it is not asked to withdraw
+    auth.UnregisterHandler(b);  // the authorizing one goes: it is not asked to withdraw
     auth.UnregisterHandler(12345);
     log.Calls.clear();
     auth.Unauthorize();
@@ -88,4 +88,4 @@ TEST(Auth, UnregisteringKeepsTheAuthorizingIndexRight)
     EXPECT_FALSE(auth.Authorized);
 }
 
-} // namespace
+}  // namespace

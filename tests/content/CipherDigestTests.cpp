@@ -84,7 +84,8 @@ std::vector<uint8_t> DecipherByRule(const std::vector<uint8_t>& c)
         std::copy(&c[8 * b], &c[8 * b] + 8, chain.begin());
     }
     if (c.size() % 8) {
-        const TXteaBlock pad = c.size() < 8 ? Encipher(Encipher(BufferIV.data()).data()) : Encipher(chain.data());
+        const TXteaBlock pad =
+            c.size() < 8 ? Encipher(Encipher(BufferIV.data()).data()) : Encipher(chain.data());
         for (size_t k = 0; k < c.size() % 8; ++k)
             p[8 * blocks + k] = c[8 * blocks + k] ^ pad[k];
     }
@@ -152,7 +153,8 @@ TEST(MD5, RfcTestSuite)
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "d174ab98d277d9f5a5611c2c9f419d9f"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
@@ -213,4 +215,4 @@ TEST(Inflate, ErrorsCarryZlibCodeAndText)
     }
 }
 
-} // namespace
+}  // namespace

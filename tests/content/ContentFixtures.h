@@ -29,10 +29,7 @@ public:
     std::string Path;
 };
 
-inline std::vector<uint8_t> Bytes(const std::string& text)
-{
-    return {text.begin(), text.end()};
-}
+inline std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& data)
 {

@@ -70,7 +70,7 @@ TEST(XMLNode, NamesFoldFieldNamesKeepCaseAndLookupsAreExact)
     ASSERT_TRUE(e->MoveNext());
     EXPECT_EQ(e->Current(), b);
     EXPECT_FALSE(e->MoveNext());
-    EXPECT_EQ(e->Current(), b); // the index stays on the last child
+    EXPECT_EQ(e->Current(), b);  // the index stays on the last child
 }
 
 TEST(XMLLoad, DocumentsBecomeTrees)
@@ -88,7 +88,8 @@ TEST(XMLLoad, DocumentsBecomeTrees)
         {"only the first element counts", "<a/><b/>", "a"},
         {"entities expanded, whitespace kept", "<a v=\"&lt;&amp;&#65; x  y\"/>", "a[v=<&A x  y]"},
         {"a mismatched end tag ends the document there", "<a><b></c><d/></a>", "a(b)"},
-        {"cut off part-way: the tree read so far", "<font><char a=\"1\"/><char b=\"2\"/><group>", "font(char[a=1] char[b=2] group)"},
+        {"cut off part-way: the tree read so far", "<font><char a=\"1\"/><char b=\"2\"/><group>",
+         "font(char[a=1] char[b=2] group)"},
     };
     for (const auto& c : cases) {
         auto root = FromText(c.Text);
@@ -170,14 +171,34 @@ TEST(Links, PathAndKeyParts)
 TEST(Links, ParseIntDef)
 {
     const std::pair<const char*, int32_t> cases[] = {
-        {"42", 42},        {"  42", 42},        {"-17", -17},           {"+5", 5},
-        {"$1F", 31},       {"-$10", -16},       {"x10", 16},            {"X10", 16},
-        {"0x7fffffff", 0x7FFFFFFF},             {"$FFFFFFFF", -1},      {"2147483647", 2147483647},
-        {"-2147483648", INT32_MIN},             {"0", 0},               {"007", 7},
-        {"", -99},         {" ", -99},          {"-", -99},             {"$", -99},
-        {"12px", -99},     {"12 ", -99},        {"1 2", -99},           {"2147483648", -99},
-        {"-2147483649", -99}, {"$100000000", -99}, {"--1", -99},        {"\t1", -99},
-        {"$G", -99},       {"1e3", -99},
+        {"42", 42},
+        {"  42", 42},
+        {"-17", -17},
+        {"+5", 5},
+        {"$1F", 31},
+        {"-$10", -16},
+        {"x10", 16},
+        {"X10", 16},
+        {"0x7fffffff", 0x7FFFFFFF},
+        {"$FFFFFFFF", -1},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"0", 0},
+        {"007", 7},
+        {"", -99},
+        {" ", -99},
+        {"-", -99},
+        {"$", -99},
+        {"12px", -99},
+        {"12 ", -99},
+        {"1 2", -99},
+        {"2147483648", -99},
+        {"-2147483649", -99},
+        {"$100000000", -99},
+        {"--1", -99},
+        {"\t1", -99},
+        {"$G", -99},
+        {"1e3", -99},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(ParseIntDef(text, -99), value) << '"' << text << '"';
@@ -207,7 +228,7 @@ TEST_F(ArchiveLinks, LoadsRecordsThroughLinksAndTheKeyProvider)
     TPackEntry secret{"secret.xml", Bytes("<Font Height=\"22\"/>"), 0, 0.0, key, {1, 1, 2, 3, 5, 8, 13, 21}};
     WriteArchiveFile(Path, {plain, secret});
 
-    AuthProvider = nullptr; // no provider: plain records still load
+    AuthProvider = nullptr;  // no provider: plain records still load
     auto root = LoadXMLFromLink(" /" + Name + " | TAHOMA.xml ");
     ASSERT_TRUE(root);
     EXPECT_EQ(ParseIntDef(root->FieldValue("Height"), 0), 11);
@@ -251,4 +272,4 @@ TEST_F(ArchiveLinks, PlainFileLinkUnderTheProgramDirectory)
     EXPECT_EQ(Shape(*root), "glyphs[count=3]");
 }
 
-} // namespace
+}  // namespace

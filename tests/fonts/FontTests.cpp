@@ -27,9 +27,14 @@ std::unique_ptr<TXMLNode> Descriptor(int32_t height, const std::vector<TItem>& i
     root->AddField("height", std::to_string(height));
     for (const TItem& i : items) {
         TXMLNode* n = root->AddChild("item");
-        const std::pair<const char*, int32_t> fields[] = {{"ascii", i.Ascii}, {"top", i.Top}, {"x", i.X},
-                                                          {"y", i.Y}, {"width", i.Width}, {"height", i.Height},
-                                                          {"leading", i.Leading}, {"trailing", i.Trailing}};
+        const std::pair<const char*, int32_t> fields[] = {{"ascii", i.Ascii},
+                                                          {"top", i.Top},
+                                                          {"x", i.X},
+                                                          {"y", i.Y},
+                                                          {"width", i.Width},
+                                                          {"height", i.Height},
+                                                          {"leading", i.Leading},
+                                                          {"trailing", i.Trailing}};
         for (const auto& [name, value] : fields)
             n->AddField(name, std::to_string(value));
     }
@@ -75,15 +80,17 @@ protected:
         TCornerColors Colors;
     };
     // The glyphs a text would draw, in order.
-    std::vector<TDrawn> Layout(TPoint2 at, std::string_view text, float alpha = 1.0f, TColorPair colours = Pair)
+    std::vector<TDrawn> Layout(TPoint2 at, std::string_view text, float alpha = 1.0f,
+                               TColorPair colours = Pair)
     {
         std::vector<TDrawn> drawn;
-        Font->TextOutEffect(at, text, colours, alpha,
-                            [](TTalvexFont&, TSystemSurface&, const TRect& src, const TRect& dest,
-                               const TCornerColors& c, void* user) {
-                                static_cast<std::vector<TDrawn>*>(user)->push_back({src, dest, c});
-                            },
-                            &drawn);
+        Font->TextOutEffect(
+            at, text, colours, alpha,
+            [](TTalvexFont&, TSystemSurface&, const TRect& src, const TRect& dest, const TCornerColors& c,
+               void* user) {
+                static_cast<std::vector<TDrawn>*>(user)->push_back({src, dest, c});
+            },
+            &drawn);
         EXPECT_TRUE(Font->ColorStack.empty());
         return drawn;
     }
@@ -294,10 +301,12 @@ TEST_F(FontFileTest, LoadFontReadsTheDescriptorAndDropsGlyphsOutsideTheImage)
 
 TEST_F(FontFileTest, LoadFontFailsWithoutImageDescriptorOrCellHeight)
 {
-    const std::string good = Write(R"(<font width="8" height="12"><item ascii="65" width="1" height="1"/></font>)");
+    const std::string good =
+        Write(R"(<font width="8" height="12"><item ascii="65" width="1" height="1"/></font>)");
     EXPECT_EQ(FontList.LoadFont(good, "missing.image"), -1);
     EXPECT_EQ(FontList.LoadFont("no-such-descriptor.xml", "tiny.image"), -1);
-    for (const char* root : {R"(<font width="8" height="0"/>)", R"(<font width="8" height="-3"/>)", R"(<font width="8"/>)"}) {
+    for (const char* root :
+         {R"(<font width="8" height="0"/>)", R"(<font width="8" height="-3"/>)", R"(<font width="8"/>)"}) {
         const std::string link = Write(root);
         EXPECT_EQ(FontList.LoadFont(link, "tiny.image"), -1) << root;
     }

@@ -31,12 +31,14 @@ TEST(Colors, ModulateAlphaScalesOnlyAlpha)
         EXPECT_EQ(ModulateAlpha(c, 0), c & 0x00FFFFFFu);
         const auto alpha = static_cast<uint8_t>(random());
         // An opaque colour takes the given alpha exactly.
-        EXPECT_EQ(ModulateAlpha(c | 0xFF000000u, alpha), (c & 0x00FFFFFFu) | static_cast<uint32_t>(alpha) << 24);
+        EXPECT_EQ(ModulateAlpha(c | 0xFF000000u, alpha), (c & 0x00FFFFFFu) | static_cast<uint32_t>(alpha)
+                                                                                 << 24);
     }
     EXPECT_EQ(ModulateAlpha(0xFFFFFFFFu, 128), 0x80FFFFFFu);
     // 128 * 257 * (64 * 257 + 1) >> 16 = 8256, then >> 8 = 32.
     EXPECT_EQ(ModulateAlpha(0x80123456u, 64), 0x20123456u);
-    const TCornerColors corners = ColorsWithAlpha(0xFF000000u, 0xFF111111u, 0xFF222222u, 0xFF333333u, 1, 2, 3, 4);
+    const TCornerColors corners =
+        ColorsWithAlpha(0xFF000000u, 0xFF111111u, 0xFF222222u, 0xFF333333u, 1, 2, 3, 4);
     EXPECT_EQ(corners[0], 0x01000000u);
     EXPECT_EQ(corners[3], 0x04333333u);
 }
@@ -48,8 +50,8 @@ TEST(Colors, WideLerpRoundsTiesToEven)
         float t;
         int32_t expected;
     } cases[] = {
-        {0, 1, 0.5f, 0}, {0, 3, 0.5f, 2}, {1, 2, 0.5f, 2}, {2, 3, 0.5f, 2},
-        {10, 0, 0.25f, 8},  // 7.5 goes to 8
+        {0, 1, 0.5f, 0},         {0, 3, 0.5f, 2},         {1, 2, 0.5f, 2},
+        {2, 3, 0.5f, 2},         {10, 0, 0.25f, 8},  // 7.5 goes to 8
         {65535, 0, 0.5f, 32768}, {0, 65535, 1.0f, 65535}, {100, 200, 0.0f, 100},
     };
     for (const auto& c : cases) {
@@ -96,7 +98,7 @@ TEST(Scalars, IntegerAndFixedPointEdges)
     EXPECT_EQ(FixDiv8(-3, 512), -1);  // truncated toward zero, not floored
     EXPECT_EQ(FixMul8(-1, 1), -1);    // an arithmetic shift floors
     EXPECT_EQ(FixMul8(65535, 65536), 65535 * 256);
-    EXPECT_EQ(FixMul16(65535, 65536), 65535);  // needs the 64-bit product
+    EXPECT_EQ(FixMul16(65535, 65536), 65535);        // needs the 64-bit product
     EXPECT_EQ(FixMul16(0x40000000, 0x40000000), 0);  // bits 16 … 47 of 2^60
     EXPECT_FLOAT_EQ(Lerp(1, 3, 0.25f), 1.5f);
     EXPECT_EQ(Lerp(0, 1, 1), 1);

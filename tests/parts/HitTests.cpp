@@ -2,8 +2,8 @@
 // the music plays on while the program shuts its parts down.
 #include <gtest/gtest.h>
 
-#include "parts/PartCyborg.h"
 #include "ShowFixture.h"
+#include "parts/PartCyborg.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ struct Hits : TShowFixture {
         TMemoryStream tune;
         ASSERT_TRUE(archive.ReadStream("tune.it", tune));
         ASSERT_NE(BASS_Init(0, 44100, 0, nullptr, nullptr), 0);
-        MusicHandle = BASS_MusicLoad(-1, tune.Memory(), 0, static_cast<DWORD>(tune.Size()), BASS_MUSIC_RAMPS, 0);
+        MusicHandle =
+            BASS_MusicLoad(-1, tune.Memory(), 0, static_cast<DWORD>(tune.Size()), BASS_MUSIC_RAMPS, 0);
         ASSERT_NE(MusicHandle, 0u);
         ASSERT_NE(BASS_ChannelPlay(MusicHandle, -1), 0);
     }
@@ -27,7 +28,10 @@ struct Hits : TShowFixture {
         MusicHandle = 0;
         TShowFixture::TearDown();
     }
-    static void PlaySeconds(double seconds) { RenderMusic(MusicHandle, nullptr, static_cast<DWORD>(seconds * 44100)); }
+    static void PlaySeconds(double seconds)
+    {
+        RenderMusic(MusicHandle, nullptr, static_cast<DWORD>(seconds * 44100));
+    }
 };
 
 TEST_F(Hits, TheTuneSetsOffThePulseAndAFreedPartIsNotCalledAgain)

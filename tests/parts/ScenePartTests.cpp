@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ShowFixture.h"
 #include "math/FluxMatrix.h"
 #include "parts/PartCyborg.h"
 #include "parts/PartCyborg2.h"
@@ -7,7 +8,6 @@
 #include "parts/PartMainstream.h"
 #include "parts/PartTower.h"
 #include "scene/FluxScene.h"
-#include "ShowFixture.h"
 
 namespace {
 
@@ -128,7 +128,8 @@ TEST_F(Elastic, LightsFadeInOverElevenTicksAndOutWithinEight)
     EXPECT_EQ(part->Fade, 240);
     Tick();
     EXPECT_EQ(part->Fade, 255);
-    EXPECT_EQ(part->Scene->Lights.Items(0).Diffuse, WideToColor(WideLerpFixed(ColorToWide(0), ColorToWide(0x00FF0000), 255)));
+    EXPECT_EQ(part->Scene->Lights.Items(0).Diffuse,
+              WideToColor(WideLerpFixed(ColorToWide(0), ColorToWide(0x00FF0000), 255)));
     part->RenderTree();
     EXPECT_GT(CountPixels(Lit), 300);
 
@@ -177,7 +178,7 @@ TEST_F(Mainstream, CameraCutsEveryQuarterOrderAndPullsBackInTheSecond)
         float position;
         TVector3 eye;
     } cases[] = {
-        {5.0f, {0, 0, -200}},     {5.25f, {0, -200, 0}}, {5.5f, {200, 0, 0}},
+        {5.0f, {0, 0, -200}},      {5.25f, {0, -200, 0}},         {5.5f, {200, 0, 0}},
         {5.75f, {125, -125, 125}}, {5.984375f, {125, -125, 125}},
     };
     for (const auto& c : cases) {

@@ -14,18 +14,18 @@ using Matrix = std::array<float, 16>;
 int CallbackCalls = 0;
 
 // Gravity for a unit mass, as the show's own callback adds it.
-void UnitGravity(PNewtonBody body) {
+void UnitGravity(PNewtonBody body)
+{
     ++CallbackCalls;
     const float force[3] = {0, -9.8f, 0};
     NewtonBodyAddForce(body, force);
 }
 
-Matrix Translation(float x, float y, float z) {
-    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
-}
+Matrix Translation(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
 
 // Row-vector rotation about z: row 0 is where the body's own x axis points.
-Matrix RotationZ(float angle, float x, float y, float z) {
+Matrix RotationZ(float angle, float x, float y, float z)
+{
     const float c = std::cos(angle), s = std::sin(angle);
     return {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, x, y, z, 1};
 }
@@ -35,7 +35,8 @@ protected:
     void SetUp() override { NewWorld(); }
     void TearDown() override { NewtonDestroy(World); }
 
-    void NewWorld() {
+    void NewWorld()
+    {
         NewtonDestroy(World);
         CallbackCalls = 0;
         World = NewtonCreate();
@@ -44,28 +45,31 @@ protected:
         NewtonSetPlatformArchitecture(World, 2);
     }
 
-    PNewtonBody Box(float dx, float dy, float dz, const Matrix& pose, float mass = 0) {
+    PNewtonBody Box(float dx, float dy, float dz, const Matrix& pose, float mass = 0)
+    {
         PNewtonCollision shape = NewtonCreateBox(World, dx, dy, dz);
         PNewtonBody body = NewtonCreateBody(World, shape);
         NewtonReleaseCollision(World, shape);
         NewtonBodySetForceAndTorqueCallback(body, UnitGravity);
         NewtonBodySetMatrix(body, pose.data());
         if (mass > 0)
-            NewtonBodySetMassMatrix(body, mass, mass * (dy * dy + dz * dz) / 12, mass * (dx * dx + dz * dz) / 12,
-                                    mass * (dx * dx + dy * dy) / 12);
+            NewtonBodySetMassMatrix(body, mass, mass * (dy * dy + dz * dz) / 12,
+                                    mass * (dx * dx + dz * dz) / 12, mass * (dx * dx + dy * dy) / 12);
         return body;
     }
 
     // The show's floor: its top face at y = -0.5.
     PNewtonBody Floor() { return Box(400, 1, 400, Translation(0, -1, 0)); }
 
-    static Matrix Pose(PNewtonBody body) {
+    static Matrix Pose(PNewtonBody body)
+    {
         Matrix m;
         NewtonBodyGetMatrix(body, m.data());
         return m;
     }
 
-    void Run(float seconds, float frame) {
+    void Run(float seconds, float frame)
+    {
         for (float t = 0; t < seconds - 1e-6f; t += frame)
             NewtonUpdate(World, frame);
     }
@@ -73,7 +77,8 @@ protected:
     PNewtonWorld World = nullptr;
 };
 
-TEST_F(NewtonImportTest, NewBodyIsStaticAtIdentityUntilItGetsAMass) {
+TEST_F(NewtonImportTest, NewBodyIsStaticAtIdentityUntilItGetsAMass)
+{
     PNewtonCollision shape = NewtonCreateBox(World, 2, 2, 2);
     PNewtonBody body = NewtonCreateBody(World, shape);
     NewtonReleaseCollision(World, shape);
@@ -93,7 +98,8 @@ TEST_F(NewtonImportTest, NewBodyIsStaticAtIdentityUntilItGetsAMass) {
 
 // Gravity added by the callback every internal tick gives the same fall whatever the frame
 // pattern; forces left over from earlier ticks of the same update would pile up.
-TEST_F(NewtonImportTest, FreeFallIsTheSameForEveryFramePattern) {
+TEST_F(NewtonImportTest, FreeFallIsTheSameForEveryFramePattern)
+{
     // Semi-implicit steps of h: after N ticks the drawn pose, one tick behind, is at
     // y0 - 9.8 h^2 (N - 1) N / 2; one second is 60 ticks.
     const double h = 1.0 / 60;
@@ -111,14 +117,16 @@ TEST_F(NewtonImportTest, FreeFallIsTheSameForEveryFramePattern) {
     }
 }
 
-TEST_F(NewtonImportTest, LongStallRunsAtMostTenTicks) {
+TEST_F(NewtonImportTest, LongStallRunsAtMostTenTicks)
+{
     PNewtonBody body = Box(2, 2, 2, Translation(0, 50, 0), 1);
     NewtonUpdate(World, 1.5f);
     EXPECT_EQ(CallbackCalls, NewtonMaxTicksPerUpdate);
     EXPECT_LT(Pose(body)[13], 50.0f);
 }
 
-TEST_F(NewtonImportTest, NoTimeChangesNothing) {
+TEST_F(NewtonImportTest, NoTimeChangesNothing)
+{
     Floor();
     PNewtonBody falling = Box(2, 2, 2, RotationZ(0.3f, 0, 10, 0), 1);
     const float spin[3] = {1, 2, 3};
@@ -136,7 +144,8 @@ TEST_F(NewtonImportTest, NoTimeChangesNothing) {
     EXPECT_EQ(CallbackCalls, 0);
 }
 
-TEST_F(NewtonImportTest, MatrixLayoutIsRowMajorWithTranslationInRowThree) {
+TEST_F(NewtonImportTest, MatrixLayoutIsRowMajorWithTranslationInRowThree)
+{
     const Matrix pose = RotationZ(0.7f, 1, 2, 3);
     PNewtonBody body = Box(2, 2, 2, pose);
     const Matrix back = Pose(body);
@@ -154,7 +163,8 @@ TEST_F(NewtonImportTest, MatrixLayoutIsRowMajorWithTranslationInRowThree) {
     EXPECT_LT(m[13], 20.0f) << "falls along y, in element 13";
 }
 
-TEST_F(NewtonImportTest, RotatedBoxRestsOnItsTurnedExtent) {
+TEST_F(NewtonImportTest, RotatedBoxRestsOnItsTurnedExtent)
+{
     Floor();
     // 4 units along its own x, turned upright: its centre comes to rest 2 above the floor's top.
     PNewtonBody post = Box(4, 1, 1, RotationZ(static_cast<float>(M_PI / 2), 0, 3, 0), 1);
@@ -164,7 +174,8 @@ TEST_F(NewtonImportTest, RotatedBoxRestsOnItsTurnedExtent) {
     EXPECT_NEAR(Pose(cube)[13], 0.5f, 0.02f);
 }
 
-TEST_F(NewtonImportTest, DestroyedBodyWakesWhatRestedOnIt) {
+TEST_F(NewtonImportTest, DestroyedBodyWakesWhatRestedOnIt)
+{
     Floor();
     PNewtonBody shelf = Box(4, 1, 4, Translation(0, 5, 0));
     PNewtonBody onShelf = Box(2, 2, 2, Translation(0, 6.5f, 0), 1);
@@ -179,7 +190,8 @@ TEST_F(NewtonImportTest, DestroyedBodyWakesWhatRestedOnIt) {
     EXPECT_NEAR(Pose(onShelf)[13], 0.5f, 0.02f);
 }
 
-TEST_F(NewtonImportTest, UserDataAndSharedShapesOutliveTheirFirstUser) {
+TEST_F(NewtonImportTest, UserDataAndSharedShapesOutliveTheirFirstUser)
+{
     PNewtonCollision shape = NewtonCreateBox(World, 2, 2, 2);
     PNewtonBody a = NewtonCreateBody(World, shape);
     PNewtonBody b = NewtonCreateBody(World, shape);

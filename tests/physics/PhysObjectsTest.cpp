@@ -10,7 +10,8 @@ namespace {
 class DemoBoxTest : public ShowFixture {
 protected:
     // Half the widest x extent of what the box put into the scene, or -1 when it drew nothing.
-    float DrawnHalfWidth() {
+    float DrawnHalfWidth()
+    {
         PhysicsScene->Clear();
         NewtonObjects->RenderAll();
         if (PhysicsScene->VertexCount == 0)
@@ -24,7 +25,8 @@ protected:
 
 // A box made after its death time grows and shrinks at once, 16 levels a tick, and is freed at
 // the end of the 16th tick's update, before anything could draw it again.
-TEST_F(DemoBoxTest, BoxPastItsDeathTimeGrowsAndShrinksAtOnceAndIsFreedAfter16Ticks) {
+TEST_F(DemoBoxTest, BoxPastItsDeathTimeGrowsAndShrinksAtOnceAndIsFreedAfter16Ticks)
+{
     MusicPosition.store(4.96f);
     TDemoBox* box = NewtonObjects->Create<TDemoBox>(Vector3(2, 2, 2));
     box->DeathTime = 4.95f;
@@ -44,7 +46,8 @@ TEST_F(DemoBoxTest, BoxPastItsDeathTimeGrowsAndShrinksAtOnceAndIsFreedAfter16Tic
     EXPECT_EQ(DrawnHalfWidth(), -1) << "the floor is never drawn";
 }
 
-TEST_F(DemoBoxTest, BoxGrowsInThenLivesUntilTheMusicReachesItsDeathTime) {
+TEST_F(DemoBoxTest, BoxGrowsInThenLivesUntilTheMusicReachesItsDeathTime)
+{
     MusicPosition.store(3.5f);
     TDemoBox* box = NewtonObjects->Create<TDemoBox>(Vector3(2, 2, 2));
     box->DeathTime = 3.95f;
@@ -69,7 +72,8 @@ TEST_F(DemoBoxTest, BoxGrowsInThenLivesUntilTheMusicReachesItsDeathTime) {
     EXPECT_EQ(ObjectCount(), 2) << "the floor and the box without a death time";
 }
 
-TEST_F(DemoBoxTest, BoxesAreDrawnWhereTheirBodiesAre) {
+TEST_F(DemoBoxTest, BoxesAreDrawnWhereTheirBodiesAre)
+{
     TDemoBox* box = NewtonObjects->Create<TDemoBox>(Vector3(2, 2, 2));
     box->SetPosition(Vector3(0, 0.5f, 0));
     NewtonObjects->UpdateAll();

@@ -19,7 +19,8 @@
 
 class ShowFixture : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TMemoryStream record;
         const std::vector<uint8_t> bytes = MakeMeshRecord(MakeChamferBox(0.1));
         record.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -43,7 +44,8 @@ protected:
         floor->Color = 0;
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         OwnObjects.FreeAll();
         DestroyPhysicsWorld();
         Meshes = nullptr;
@@ -58,7 +60,8 @@ protected:
     }
 
     // The controller's per-frame drawing of every box into PhysicsSurface.
-    void RenderPhysics() {
+    void RenderPhysics()
+    {
         PhysicsSurface->Clear(0);
         PhysicsScene->Clear();
         NewtonObjects->RenderAll();
@@ -66,7 +69,8 @@ protected:
         PhysicsScene->Render(*PhysicsSurface);
     }
 
-    int32_t ObjectCount() const {
+    int32_t ObjectCount() const
+    {
         int32_t n = 0;
         for (const TNewtonCustomObject* o = OwnObjects.First; o; o = o->Next)
             ++n;

@@ -14,7 +14,8 @@ public:
     ~TProbeBox() override { ++Freed; }
 
     void Move() override { ++Moves; }
-    void Draw(const TMatrix4& world) override {
+    void Draw(const TMatrix4& world) override
+    {
         Drawn = world;
         ++Draws;
     }
@@ -27,16 +28,19 @@ public:
 
 class PhysicsWorldTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         CreatePhysicsWorld(Vector3(200, 200, 200));
         TProbeBox::Freed = 0;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         Objects.FreeAll();
         DestroyPhysicsWorld();
     }
 
-    TProbeBox* Box(TVector3 position, float mass = 0) {
+    TProbeBox* Box(TVector3 position, float mass = 0)
+    {
         TProbeBox* box = Objects.Create<TProbeBox>(Vector3(2, 2, 2));
         box->SetPosition(position);
         if (mass > 0)
@@ -44,7 +48,8 @@ protected:
         return box;
     }
 
-    std::vector<int32_t> Listed() const {
+    std::vector<int32_t> Listed() const
+    {
         std::vector<int32_t> ids;
         for (const TNewtonCustomObject* o = Objects.First; o; o = o->Next) {
             if (o->Next) {
@@ -58,15 +63,16 @@ protected:
     TNewtonObjects Objects;
 };
 
-TEST_F(PhysicsWorldTest, FindByIdFindsExactlyTheLivingAfterInsertionsAndRemovals) {
+TEST_F(PhysicsWorldTest, FindByIdFindsExactlyTheLivingAfterInsertionsAndRemovals)
+{
     std::vector<TProbeBox*> boxes;
     for (int i = 0; i < 6; ++i)
         boxes.push_back(Box(Vector3(0, 0, static_cast<float>(i) * 3)));
     EXPECT_EQ(Listed(), (std::vector<int32_t>{5, 4, 3, 2, 1, 0})) << "newest first";
 
-    Objects.FreeById(5);  // the head
-    Objects.FreeById(0);  // the tail
-    Objects.FreeById(2);  // the middle
+    Objects.FreeById(5);   // the head
+    Objects.FreeById(0);   // the tail
+    Objects.FreeById(2);   // the middle
     Objects.FreeById(42);  // nobody
     boxes[3]->Kill();
     Objects.UpdateAll();
@@ -88,7 +94,8 @@ TEST_F(PhysicsWorldTest, FindByIdFindsExactlyTheLivingAfterInsertionsAndRemovals
     EXPECT_EQ(Objects.IdIndex.size() % 64, 0u);
 }
 
-TEST_F(PhysicsWorldTest, IdsSkipTheLivingAndNeverTakeMinusOne) {
+TEST_F(PhysicsWorldTest, IdsSkipTheLivingAndNeverTakeMinusOne)
+{
     Box(ZeroVector3);  // 0
     Box(ZeroVector3);  // 1
     Objects.NextId = 0;
@@ -101,7 +108,8 @@ TEST_F(PhysicsWorldTest, IdsSkipTheLivingAndNeverTakeMinusOne) {
     EXPECT_EQ(Objects.GenerateId(), INT32_MIN);
 }
 
-TEST_F(PhysicsWorldTest, UpdateAllMovesTheLivingAndFreesTheDeadBeforeTheNextFrame) {
+TEST_F(PhysicsWorldTest, UpdateAllMovesTheLivingAndFreesTheDeadBeforeTheNextFrame)
+{
     TProbeBox* a = Box(ZeroVector3);
     TProbeBox* b = Box(Vector3(5, 0, 0));
     b->Kill();
@@ -117,7 +125,8 @@ TEST_F(PhysicsWorldTest, UpdateAllMovesTheLivingAndFreesTheDeadBeforeTheNextFram
     EXPECT_EQ(TProbeBox::Freed, 2);
 }
 
-TEST_F(PhysicsWorldTest, MassGivesGravityAndTheSolidBoxInertia) {
+TEST_F(PhysicsWorldTest, MassGivesGravityAndTheSolidBoxInertia)
+{
     TProbeBox* still = Box(Vector3(-10, 20, 0));
     TProbeBox* light = Box(Vector3(0, 50, 0), 1);
     TProbeBox* heavy = Box(Vector3(10, 50, 0), 60);
@@ -137,7 +146,8 @@ TEST_F(PhysicsWorldTest, MassGivesGravityAndTheSolidBoxInertia) {
     EXPECT_FLOAT_EQ(inertia.z, 5);   // 12 (1 + 4) / 12
 }
 
-TEST_F(PhysicsWorldTest, RenderScalesBySizeInTheBoxFrameBeforePlacingIt) {
+TEST_F(PhysicsWorldTest, RenderScalesBySizeInTheBoxFrameBeforePlacingIt)
+{
     TProbeBox* box = Objects.Create<TProbeBox>(Vector3(2, 4, 6));
     const TMatrix4 pose = MatMultiply(MatRotateZ(0.5f), MatTranslate(Vector3(1, 2, 3)));
     NewtonBodySetMatrix(box->Body, pose.M);

@@ -11,17 +11,20 @@ namespace {
 
 class WallChokeTest : public ShowFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ShowFixture::SetUp();
         Root = std::make_unique<TScriptObject>(nullptr);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         Root.reset();
         ShowFixture::TearDown();
     }
 
     // The boxes of the parts, oldest first (the floor is the oldest object).
-    std::vector<TDemoBox*> Boxes() const {
+    std::vector<TDemoBox*> Boxes() const
+    {
         std::vector<TDemoBox*> boxes;
         for (TNewtonCustomObject* o = NewtonObjects->First; o; o = o->Next)
             if (o->Color != 0)
@@ -32,7 +35,8 @@ protected:
     std::unique_ptr<TScriptObject> Root;
 };
 
-TEST_F(WallChokeTest, WallsBuildTheirBoxesOnTheFirstActiveFrameOnly) {
+TEST_F(WallChokeTest, WallsBuildTheirBoxesOnTheFirstActiveFrameOnly)
+{
     struct Case {
         TDemoScript* Part;
         float Position;
@@ -66,7 +70,8 @@ TEST_F(WallChokeTest, WallsBuildTheirBoxesOnTheFirstActiveFrameOnly) {
     }
 }
 
-TEST_F(WallChokeTest, WallAndStackStandWhereTheyAreMeantTo) {
+TEST_F(WallChokeTest, WallAndStackStandWhereTheyAreMeantTo)
+{
     TOneWallChoke* one = NewScript<TOneWallChoke>(Root.get());
     MusicPosition.store(3.0f);
     one->BuildWall();
@@ -98,7 +103,8 @@ TEST_F(WallChokeTest, WallAndStackStandWhereTheyAreMeantTo) {
 
 // Nothing is fired at 0.2 orders exactly; the first tick past it fires both heavy boxes once
 // and, on every fourth tick from then on, drops one more.
-TEST_F(WallChokeTest, HeavyBoxesFireOnceAfterTwoTenthsAndBoxesRainEveryFourthTick) {
+TEST_F(WallChokeTest, HeavyBoxesFireOnceAfterTwoTenthsAndBoxesRainEveryFourthTick)
+{
     TOneWallChoke* one = NewScript<TOneWallChoke>(Root.get());
     struct Step {
         float Elapsed;
@@ -131,7 +137,8 @@ TEST_F(WallChokeTest, HeavyBoxesFireOnceAfterTwoTenthsAndBoxesRainEveryFourthTic
     EXPECT_EQ(Boxes().size(), 3u);
 }
 
-TEST_F(WallChokeTest, PartsLightTheSceneAndPlaceTheCameraEveryFrame) {
+TEST_F(WallChokeTest, PartsLightTheSceneAndPlaceTheCameraEveryFrame)
+{
     TOneWallChoke* one = NewScript<TOneWallChoke>(Root.get());
     TThreeWallChoke* three = NewScript<TThreeWallChoke>(Root.get());
     for (int pass = 0; pass < 2; ++pass) {
@@ -160,7 +167,8 @@ TEST_F(WallChokeTest, PartsLightTheSceneAndPlaceTheCameraEveryFrame) {
 
 // The tall stack, 175 boxes from up to 191 units high, falls onto the floor and comes to
 // rest on it: nothing sinks through, nothing is flung away, and it falls asleep.
-TEST_F(WallChokeTest, TallStackFallsAndComesToRestOnTheFloor) {
+TEST_F(WallChokeTest, TallStackFallsAndComesToRestOnTheFloor)
+{
     TThreeWallChoke* three = NewScript<TThreeWallChoke>(Root.get());
     three->BuildStack();
     const std::vector<TDemoBox*> boxes = Boxes();
@@ -188,7 +196,8 @@ TEST_F(WallChokeTest, TallStackFallsAndComesToRestOnTheFloor) {
     EXPECT_NEAR(after.M[13], before.M[13], 0.05f) << "the pile should be at rest";
 }
 
-TEST_F(WallChokeTest, ActivePartShowsThePhysicsPictureOverTheWholeSurface) {
+TEST_F(WallChokeTest, ActivePartShowsThePhysicsPictureOverTheWholeSurface)
+{
     TThreeWallChoke* three = NewScript<TThreeWallChoke>(Root.get());
     RenderSurface->Clear(0xFF123456);
     PhysicsSurface->Clear(0x00ABCDEF);

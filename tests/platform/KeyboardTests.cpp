@@ -26,7 +26,9 @@ TEST(EscapeDetector, OnlyALoneEscIsEscape)
         {"press after a cursor key", {"\x1b[C\x1b", ""}, {false, true}},
         {"ordinary keys", {"q\r", ""}, {false, false}},
         {"reported once", {"\x1b", "", ""}, {false, true, false}},
-        {"a cut-off sequence does not swallow what follows", {"\x1b[1;", "", "\x1b", ""}, {false, false, false, true}},
+        {"a cut-off sequence does not swallow what follows",
+         {"\x1b[1;", "", "\x1b", ""},
+         {false, false, false, true}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

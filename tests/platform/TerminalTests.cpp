@@ -7,8 +7,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/ioctl.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -124,7 +124,8 @@ TEST(Terminal, SizeChangesAreReportedOnceAndSizedFromTheTerminal)
         TTerminal terminal;
         int32_t columns = 0;
         int32_t rows = 0;
-        if (!terminal.Open() || !terminal.TakeResize() || terminal.TakeResize() || !terminal.GetSize(columns, rows))
+        if (!terminal.Open() || !terminal.TakeResize() || terminal.TakeResize() ||
+            !terminal.GetSize(columns, rows))
             _exit(3);
         const std::string first = "size " + std::to_string(columns) + "x" + std::to_string(rows) + "\n";
         terminal.Write(first.data(), first.size());

@@ -71,7 +71,8 @@ TEST(EmuCore, TexturedRectMapsTexelsOneToOne)
     for (int32_t y = 0; y < 40; ++y)
         for (int32_t x = 0; x < 40; ++x) {
             const bool inside = x >= 10 && x < 26 && y >= 10 && y < 26;
-            const TPixel want = inside ? Blend153(src.GetPixel(x - 10, y - 10), White, Background) : Background;
+            const TPixel want =
+                inside ? Blend153(src.GetPixel(x - 10, y - 10), White, Background) : Background;
             ASSERT_EQ(dest.GetPixel(x, y), want) << x << "," << y;
         }
 }
@@ -94,7 +95,8 @@ TEST(EmuCore, StretchedRowStepsByTruncatedFractionAndStopsShortOfLastColumn)
     const auto step = static_cast<int64_t>(15.0 / 31.0 * 65536);
     for (int32_t i = 0; i < 32; ++i)
         EXPECT_EQ(cols[static_cast<size_t>(i)], i * step >> 16) << i;
-    EXPECT_EQ(std::vector<int32_t>(cols.begin(), cols.begin() + 7), (std::vector<int32_t>{0, 0, 0, 1, 1, 2, 2}));
+    EXPECT_EQ(std::vector<int32_t>(cols.begin(), cols.begin() + 7),
+              (std::vector<int32_t>{0, 0, 0, 1, 1, 2, 2}));
     EXPECT_EQ(cols.back(), 14);
     EXPECT_EQ(dest.GetPixel(32, 0), Background);
 }
@@ -184,7 +186,8 @@ TEST(EmuCore, EmptyClipDrawsNothingWithoutDividingByZero)
     const TSystemSurface src = Numbered();
     TSystemSurface none;
     DrawTexturedRect(none, src, {-1, 0, 1, 2}, {0, 0, 16, 16}, WhiteCorners);
-    DrawQuad(none, &src, {{{-1, 0}, {0, 0}, {1, 1}, {-1, 1}}}, WhiteCorners, {0, 0, 0, 0}, {0, 0, 16, 16}, 153);
+    DrawQuad(none, &src, {{{-1, 0}, {0, 0}, {1, 1}, {-1, 1}}}, WhiteCorners, {0, 0, 0, 0}, {0, 0, 16, 16},
+             153);
     SUCCEED();
 }
 
@@ -202,7 +205,8 @@ TEST(EmuCore, GeneralQuadCoversItsOutlineOnAllFourSides)
 {
     TSystemSurface dest = Canvas(30, 30);
     const TQuadPoints diamond{{{10, 0}, {20, 10}, {10, 20}, {0, 10}}};
-    DrawQuad(dest, nullptr, diamond, WhiteCorners, Whole(dest), {0, 0, 1, 1}, efNoTexture | efCopy | efDiffuse);
+    DrawQuad(dest, nullptr, diamond, WhiteCorners, Whole(dest), {0, 0, 1, 1},
+             efNoTexture | efCopy | efDiffuse);
     for (const TPoint& p : diamond)
         EXPECT_NE(dest.GetPixel(p.X, p.Y), Background) << p.X << "," << p.Y;
     for (int32_t y = 0; y <= 20; ++y) {

@@ -11,10 +11,7 @@
 namespace SpanReference {
 
 inline uint32_t Channel(TPixel p, int c) { return (p >> (8 * c)) & 255; }
-inline TPixel Make(const uint32_t ch[4])
-{
-    return ch[0] | (ch[1] << 8) | (ch[2] << 16) | (ch[3] << 24);
-}
+inline TPixel Make(const uint32_t ch[4]) { return ch[0] | (ch[1] << 8) | (ch[2] << 16) | (ch[3] << 24); }
 
 // One pixel: the texel T (ignored without a texture), the interpolation weight t of this
 // pixel, the span's end colours and the destination D.
@@ -59,11 +56,11 @@ inline TPixel Pixel(TEmuFlags f, TPixel T, uint32_t t, TPixel left, TPixel right
         pick(s);
     } else if (f & efAdd) {
         const uint32_t* p = (f & efSrcAlpha) ? sa : s;
-        const uint32_t* q = (f & efDestInvAlpha)                                 ? dInv
-                            : (f & efSrcAlpha)                                   ? d
-                            : (!noTex && (f & (efInvAlpha | efLumAlpha)))        ? dInv
-                            : (f & efDestMultiply)                               ? ds
-                                                                                 : d;
+        const uint32_t* q = (f & efDestInvAlpha)                          ? dInv
+                            : (f & efSrcAlpha)                            ? d
+                            : (!noTex && (f & (efInvAlpha | efLumAlpha))) ? dInv
+                            : (f & efDestMultiply)                        ? ds
+                                                                          : d;
         sum(p, q);
     } else if (noTex) {
         pick((f & efDestInvAlpha) ? dInv : (f & efDestMultiply) ? ds : d);
@@ -88,16 +85,17 @@ void Span(TEmuFlags f, TPixel* dest, int32_t count, TPixel left, TPixel right, T
     }
 }
 
-inline void RectSpan(TEmuFlags f, TPixel* dest, const TPixel* srcRow, int32_t count, int32_t U,
-                     int32_t UStep, TPixel left, TPixel right)
+inline void RectSpan(TEmuFlags f, TPixel* dest, const TPixel* srcRow, int32_t count, int32_t U, int32_t UStep,
+                     TPixel left, TPixel right)
 {
     Span(f, dest, count, left, right, [&](int32_t i) {
-        return srcRow[(static_cast<uint32_t>(U) + static_cast<uint32_t>(UStep) * static_cast<uint32_t>(i)) >> 16];
+        return srcRow[(static_cast<uint32_t>(U) + static_cast<uint32_t>(UStep) * static_cast<uint32_t>(i)) >>
+                      16];
     });
 }
 
-inline void MapSpan(TEmuFlags f, TPixel* dest, const TPixel* srcBits, int32_t count, int32_t U,
-                    int32_t V, int32_t UStep, int32_t VStep, int32_t pitch, TPixel left, TPixel right)
+inline void MapSpan(TEmuFlags f, TPixel* dest, const TPixel* srcBits, int32_t count, int32_t U, int32_t V,
+                    int32_t UStep, int32_t VStep, int32_t pitch, TPixel left, TPixel right)
 {
     Span(f, dest, count, left, right, [&](int32_t i) {
         const uint32_t u = static_cast<uint32_t>(U) + static_cast<uint32_t>(UStep) * static_cast<uint32_t>(i);

@@ -77,12 +77,11 @@ void CheckFlags(TEmuFlags flags, std::mt19937& rng, int32_t spans)
         }
 
         want = c.Dest;
-        SpanReference::MapSpan(flags, want.data(), c.Src.data(), c.Count, c.U, c.V, c.UStep,
-                               c.VStep, SrcSize * 4, c.Left, c.Right);
+        SpanReference::MapSpan(flags, want.data(), c.Src.data(), c.Count, c.U, c.V, c.UStep, c.VStep,
+                               SrcSize * 4, c.Left, c.Right);
         for (TMapSpanProc span : {SelectMapSpan(flags), SelectMapSpanScalar(flags)}) {
             std::vector<TPixel> got = c.Dest;
-            span(got.data(), c.Src.data(), c.Count, c.U, c.V, c.UStep, c.VStep, SrcSize * 4,
-                 c.Left, c.Right);
+            span(got.data(), c.Src.data(), c.Count, c.U, c.V, c.UStep, c.VStep, SrcSize * 4, c.Left, c.Right);
             ASSERT_EQ(got, want) << "map span, flags " << flags << ", count " << c.Count;
         }
     }
@@ -159,20 +158,34 @@ struct TWorked {
 TEST(SpanRoutines, WorkedValues)
 {
     const std::vector<TWorked> cases = {
-        {"153, white colours, opaque white texel", 153, {0xFFFFFFFF, 0xFFFFFFFF}, {0xFF123456, 0x00000000},
+        {"153, white colours, opaque white texel",
+         153,
+         {0xFFFFFFFF, 0xFFFFFFFF},
+         {0xFF123456, 0x00000000},
          {0x00FCFCFC, 0x00FCFCFC}},
-        {"153, texel of alpha 0 keeps (D * 255) shr 8", 153, {0x00FFFFFF, 0x00000000}, {0xFFFF01FF, 0x80FF0180},
+        {"153, texel of alpha 0 keeps (D * 255) shr 8",
+         153,
+         {0x00FFFFFF, 0x00000000},
+         {0xFFFF01FF, 0x80FF0180},
          {0x00FE00FE, 0x00FE007F}},
-        {"copy of a row, alpha included", efCopy, {0x01020304, 0xFF00FF00, 0x80FFFFFF},
-         {0, 0, 0}, {0x01020304, 0xFF00FF00, 0x80FFFFFF}},
+        {"copy of a row, alpha included",
+         efCopy,
+         {0x01020304, 0xFF00FF00, 0x80FFFFFF},
+         {0, 0, 0},
+         {0x01020304, 0xFF00FF00, 0x80FFFFFF}},
         {"add alone saturates every byte", efAdd, {0xC8C86432}, {0x64649664}, {0xFFFFFA96}},
         {"invert copy of transparent black", efInvert | efCopy, {0x00000000}, {0x12345678}, {0xFFFFFFFF}},
         {"luminance alpha of white", efLumAlpha | efAdd, {0xFFFFFFFF}, {0x00000000}, {0xFDFFFFFF}},
         {"flags 0 keep the destination", 0, {0xFFFFFFFF}, {0x12345678}, {0x12345678}},
         {"flags 8 keep the destination", 8, {0xFFFFFFFF}, {0x12345678}, {0x12345678}},
         {"flags 16 with opaque texel clear", 16, {0xFF808080}, {0xFFFFFFFF}, {0x00000000}},
-        {"no texture copy writes the colour", efNoTexture | efCopy, {}, {0, 0}, {0xFF00FF00, 0xFF00FF00},
-         0xFF00FF00, 0xFF00FF00},
+        {"no texture copy writes the colour",
+         efNoTexture | efCopy,
+         {},
+         {0, 0},
+         {0xFF00FF00, 0xFF00FF00},
+         0xFF00FF00,
+         0xFF00FF00},
     };
     for (const TWorked& w : cases) {
         const int32_t count = static_cast<int32_t>(w.Dest.size());

@@ -39,7 +39,8 @@ inline TFluxMesh Box(float h)
             const TVector3 u = axes[(axis + 1) % 3], w = axes[(axis + 2) % 3];
             const TVector3 centre = Vector3Scale(n, h);
             const int32_t base = mesh.Vertices.Count;
-            for (const auto& [su, sw] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
+            for (const auto& [su, sw] :
+                 {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
                 const TVector3 p{centre.x + (u.x * su + w.x * sw) * h, centre.y + (u.y * su + w.y * sw) * h,
                                  centre.z + (u.z * su + w.z * sw) * h};
                 mesh.Vertices.Add(p);
@@ -48,7 +49,8 @@ inline TFluxMesh Box(float h)
             // u x w = n for sign +1; the other side needs the opposite turn.
             const bool flip = sign < 0;
             for (const auto& tri : {std::array{0, 1, 2}, std::array{0, 2, 3}}) {
-                TMeshFace face{{base + tri[0], base + (flip ? tri[2] : tri[1]), base + (flip ? tri[1] : tri[2])}, {}};
+                TMeshFace face{
+                    {base + tri[0], base + (flip ? tri[2] : tri[1]), base + (flip ? tri[1] : tri[2])}, {}};
                 mesh.Faces.AddFace(face);
                 mesh.FacePoints.Add(centre);
             }

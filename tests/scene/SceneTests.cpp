@@ -90,7 +90,10 @@ TEST_F(SceneTest, SpecularUsesTheUnclampedAngleAndTheFourthPower)
         // l = e = n: r = n, s = 1, 255 * 255 >> 8 = 254.
         {"mirror", {0, 0, 5}, Vector4(0, 0, 0), 0x00FEFEFE},
         // n . l = 0.5: r . e = 0.5, s^4 = 0.0625, nearest(15.9375) = 16, 255 * 16 >> 8 = 15.
-        {"sixty degrees", {0, 0, 5}, Vector4(1000 * std::sin(1.0471976f), 0, 5 - 1000 * std::cos(1.0471976f)), 0x000F0F0F},
+        {"sixty degrees",
+         {0, 0, 5},
+         Vector4(1000 * std::sin(1.0471976f), 0, 5 - 1000 * std::cos(1.0471976f)),
+         0x000F0F0F},
         // Behind the face, n . l = -0.28: no diffuse, but the grazing light's reflection still
         // reaches an eye off to the side: r . e = 0.4808, nearest(13.63) = 14, 255 * 14 >> 8 = 13.
         {"behind the face", {5, 0, 5}, Vector4(965, 0, 285), 0x000D0D0D},
@@ -239,7 +242,8 @@ TEST_F(SceneTest, DistinctDepthsSortAscendingOverTheVisibleFaces)
         const float x = offset(random), y = offset(random), z = depth(random);
         // Every third face turned away, so the visible ones are a scattered subset.
         const bool away = k % 3 == 0;
-        TFluxMesh one = away ? Triangle({x, y, z}, {x + 1, y, z}, {x, y + 1, z}) : Triangle({x, y, z}, {x, y + 1, z}, {x + 1, y, z});
+        TFluxMesh one = away ? Triangle({x, y, z}, {x + 1, y, z}, {x, y + 1, z})
+                             : Triangle({x, y, z}, {x, y + 1, z}, {x + 1, y, z});
         for (int i = 0; i < 3; ++i) {
             TVector3 v;
             one.Vertices.GetItem(i, v);
@@ -285,7 +289,8 @@ TEST_F(SceneTest, FarFacesAreDrawnFirst)
         scene.Transform(IdentityMatrix);
         scene.Render(target);
         // Inside both faces, near the eye's axis.
-        const int x = static_cast<int>(80 + 1.792591 * 80 * 0.2 / 4), y = static_cast<int>(50 - 1.792591 * 50 * 0.2 / 4);
+        const int x = static_cast<int>(80 + 1.792591 * 80 * 0.2 / 4),
+                  y = static_cast<int>(50 - 1.792591 * 50 * 0.2 / 4);
         const uint32_t nearColour = target.GetPixel(x, y);
         EXPECT_NE(nearColour & 0x00FFFFFF, 0u) << "near face on top, near first: " << nearFirst;
     }
@@ -301,8 +306,11 @@ TEST_F(SceneTest, BothLightingPathsGiveTheSameColours)
     for (int trial = 0; trial < 40; ++trial) {
         TFluxLights lights;
         for (int k = 0; k < 1 + trial % 4; ++k)
-            lights.Add({Vector4(place(random), place(random), place(random)), {0, 0}, trial % 5 == 0 ? 30.0f : 4000.0f,
-                        static_cast<uint32_t>(random()), static_cast<uint32_t>(random())});
+            lights.Add({Vector4(place(random), place(random), place(random)),
+                        {0, 0},
+                        trial % 5 == 0 ? 30.0f : 4000.0f,
+                        static_cast<uint32_t>(random()),
+                        static_cast<uint32_t>(random())});
         TFluxMatrix view;
         view.LookAt(Vector4(place(random), place(random), -60), ZeroVector4, AxisYVector4);
         for (TFluxScene* s : {&scene, &scalar}) {

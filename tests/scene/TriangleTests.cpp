@@ -17,7 +17,11 @@ struct Canvas {
     std::vector<uint32_t> Pixels;
     Canvas(int32_t w, int32_t h) : Width(w), Height(h), Pixels(static_cast<size_t>(w * h), 0) {}
     uint32_t At(int x, int y) const { return Pixels[static_cast<size_t>(y * Width + x)]; }
-    int Drawn() const { return static_cast<int>(std::count_if(Pixels.begin(), Pixels.end(), [](uint32_t p) { return p != 0; })); }
+    int Drawn() const
+    {
+        return static_cast<int>(
+            std::count_if(Pixels.begin(), Pixels.end(), [](uint32_t p) { return p != 0; }));
+    }
 };
 
 struct Corner {
@@ -50,7 +54,8 @@ void ReferenceDraw(Canvas& canvas, const TClipRect& clip, const Corner (&p)[3])
     int64_t maxY = std::min<int64_t>((std::max({Y[0], Y[1], Y[2]}) + 255) >> 8, clip.Bottom);
     if (maxX <= minX || maxY <= minY)
         return;
-    const int64_t DX[3] = {X[0] - X[1], X[1] - X[2], X[2] - X[0]}, DY[3] = {Y[0] - Y[1], Y[1] - Y[2], Y[2] - Y[0]};
+    const int64_t DX[3] = {X[0] - X[1], X[1] - X[2], X[2] - X[0]},
+                  DY[3] = {Y[0] - Y[1], Y[1] - Y[2], Y[2] - Y[0]};
     int64_t E[3];
     for (int k = 0; k < 3; ++k) {
         int64_t C = fm(DY[k], X[k]) - fm(DX[k], Y[k]);
@@ -108,7 +113,8 @@ TEST(Triangle, MatchesThePixelByPixelRuleOnRandomTriangles)
         Corner p[3];
         for (auto& corner : p) {
             const bool wide = trial % 4 == 3;
-            corner = {wide ? far(random) : near(random), wide ? far(random) : near(random), static_cast<uint32_t>(random())};
+            corner = {wide ? far(random) : near(random), wide ? far(random) : near(random),
+                      static_cast<uint32_t>(random())};
             if (trial % 5 == 0)  // whole and half pixels, where the fill rule decides
                 corner.x = std::round(corner.x * 2) / 2, corner.y = std::round(corner.y * 2) / 2;
         }
@@ -156,9 +162,10 @@ TEST(Triangle, ReversedCornersDrawNothing)
 TEST(Triangle, CollinearCornersTakeTheFirstCornersColour)
 {
     int drawn = 0;
-    for (const auto& line : {std::array<Corner, 3>{{{10, 10, 0x112233}, {50, 50, 0x445566}, {30, 30, 0x778899}}},
-                             std::array<Corner, 3>{{{10, 20, 0x112233}, {90, 20, 0x445566}, {40, 20, 0x778899}}},
-                             std::array<Corner, 3>{{{30, 5, 0x112233}, {30, 80, 0x445566}, {30, 50, 0x778899}}}}) {
+    for (const auto& line :
+         {std::array<Corner, 3>{{{10, 10, 0x112233}, {50, 50, 0x445566}, {30, 30, 0x778899}}},
+          std::array<Corner, 3>{{{10, 20, 0x112233}, {90, 20, 0x445566}, {40, 20, 0x778899}}},
+          std::array<Corner, 3>{{{30, 5, 0x112233}, {30, 80, 0x445566}, {30, 50, 0x778899}}}}) {
         Canvas canvas(160, 100);
         Draw(canvas, Screen, line[0], line[1], line[2]);
         for (const uint32_t p : canvas.Pixels) {
@@ -198,17 +205,20 @@ TEST(Triangle, TrianglesSharingAnEdgeLeaveNoGap)
                 const auto near = [&](const Canvas& c) {
                     for (int dy = -1; dy <= 1; ++dy)
                         for (int dx = -1; dx <= 1; ++dx)
-                            if (x + dx >= 0 && x + dx < 160 && y + dy >= 0 && y + dy < 100 && c.At(x + dx, y + dy))
+                            if (x + dx >= 0 && x + dx < 160 && y + dy >= 0 && y + dy < 100 &&
+                                c.At(x + dx, y + dy))
                                 return true;
                     return false;
                 };
                 if (!a && !b && near(first) && near(second)) {
                     // Undrawn, yet between the halves: a gap if it lies inside the quad.
                     const auto inside = [&](const Corner& u, const Corner& v) {
-                        return (v.x - u.x) * (static_cast<float>(y) - u.y) - (v.y - u.y) * (static_cast<float>(x) - u.x) > 0.5f;
+                        return (v.x - u.x) * (static_cast<float>(y) - u.y) -
+                                   (v.y - u.y) * (static_cast<float>(x) - u.x) >
+                               0.5f;
                     };
-                    gaps += inside(quad[0], quad[1]) && inside(quad[1], quad[2]) && inside(quad[2], quad[3]) &&
-                            inside(quad[3], quad[0]);
+                    gaps += inside(quad[0], quad[1]) && inside(quad[1], quad[2]) &&
+                            inside(quad[2], quad[3]) && inside(quad[3], quad[0]);
                 }
                 shared += a || b;
             }

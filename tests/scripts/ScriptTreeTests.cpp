@@ -9,7 +9,9 @@ namespace {
 // A node that records its updates and renders into a shared log.
 struct TLoggingNode : TScriptObject {
     TLoggingNode(TScriptObject* owner, std::string name, std::string& log, bool killSelf = false)
-        : TScriptObject(owner), Name(std::move(name)), Log(log), KillSelf(killSelf) {}
+        : TScriptObject(owner), Name(std::move(name)), Log(log), KillSelf(killSelf)
+    {
+    }
     ~TLoggingNode() override { Log += "~" + Name + " "; }
     void Update() override
     {

@@ -21,10 +21,8 @@ TEST(AsciiIndex, ChannelBitsLandWhereTheTableExpects)
         {0xFF808080, 1056832},  // byte offset 5 284 160
         {0xFFFFFFFF, 2097151},  // the last entry
         {0x00FFFFFF, 2097151},  // alpha does not matter
-        {0xFF0000FF, 127},
-        {0xFF00FF00, 16256},
-        {0xFFFF0000, 127 << 14},
-        {0x00010101, 0},  // nor the lowest bit of each channel
+        {0xFF0000FF, 127},       {0xFF00FF00, 16256},
+        {0xFFFF0000, 127 << 14}, {0x00010101, 0},  // nor the lowest bit of each channel
         {0xFF000000, 0},
     };
     for (const Case& c : cases)
@@ -84,11 +82,11 @@ TEST(ConvertPlain, LooksUpEveryPixelButLeavesBlackCellsAlone)
     FillIdentityTable();
     TAsciiDevice device;
     TSystemSurface& s = *device.Surface;
-    s.Clear(0xFF000000);  // opaque black: blank
-    s.ScanLine(1)[1] = 0x00010101;   // colour bits set, index 0
+    s.Clear(0xFF000000);            // opaque black: blank
+    s.ScanLine(1)[1] = 0x00010101;  // colour bits set, index 0
     s.ScanLine(1)[2] = 0xFF808080;
     s.ScanLine(50)[80] = 0x00FFFFFF;  // the last cell
-    s.ScanLine(2)[1] = 0x00000000;   // transparent black: blank
+    s.ScanLine(2)[1] = 0x00000000;    // transparent black: blank
     auto cells = BlankCells();
     device.Convert(cells);
 
@@ -123,7 +121,7 @@ TEST(ConvertDithered, SpreadsSixteenthsWithArithmeticShiftsAndClamps)
         {+1, 0x40, 0x40, 0x40, 0x40, 0x40},
         {-1, 0x40, 0x40 - 1, 0x40 - 1, 0x40 - 1, 0x40 - 1},
         {+64, 0xF0, 255, 0xF0 + 12, 255, 0xF0 + 4},  // clamped at 255
-        {-64, 0x02, 0, 0, 0, 0},               // clamped at 0
+        {-64, 0x02, 0, 0, 0, 0},                     // clamped at 0
     };
     for (const Case& c : cases) {
         FillIdentityTable();

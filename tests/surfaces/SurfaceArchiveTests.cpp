@@ -41,11 +41,11 @@ protected:
                testing::UnitTest::GetInstance()->current_test_info()->name() + ".txdb";
         // 2 x 1 pixels in 5-6-5, then a record whose header asks for more than it holds.
         WriteArchiveFile(Path, {
-            Entry("hell.image", ImageBytes(1, 2, 1, 1, {0x1F, 0x00, 0x00, 0xF8})),
-            Entry("short.image", ImageBytes(5, 2, 2, 1, {1, 2, 3, 4})),
-            Entry("negative.image", ImageBytes(5, -1, 1, 1, {})),
-            Entry("cut.image", {5, 0, 0}),
-        });
+                                   Entry("hell.image", ImageBytes(1, 2, 1, 1, {0x1F, 0x00, 0x00, 0xF8})),
+                                   Entry("short.image", ImageBytes(5, 2, 2, 1, {1, 2, 3, 4})),
+                                   Entry("negative.image", ImageBytes(5, -1, 1, 1, {})),
+                                   Entry("cut.image", {5, 0, 0}),
+                               });
         Archive.SetFileName(Path);
         Archive.OpenMode = omOpenExisting;
     }

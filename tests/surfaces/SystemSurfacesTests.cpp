@@ -165,7 +165,8 @@ TEST(StretchBilinearMixers, Sse2EqualsScalarOnRandomPicturesAndRectangles)
                 const TPixel b = BlendPixels(source.GetPixel(x + 1, y + 1), source.GetPixel(x, y + 1), wx);
                 ASSERT_EQ(scalar.GetPixel(2 + i, 1 + r), BlendPixels(b, a, wy)) << "round " << round;
             }
-        ASSERT_EQ(std::memcmp(scalar.Bits(), sse2.Bits(), static_cast<size_t>(scalar.Pitch) * scalar.Height), 0)
+        ASSERT_EQ(std::memcmp(scalar.Bits(), sse2.Bits(), static_cast<size_t>(scalar.Pitch) * scalar.Height),
+                  0)
             << "round " << round << ": source " << source.Width << "x" << source.Height << " rect " << sx
             << "," << sy << " " << sw << "x" << sh << " -> " << dw << "x" << dh;
     }
@@ -230,14 +231,17 @@ TEST(ImageRecord, PicturesStackIntoOneSurfaceRowByRow)
     std::vector<uint8_t> pixels;
     for (int i = 0; i < 32 * 48; ++i)
         for (int b = 0; b < 2; ++b)
-            pixels.push_back(static_cast<uint8_t>(b == 0 ? i : 0));  // 4-4-4-4: the low byte of i is blue and green
+            pixels.push_back(
+                static_cast<uint8_t>(b == 0 ? i : 0));  // 4-4-4-4: the low byte of i is blue and green
     TMemoryStream stream = ImageRecord(7, 32, 16, 3, pixels);
     TSystemSurface s;
     s.LoadFromStream(stream);
     EXPECT_EQ(s.Width, 32);
     EXPECT_EQ(s.Height, 48);
     EXPECT_EQ(s.Pitch, 128);
-    const auto expected = [](int i) { return static_cast<TPixel>((i & 15) * 17 | ((i >> 4) & 15) * 17 << 8); };
+    const auto expected = [](int i) {
+        return static_cast<TPixel>((i & 15) * 17 | ((i >> 4) & 15) * 17 << 8);
+    };
     EXPECT_EQ(s.GetPixel(0, 0), expected(0));
     EXPECT_EQ(s.GetPixel(5, 0), expected(5));
     EXPECT_EQ(s.GetPixel(3, 40), expected(40 * 32 + 3));
@@ -269,7 +273,7 @@ TEST(ImageRecord, DamagedHeadersFailAndLeaveTheSurfaceAlone)
         {"negative width", 5, -1, 1, 1, 4},
         {"negative height", 5, 1, -1, 1, 4},
         {"negative count", 5, 1, 1, -1, 4},
-        {"all negative", 5, -2, -2, -2, 16},                  // the product would be positive
+        {"all negative", 5, -2, -2, -2, 16},  // the product would be positive
         {"count times height overflows 32 bits", 5, 1, 0x10000, 0x10000, 0},
         {"pixel count overflows 32 bits", 0, 0x10000, 0x10000, 1, 0},
         {"pixel count overflows 64 bits", 5, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0},

@@ -52,14 +52,18 @@ TEST_F(PresentScript, PhaseLengthIsEachPhasesSecondsInTicksRoundedUpFromTheUnrou
     TProbeLog log;
     TProbe& p = *NewProbe(Root, log, 0.25f, 0.75f, 3.75f, 0.2f);
     const std::pair<TPresentPhase, int32_t> phases[] = {
-        {TPresentPhase::Waiting, 15}, {TPresentPhase::FadingIn, 45}, {TPresentPhase::Holding, 225},
+        {TPresentPhase::Waiting, 15},
+        {TPresentPhase::FadingIn, 45},
+        {TPresentPhase::Holding, 225},
         {TPresentPhase::FadingOut, 13}};  // 0.2f is a little above 0.2: 12.0000002 ticks
     for (const auto& [phase, ticks] : phases) {
         p.Phase = phase;
         EXPECT_EQ(p.PhaseLength(), ticks) << static_cast<int>(phase);
     }
     p.Phase = TPresentPhase::Waiting;
-    for (const auto& [seconds, ticks] : {std::pair{0.0f, 0}, {-1.0f, 0}, {1e30f, std::numeric_limits<int32_t>::max()},
+    for (const auto& [seconds, ticks] : {std::pair{0.0f, 0},
+                                         {-1.0f, 0},
+                                         {1e30f, std::numeric_limits<int32_t>::max()},
                                          {std::numeric_limits<float>::quiet_NaN(), 0}}) {
         p.Delay = seconds;
         EXPECT_EQ(p.PhaseLength(), ticks) << seconds;
@@ -272,7 +276,8 @@ TEST_F(TitleEffects, LetterTitleSpawnsEachGlyphWithEightTrailCopiesAndSpacesSpaw
     FontList.Item(font)->GlyphSpacing = 0;
     const TColorPair colours{0xFF112233, 0xFF445566};
     // "AB C" measures 5 + 5 + 5 + 5 = 20 x 8: its corner is (70, 46).
-    AddLetterTitle("AB C", font, colours, {80, 50}, {0, -100}, {-50, 0}, 0.5f, 0.75f, 2.0f, 1.0f, 0.25f, 1.0f);
+    AddLetterTitle("AB C", font, colours, {80, 50}, {0, -100}, {-50, 0}, 0.5f, 0.75f, 2.0f, 1.0f, 0.25f,
+                   1.0f);
     const auto scripts = Children<TImageScript>();
     ASSERT_EQ(scripts.size(), 27u);
 
@@ -301,7 +306,8 @@ TEST_F(TitleEffects, LetterTitleSpawnsEachGlyphWithEightTrailCopiesAndSpacesSpaw
             const TImageScript& trail = *scripts[letter * 9 + 1 + i];
             EXPECT_EQ(trail.DestRect, main.DestRect);
             EXPECT_EQ(trail.Opacity, 0.2f);
-            EXPECT_FLOAT_EQ(trail.Delay, delay + static_cast<float>(i + 1) * 0.75f * 0.25f / 8) << letter << i;
+            EXPECT_FLOAT_EQ(trail.Delay, delay + static_cast<float>(i + 1) * 0.75f * 0.25f / 8)
+                << letter << i;
             EXPECT_EQ(trail.FadeInTime, 0.75f);
             EXPECT_EQ(trail.HoldTime, 0);
             EXPECT_EQ(trail.FadeOutTime, 0);
@@ -330,7 +336,9 @@ TEST_F(TitleEffects, OddMeasuresMoveSlideAndZoomTitlesHalfAPixelRightAndDown)
         const char* Text;  // each glyph 5 across
         float Dx, Dy;
     };
-    const TCase cases[] = {{evenCell, "AB", 0, 0}, {evenCell, "A", 0.5f, 0}, {oddCell, "AB", 0, 0.5f},
+    const TCase cases[] = {{evenCell, "AB", 0, 0},
+                           {evenCell, "A", 0.5f, 0},
+                           {oddCell, "AB", 0, 0.5f},
                            {oddCell, "ABC", 0.5f, 0.5f}};
     for (const TCase& c : cases) {
         Root.RemoveAll();

@@ -73,8 +73,14 @@ protected:
         root.AddField("height", std::to_string(cell));
         for (int32_t c = 33; c < 127; ++c) {
             TXMLNode* item = root.AddChild("item");
-            for (const auto& [name, value] : {std::pair{"ascii", c}, {"top", 0}, {"x", (c - 32) * width}, {"y", 0},
-                                              {"width", width}, {"height", height}, {"leading", 0}, {"trailing", 1}})
+            for (const auto& [name, value] : {std::pair{"ascii", c},
+                                              {"top", 0},
+                                              {"x", (c - 32) * width},
+                                              {"y", 0},
+                                              {"width", width},
+                                              {"height", height},
+                                              {"leading", 0},
+                                              {"trailing", 1}})
                 item->AddField(name, std::to_string(value));
         }
         const int32_t index = FontList.AddFont();

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -54,12 +54,15 @@ protected:
         TTXDb archive;
         archive.SetFileName(path);
         archive.OpenMode = omOpenExisting;
-        for (auto [name, slot] : {std::pair{"tahoma", &FontTahoma}, {"diskus", &FontDiskus},
-                                  {"benguiat", &FontBenguiat}, {"smaller", &FontSmaller}}) {
+        for (auto [name, slot] : {std::pair{"tahoma", &FontTahoma},
+                                  {"diskus", &FontDiskus},
+                                  {"benguiat", &FontBenguiat},
+                                  {"smaller", &FontSmaller}}) {
             // What LoadFont does with a link, with the archive named by path instead.
             const int32_t image = SurfaceList.LoadFromArchive(std::string(name) + ".image", archive);
             ASSERT_GE(image, 0) << name;
-            const std::unique_ptr<TXMLNode> descriptor = LoadXMLFromArchiveFile(std::string(name) + ".xml", path);
+            const std::unique_ptr<TXMLNode> descriptor =
+                LoadXMLFromArchiveFile(std::string(name) + ".xml", path);
             ASSERT_TRUE(descriptor) << name;
             *slot = FontList.AddFont();
             TTalvexFont& font = *FontList.Item(*slot);
@@ -118,7 +121,8 @@ protected:
                 big.ScanLine(y)[x] = Render.GetPixel(x / 4, y / 4);
         EXPECT_TRUE(WritePng(std::string(dir) + "/titles-" + name + "-picture.png", big));
         TAsciiDevice device;
-        device.Surface->StretchBilinear(Render, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, Render.Width, Render.Height);
+        device.Surface->StretchBilinear(Render, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, Render.Width,
+                                        Render.Height);
         TCharCell cells[ConsoleCellCount];
         for (TCharCell& c : cells)
             c = {32, 0, 0};

@@ -107,8 +107,8 @@ TEST_F(TitlesPart, FontsGetTheirSettingsEveryTickAndBenguiatKeepsItsSpacing)
 // already served, and the first ticks before the first block.
 TEST_F(TitlesPart, JumpsCreateAWindowsBlockOnceAndASkippedWindowNothing)
 {
-    const std::vector<TBlock> steps = {{0.0f, 0},  {0.09f, 0}, {1.5f, 108}, {1.9f, 0}, {3.5f, 3}, {4.2f, 0},
-                                       {3.5f, 0},  {5.5f, 13}, {6.5f, 0},   {5.9f, 0}, {8.0f, 0}};
+    const std::vector<TBlock> steps = {{0.0f, 0}, {0.09f, 0}, {1.5f, 108}, {1.9f, 0}, {3.5f, 3}, {4.2f, 0},
+                                       {3.5f, 0}, {5.5f, 13}, {6.5f, 0},   {5.9f, 0}, {8.0f, 0}};
     std::vector<TBlock> seen;
     for (const TBlock& step : steps)
         seen.push_back({step.Position, TickAt(step.Position)});

@@ -15,7 +15,8 @@ std::vector<TContentRecord> BuildContentRecords(unsigned threads)
         if (!BuildFont(role, font))
             return {};
         records.push_back({role.Name + ".image", MakeImageRecord(font.Image, ImageFormatArgb)});
-        records.push_back({role.Name + ".xml", std::vector<uint8_t>(font.Descriptor.begin(), font.Descriptor.end())});
+        records.push_back(
+            {role.Name + ".xml", std::vector<uint8_t>(font.Descriptor.begin(), font.Descriptor.end())});
     }
     records.push_back({"chaos.image", MakeImageRecord(MakeChaosPicture(), ImageFormatRgb)});
     records.push_back({"hell.image", MakeImageRecord(MakeHellPicture(), ImageFormatRgb)});

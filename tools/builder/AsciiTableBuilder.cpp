@@ -33,7 +33,8 @@ std::vector<TAsciiCandidate> AsciiCandidates()
     // Keep the first of every colour; the mixes are exact in doubles for equal inputs.
     std::vector<TAsciiCandidate> distinct;
     for (const TAsciiCandidate& c : all)
-        if (std::none_of(distinct.begin(), distinct.end(), [&](const TAsciiCandidate& d) { return d.Color == c.Color; }))
+        if (std::none_of(distinct.begin(), distinct.end(),
+                         [&](const TAsciiCandidate& d) { return d.Color == c.Color; }))
             distinct.push_back(c);
     return distinct;
 }
@@ -87,7 +88,8 @@ std::vector<uint8_t> BuildAsciiTable(unsigned threads)
     ParallelRanges(AsciiTableEntries, threads, [&](int32_t begin, int32_t end) {
         for (int32_t index = begin; index < end; ++index) {
             const TLab lab = RgbToLab(AsciiIndexColor(index));
-            const float l = static_cast<float>(lab[0]), a = static_cast<float>(lab[1]), b = static_cast<float>(lab[2]);
+            const float l = static_cast<float>(lab[0]), a = static_cast<float>(lab[1]),
+                        b = static_cast<float>(lab[2]);
             int32_t best = 0;
             float bestDistance = INFINITY;
             for (int32_t k = 0; k < n; ++k) {
@@ -102,7 +104,8 @@ std::vector<uint8_t> BuildAsciiTable(unsigned threads)
             const TAsciiEntry entry{c.Char, c.Attr, static_cast<uint8_t>(std::lround(c.Color[2])),
                                     static_cast<uint8_t>(std::lround(c.Color[1])),
                                     static_cast<uint8_t>(std::lround(c.Color[0]))};
-            std::memcpy(table.data() + static_cast<size_t>(index) * sizeof(TAsciiEntry), &entry, sizeof entry);
+            std::memcpy(table.data() + static_cast<size_t>(index) * sizeof(TAsciiEntry), &entry,
+                        sizeof entry);
         }
     });
     return table;

@@ -66,8 +66,13 @@ bool BuildFont(const TFontRole& role, TBuiltFont& font)
             continue;
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bm = slot->bitmap;
-        TRendered g{code, slot->bitmap_left, role.Baseline - slot->bitmap_top, static_cast<int32_t>(bm.width),
-                    static_cast<int32_t>(bm.rows), static_cast<int32_t>((slot->advance.x + 32) >> 6), {}};
+        TRendered g{code,
+                    slot->bitmap_left,
+                    role.Baseline - slot->bitmap_top,
+                    static_cast<int32_t>(bm.width),
+                    static_cast<int32_t>(bm.rows),
+                    static_cast<int32_t>((slot->advance.x + 32) >> 6),
+                    {}};
         if (g.Width < 1 || g.Height < 1 || bm.pixel_mode != FT_PIXEL_MODE_GRAY)
             continue;
         g.Coverage.resize(static_cast<size_t>(g.Width) * g.Height);
@@ -103,7 +108,8 @@ bool BuildFont(const TFontRole& role, TBuiltFont& font)
         for (int32_t gy = 0; gy < g.Height; ++gy) {
             TPixel* row = font.Image.ScanLine(b.Y + gy) + b.X;
             for (int32_t gx = 0; gx < g.Width; ++gx)
-                row[gx] = (static_cast<TPixel>(g.Coverage[static_cast<size_t>(gy) * g.Width + gx]) << 24) | 0x00FFFFFF;
+                row[gx] = (static_cast<TPixel>(g.Coverage[static_cast<size_t>(gy) * g.Width + gx]) << 24) |
+                          0x00FFFFFF;
         }
     }
     font.Glyphs = boxes;
@@ -114,9 +120,9 @@ bool BuildFont(const TFontRole& role, TBuiltFont& font)
            std::to_string(role.CellHeight) + "\">\n";
     for (const TGlyphBox& b : boxes)
         xml += "  <item ascii=\"" + std::to_string(b.Code) + "\" top=\"" + std::to_string(b.Top) + "\" x=\"" +
-               std::to_string(b.X) + "\" y=\"" + std::to_string(b.Y) + "\" width=\"" + std::to_string(b.Width) +
-               "\" height=\"" + std::to_string(b.Height) + "\" leading=\"" + std::to_string(b.Leading) +
-               "\" trailing=\"" + std::to_string(b.Trailing) + "\"/>\n";
+               std::to_string(b.X) + "\" y=\"" + std::to_string(b.Y) + "\" width=\"" +
+               std::to_string(b.Width) + "\" height=\"" + std::to_string(b.Height) + "\" leading=\"" +
+               std::to_string(b.Leading) + "\" trailing=\"" + std::to_string(b.Trailing) + "\"/>\n";
     xml += "</font>\n";
     font.Descriptor = std::move(xml);
     return true;

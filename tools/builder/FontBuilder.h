@@ -15,12 +15,12 @@
 #include "surfaces/SystemSurfaces.h"
 
 struct TFontRole {
-    std::string Name;       // record names: Name + ".image", Name + ".xml"
-    std::string FileName;   // font file of a Debian package, found under /usr/share/fonts
-    double PixelSize;       // em size in pixels
-    int32_t CellHeight;     // the line cell: FontHeight of the descriptor
-    int32_t Baseline;       // baseline row inside the cell
-    int32_t ShowSpacing;    // the GlyphSpacing the show draws this font with
+    std::string Name;      // record names: Name + ".image", Name + ".xml"
+    std::string FileName;  // font file of a Debian package, found under /usr/share/fonts
+    double PixelSize;      // em size in pixels
+    int32_t CellHeight;    // the line cell: FontHeight of the descriptor
+    int32_t Baseline;      // baseline row inside the cell
+    int32_t ShowSpacing;   // the GlyphSpacing the show draws this font with
 };
 
 // The four fonts of the show, sized for titles drawn at Scale 2 on the 160 x 100 picture.

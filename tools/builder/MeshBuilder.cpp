@@ -106,7 +106,8 @@ TMeshData MakeChamferBox(double chamfer)
     };
     for (int axis = 0; axis < 3; ++axis)
         for (double s : {-h, h})
-            w.FlatPolygon({point(axis, s, -i, -i), point(axis, s, i, -i), point(axis, s, i, i), point(axis, s, -i, i)});
+            w.FlatPolygon(
+                {point(axis, s, -i, -i), point(axis, s, i, -i), point(axis, s, i, i), point(axis, s, -i, i)});
     if (chamfer > 0) {
         // Edges: between the face on axis a (side sa) and on axis b = a + 1 (side sb).
         for (int a = 0; a < 3; ++a)
@@ -125,7 +126,8 @@ TMeshData MakeChamferBox(double chamfer)
         for (double sx : {-1.0, 1.0})
             for (double sy : {-1.0, 1.0})
                 for (double sz : {-1.0, 1.0})
-                    w.FlatPolygon({{sx * h, sy * i, sz * i}, {sx * i, sy * h, sz * i}, {sx * i, sy * i, sz * h}});
+                    w.FlatPolygon(
+                        {{sx * h, sy * i, sz * i}, {sx * i, sy * h, sz * i}, {sx * i, sy * i, sz * h}});
     }
     return w.Mesh;
 }

@@ -40,7 +40,8 @@ TMeshData MakeTorusKnot(int32_t p, int32_t q, double radius, double loopRadius, 
                         int32_t segments, int32_t sides);
 // A tunnel: a thick-walled tube along a gently winding line on the z axis, closed by flat rings
 // at both ends; the inner wall faces the bore, where an eye flying through sees it.
-TMeshData MakeWormhole(double innerRadius, double outerRadius, double length, int32_t segments, int32_t sides);
+TMeshData MakeWormhole(double innerRadius, double outerRadius, double length, int32_t segments,
+                       int32_t sides);
 
 // The six meshes the show loads, in its loading order.
 std::vector<TNamedMesh> ShowMeshes();

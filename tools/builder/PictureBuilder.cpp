@@ -16,7 +16,8 @@ TPixel Rgb(double r, double g, double b)
 // Integer lattice hash to [0, 1): the same numbers on every machine and library.
 double Hash(int32_t x, int32_t y, uint32_t seed)
 {
-    uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+    uint32_t h =
+        static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
     h ^= h >> 13;
     h *= 0x5BD1E995u;
     h ^= h >> 15;
@@ -77,7 +78,8 @@ TSystemSurface MakeHellPicture()
             const double u = px / 16.0, v = py / 16.0;
             double turbulence = 0, amplitude = 0.5, scale = 1.0;
             for (uint32_t octave = 0; octave < 5; ++octave) {
-                turbulence += amplitude * ValueNoise(u * scale, v * scale * 0.6 + turbulence * 1.5, octave + 7);
+                turbulence +=
+                    amplitude * ValueNoise(u * scale, v * scale * 0.6 + turbulence * 1.5, octave + 7);
                 amplitude *= 0.5;
                 scale *= 2.0;
             }

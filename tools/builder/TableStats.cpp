@@ -10,7 +10,8 @@ static void Report(const char* name)
 {
     const auto start = std::chrono::steady_clock::now();
     const std::vector<uint8_t> table = BuildAsciiTable<Built>();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const TAsciiTableQuality s = MeasureAsciiTable<TShadeMix::Srgb>(table);
     const TAsciiTableQuality l = MeasureAsciiTable<TShadeMix::Linear>(table);
     std::printf("table for %-6s (%zu candidates, %.0f ms): seen as sRGB fills mean %.2f p95 %.2f max %.2f;"

@@ -26,19 +26,22 @@ constexpr TShadeMix TerminalShadeMix = TShadeMix::Linear;
 constexpr int32_t ShadeQuarters(uint8_t ch)
 {
     switch (ch) {
-    case 32: return 0;
-    case 176: return 1;
-    case 177: return 2;
-    case 178: return 3;
-    case 219: return 4;
-    default: return -1;
+    case 32:
+        return 0;
+    case 176:
+        return 1;
+    case 177:
+        return 2;
+    case 178:
+        return 3;
+    case 219:
+        return 4;
+    default:
+        return -1;
     }
 }
 
-inline double SrgbToLinear(double c)
-{
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
+inline double SrgbToLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
 inline double LinearToSrgb(double c)
 {

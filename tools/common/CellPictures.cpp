@@ -19,7 +19,10 @@ struct TCellPainter::TGlyphs {
 namespace {
 
 // Even ink, blocks and blanks are drawn by geometry, not from the font.
-bool DrawnByGeometry(uint8_t ch) { return ShadeQuarters(ch) >= 0 || (ch >= 220 && ch <= 223) || ch == 0 || ch == 255; }
+bool DrawnByGeometry(uint8_t ch)
+{
+    return ShadeQuarters(ch) >= 0 || (ch >= 220 && ch <= 223) || ch == 0 || ch == 255;
+}
 
 // Ordered dots: a quarter, a half or three quarters of the pixels of every 2 x 2 block.
 bool ShadeDot(int32_t quarters, int32_t x, int32_t y)
@@ -67,7 +70,8 @@ TCellPainter::TCellPainter(int32_t cellWidth, int32_t cellHeight, TShadeStyle sh
                 continue;
             glyphs->Present[ch] = true;
             const FT_Bitmap& bm = face->glyph->bitmap;
-            const int32_t left = face->glyph->bitmap_left + (CellW - static_cast<int32_t>(face->glyph->advance.x >> 6)) / 2;
+            const int32_t left =
+                face->glyph->bitmap_left + (CellW - static_cast<int32_t>(face->glyph->advance.x >> 6)) / 2;
             const int32_t top = baseline - face->glyph->bitmap_top;
             uint8_t* cell = glyphs->Coverage.data() + static_cast<size_t>(ch) * CellW * CellH;
             for (int32_t y = 0; y < static_cast<int32_t>(bm.rows); ++y)
@@ -97,7 +101,8 @@ void TCellPainter::Paint(const TCharCell* cells, int32_t columns, int32_t rows, 
             const uint32_t bg = ConsolePalette[(cell.Attr >> 4) & 15];
             const int32_t quarters = ShadeQuarters(cell.Char);
             const bool text = Glyphs && Glyphs->Present[cell.Char];
-            const uint8_t* glyph = text ? Glyphs->Coverage.data() + static_cast<size_t>(cell.Char) * CellW * CellH : nullptr;
+            const uint8_t* glyph =
+                text ? Glyphs->Coverage.data() + static_cast<size_t>(cell.Char) * CellW * CellH : nullptr;
             const bool dots = quarters >= 1 && quarters <= 3 && Shades == TShadeStyle::Pattern;
             const TPixel flat = Opaque(quarters >= 0 ? MixShadeRgb(fg, bg, quarters) : bg);
             for (int32_t y = 0; y < CellH; ++y) {
@@ -111,10 +116,18 @@ void TCellPainter::Paint(const TCharCell* cells, int32_t columns, int32_t rows, 
                     } else if (quarters < 0) {
                         bool ink;
                         switch (cell.Char) {
-                        case 220: ink = y >= CellH / 2; break;  // lower half
-                        case 221: ink = x < CellW / 2; break;   // left half
-                        case 222: ink = x >= CellW / 2; break;  // right half
-                        case 223: ink = y < CellH / 2; break;   // upper half
+                        case 220:
+                            ink = y >= CellH / 2;
+                            break;  // lower half
+                        case 221:
+                            ink = x < CellW / 2;
+                            break;  // left half
+                        case 222:
+                            ink = x >= CellW / 2;
+                            break;  // right half
+                        case 223:
+                            ink = y < CellH / 2;
+                            break;  // upper half
                         default:
                             ink = (cell.Char != 0 && cell.Char != 255) &&
                                   (((x == 1 || x == CellW - 2) && y >= 2 && y <= CellH - 3) ||

@@ -22,7 +22,8 @@ enum class TShadeStyle {
 class TCellPainter {
 public:
     // Loads the monospaced face for the text glyphs; without it they draw as frames.
-    explicit TCellPainter(int32_t cellWidth = 8, int32_t cellHeight = 16, TShadeStyle shades = TShadeStyle::Mixed);
+    explicit TCellPainter(int32_t cellWidth = 8, int32_t cellHeight = 16,
+                          TShadeStyle shades = TShadeStyle::Mixed);
     ~TCellPainter();
     TCellPainter(const TCellPainter&) = delete;
     TCellPainter& operator=(const TCellPainter&) = delete;

@@ -10,7 +10,8 @@ std::string FindFontFile(const std::string& fileName)
     namespace fs = std::filesystem;
     std::error_code ec;
     std::vector<fs::path> hits;
-    for (auto it = fs::recursive_directory_iterator("/usr/share/fonts", fs::directory_options::skip_permission_denied, ec);
+    for (auto it = fs::recursive_directory_iterator("/usr/share/fonts",
+                                                    fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->path().filename() == fileName)
             hits.push_back(it->path());

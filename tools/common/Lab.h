@@ -30,5 +30,6 @@ inline TLab RgbToLab(uint32_t rgb) { return RgbToLab(RgbOf(rgb)); }
 
 inline double DeltaE76(const TLab& a, const TLab& b)
 {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
 }

@@ -6,8 +6,7 @@
 
 #include "surfaces/SystemSurfaces.h"
 
-bool WritePng(const std::string& path, int32_t width, int32_t height, const uint32_t* pixels,
-              bool keepAlpha)
+bool WritePng(const std::string& path, int32_t width, int32_t height, const uint32_t* pixels, bool keepAlpha)
 {
     if (width <= 0 || height <= 0 || pixels == nullptr)
         return false;

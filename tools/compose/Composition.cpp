@@ -14,17 +14,43 @@ namespace {
 
 // Instruments, IT numbering from 1.
 enum : int {
-    InsBass = 1, InsPad, InsPluck, InsLead, InsClosedHat, InsOpenHat, InsClap, InsCrash,
-    InsImpact, InsRiser, InsKick, InsSnare, InsBell,
+    InsBass = 1,
+    InsPad,
+    InsPluck,
+    InsLead,
+    InsClosedHat,
+    InsOpenHat,
+    InsClap,
+    InsCrash,
+    InsImpact,
+    InsRiser,
+    InsKick,
+    InsSnare,
+    InsBell,
 };
 
 // Channels, with their places in the stereo picture.
 enum : int {
-    ChKick, ChSnare, ChClap, ChHat, ChOpenHat, ChBass, ChPad1, ChPad2, ChPad3, ChArp, ChArpEcho,
-    ChLead, ChLeadEcho, ChBell, ChFx, ChRiser, ChannelCount
+    ChKick,
+    ChSnare,
+    ChClap,
+    ChHat,
+    ChOpenHat,
+    ChBass,
+    ChPad1,
+    ChPad2,
+    ChPad3,
+    ChArp,
+    ChArpEcho,
+    ChLead,
+    ChLeadEcho,
+    ChBell,
+    ChFx,
+    ChRiser,
+    ChannelCount
 };
-constexpr std::array<int, ChannelCount> ChannelPan = {
-    32, 32, 28, 42, 22, 32, 14, 32, 50, 22, 44, 30, 40, 36, 32, 32};
+constexpr std::array<int, ChannelCount> ChannelPan = {32, 32, 28, 42, 22, 32, 14, 32,
+                                                      50, 22, 44, 30, 40, 36, 32, 32};
 
 constexpr int Rows = 64;
 constexpr int StepsPerBar = 16;
@@ -108,7 +134,10 @@ public:
                 Drum(bar * StepsPerBar + s, ch, ins, vol);
     }
 
-    void FourOnTheFloor(int vol, int fromBar = 0, int toBar = 4) { Steps(ChKick, InsKick, {0, 4, 8, 12}, vol, fromBar, toBar); }
+    void FourOnTheFloor(int vol, int fromBar = 0, int toBar = 4)
+    {
+        Steps(ChKick, InsKick, {0, 4, 8, 12}, vol, fromBar, toBar);
+    }
     void Backbeat(int vol, bool clap, int fromBar = 0, int toBar = 4)
     {
         Steps(ChSnare, InsSnare, {4, 12}, vol, fromBar, toBar);
@@ -117,7 +146,10 @@ public:
     }
     // Hat volumes are given on the scale of the other drums; the hats sit 3 dB above it.
     static int HatVolume(int vol) { return std::min(64, vol * 141 / 100); }
-    void OffbeatHats(int vol, int fromBar = 0, int toBar = 4) { Steps(ChHat, InsClosedHat, {2, 6, 10, 14}, HatVolume(vol), fromBar, toBar); }
+    void OffbeatHats(int vol, int fromBar = 0, int toBar = 4)
+    {
+        Steps(ChHat, InsClosedHat, {2, 6, 10, 14}, HatVolume(vol), fromBar, toBar);
+    }
     void SixteenthHats(int vol, int fromBar = 0, int toBar = 4)
     {
         // Accents on the off-beat eighths, ghosts between, so the line swings a little.
@@ -125,7 +157,10 @@ public:
         for (int row = fromBar * StepsPerBar; row < toBar * StepsPerBar; ++row)
             Drum(row, ChHat, InsClosedHat, HatVolume(vol) * Shape[row % 4] / 100);
     }
-    void OpenHats(int vol, int fromBar = 0, int toBar = 4) { Steps(ChOpenHat, InsOpenHat, {2, 6, 10, 14}, vol, fromBar, toBar); }
+    void OpenHats(int vol, int fromBar = 0, int toBar = 4)
+    {
+        Steps(ChOpenHat, InsOpenHat, {2, 6, 10, 14}, vol, fromBar, toBar);
+    }
 
     // A snare roll over rows [from, to) swelling from vol0 to vol1, doubled to 32nd notes
     // for its last beat by a note delayed half a row on the clap channel.
@@ -462,13 +497,12 @@ TItModule ComposeTune()
     m.ChannelVolume.assign(ChannelCount, 64);
 
     // Envelope times are in ticks of 20 ms.
-    m.Instruments.push_back(MakeInstrument("bass", SynthBass(), Cut, 64, 110,
-                                           {{0, 64}, {4, 56}, {14, 44}}, 2));
-    m.Instruments.push_back(MakeInstrument("pad", SynthPad(), Fade, 10, 64,
-                                           {{0, 0}, {30, 64}}, 1));
+    m.Instruments.push_back(
+        MakeInstrument("bass", SynthBass(), Cut, 64, 110, {{0, 64}, {4, 56}, {14, 44}}, 2));
+    m.Instruments.push_back(MakeInstrument("pad", SynthPad(), Fade, 10, 64, {{0, 0}, {30, 64}}, 1));
     m.Instruments.push_back(MakeInstrument("pluck", SynthPluck(), Fade, 48, 128));
-    m.Instruments.push_back(MakeInstrument("lead", SynthLead(), Fade, 48, 110,
-                                           {{0, 30}, {2, 64}, {10, 52}}, 2));
+    m.Instruments.push_back(
+        MakeInstrument("lead", SynthLead(), Fade, 48, 110, {{0, 30}, {2, 64}, {10, 52}}, 2));
     m.Instruments.push_back(MakeInstrument("closed hat", SynthClosedHat(), Cut, 0, 128));
     m.Instruments.push_back(MakeInstrument("open hat", SynthOpenHat(), Cut, 0, 120));
     m.Instruments.push_back(MakeInstrument("clap", SynthClap(), Cut, 0, 128));
@@ -479,8 +513,7 @@ TItModule ComposeTune()
     m.Instruments.push_back(MakeInstrument("snare", SynthSnare(), Cut, 0, 128));
     m.Instruments.push_back(MakeInstrument("bell", SynthBell(), Fade, 0, 80));
 
-    TItPattern (*const orders[])() = {Order0, Order1, Order2, Order3, Order4,
-                                      Order5, Order6, Order7, Order8};
+    TItPattern (*const orders[])() = {Order0, Order1, Order2, Order3, Order4, Order5, Order6, Order7, Order8};
     for (auto* order : orders) {
         m.Orders.push_back(static_cast<int>(m.Patterns.size()));
         m.Patterns.push_back(order());

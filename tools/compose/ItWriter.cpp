@@ -12,8 +12,16 @@ public:
 
     size_t Size() const { return Bytes.size(); }
     void U8(int v) { Bytes.push_back(static_cast<uint8_t>(v)); }
-    void U16(uint32_t v) { U8(v & 0xFF); U8((v >> 8) & 0xFF); }
-    void U32(uint32_t v) { U16(v & 0xFFFF); U16(v >> 16); }
+    void U16(uint32_t v)
+    {
+        U8(v & 0xFF);
+        U8((v >> 8) & 0xFF);
+    }
+    void U32(uint32_t v)
+    {
+        U16(v & 0xFFFF);
+        U16(v >> 16);
+    }
     void Text(const std::string& s, size_t width)
     {
         // Fixed-width fields are zero-padded and always keep a terminating zero.
@@ -199,8 +207,8 @@ std::vector<uint8_t> WriteItModule(const TItModule& m)
     w.U16(instruments);
     w.U16(instruments);  // one sample per instrument
     w.U16(patterns);
-    w.U16(0x0214);  // created with
-    w.U16(0x0214);  // compatible with
+    w.U16(0x0214);     // created with
+    w.U16(0x0214);     // compatible with
     w.U16(1 | 4 | 8);  // stereo, instruments, linear slides
     w.U16(0);
     w.U8(Clamp(m.GlobalVolume, 0, 128));

@@ -14,16 +14,16 @@ constexpr int ItNoteCut = 254;
 constexpr int ItNoteFade = 246;
 
 // Effect letters as IT numbers them (A = 1).
-constexpr int ItCmdSpeed = 1;         // Axx
-constexpr int ItCmdJump = 2;          // Bxx: jump to order xx
-constexpr int ItCmdBreak = 3;         // Cxx: next order, row xx
-constexpr int ItCmdVolSlide = 4;      // Dxy
-constexpr int ItCmdPortaDown = 5;     // Exx
-constexpr int ItCmdPortaUp = 6;       // Fxx
-constexpr int ItCmdVibrato = 8;       // Hxy
-constexpr int ItCmdSpecial = 19;      // Sxy (SDx delays the note by x ticks)
-constexpr int ItCmdTempo = 20;        // Txx
-constexpr int ItCmdPanning = 24;      // Xxx
+constexpr int ItCmdSpeed = 1;      // Axx
+constexpr int ItCmdJump = 2;       // Bxx: jump to order xx
+constexpr int ItCmdBreak = 3;      // Cxx: next order, row xx
+constexpr int ItCmdVolSlide = 4;   // Dxy
+constexpr int ItCmdPortaDown = 5;  // Exx
+constexpr int ItCmdPortaUp = 6;    // Fxx
+constexpr int ItCmdVibrato = 8;    // Hxy
+constexpr int ItCmdSpecial = 19;   // Sxy (SDx delays the note by x ticks)
+constexpr int ItCmdTempo = 20;     // Txx
+constexpr int ItCmdPanning = 24;   // Xxx
 
 struct TItCell {
     int Note = ItNoNote;
@@ -39,9 +39,14 @@ struct TItPattern {
     std::vector<TItCell> Cells;  // Rows x Channels, row-major
 
     TItPattern(int rows, int channels)
-        : Rows(rows), Channels(channels), Cells(static_cast<size_t>(rows * channels)) {}
+        : Rows(rows), Channels(channels), Cells(static_cast<size_t>(rows * channels))
+    {
+    }
     TItCell& At(int row, int channel) { return Cells[static_cast<size_t>(row * Channels + channel)]; }
-    const TItCell& At(int row, int channel) const { return Cells[static_cast<size_t>(row * Channels + channel)]; }
+    const TItCell& At(int row, int channel) const
+    {
+        return Cells[static_cast<size_t>(row * Channels + channel)];
+    }
 };
 
 struct TItEnvelopeNode {
@@ -55,7 +60,7 @@ struct TItSample {
     uint32_t C5Speed = 8363;  // playback rate of C-5
     bool Loop = false;
     uint32_t LoopBegin = 0;
-    uint32_t LoopEnd = 0;     // exclusive
+    uint32_t LoopEnd = 0;  // exclusive
     int DefaultVolume = 64;
     int GlobalVolume = 64;
     int VibratoSpeed = 0;  // the sample's own vibrato: speed 0..64, depth 0..32, sweep rate
@@ -66,12 +71,12 @@ struct TItSample {
 struct TItInstrument {
     std::string Name;
     TItSample Sample;
-    int NewNoteAction = 0;   // 0 cut, 1 continue, 2 note off, 3 note fade
-    int FadeOut = 0;         // 0..256 per tick after note off
-    int GlobalVolume = 128;  // 0..128
-    int DefaultPan = -1;     // 0..64; -1 = use the channel's
+    int NewNoteAction = 0;                        // 0 cut, 1 continue, 2 note off, 3 note fade
+    int FadeOut = 0;                              // 0..256 per tick after note off
+    int GlobalVolume = 128;                       // 0..128
+    int DefaultPan = -1;                          // 0..64; -1 = use the channel's
     std::vector<TItEnvelopeNode> VolumeEnvelope;  // empty = no envelope
-    int SustainNode = -1;    // node the envelope holds at until note off; -1 = none
+    int SustainNode = -1;                         // node the envelope holds at until note off; -1 = none
 };
 
 struct TItModule {

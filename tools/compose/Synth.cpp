@@ -36,7 +36,11 @@ struct TBiquad {
     static TBiquad Make(double b0, double b1, double b2, double a0, double a1, double a2)
     {
         TBiquad f;
-        f.B0 = b0 / a0; f.B1 = b1 / a0; f.B2 = b2 / a0; f.A1 = a1 / a0; f.A2 = a2 / a0;
+        f.B0 = b0 / a0;
+        f.B1 = b1 / a0;
+        f.B2 = b2 / a0;
+        f.A1 = a1 / a0;
+        f.A2 = a2 / a0;
         return f;
     }
     static TBiquad HighPass(double hz, double q)
@@ -57,7 +61,10 @@ struct TBiquad {
     double operator()(double x)
     {
         const double y = B0 * x + B1 * X1 + B2 * X2 - A1 * Y1 - A2 * Y2;
-        X2 = X1; X1 = x; Y2 = Y1; Y1 = y;
+        X2 = X1;
+        X1 = x;
+        Y2 = Y1;
+        Y1 = y;
         return y;
     }
     void Run(TSignal& s)
@@ -261,7 +268,10 @@ TItSample SynthRiser()
         const double t = static_cast<double>(i) / Rate, x = t / seconds;
         if (i % 32 == 0) {
             TBiquad next = TBiquad::BandPass(250 * std::pow(40.0, x), 2.5);
-            next.X1 = bp.X1; next.X2 = bp.X2; next.Y1 = bp.Y1; next.Y2 = bp.Y2;
+            next.X1 = bp.X1;
+            next.X2 = bp.X2;
+            next.Y1 = bp.Y1;
+            next.Y2 = bp.Y2;
             bp = next;
         }
         s[i] = bp(noise()) * (0.1 + 0.9 * x * x);
@@ -283,9 +293,8 @@ TItSample SynthBass()
         const double e = t >= Settle ? 0.0 : (std::exp(-t / 0.08) - tail) / (1 - tail);
         return 220.0 + 2600.0 * e;
     };
-    AddHarmonics(s, 1.0 / Period, 9000, [&](int h, double t) {
-        return (1.0 / h) * LowPassGain(h * f0, cutoff(t), 0.8);
-    });
+    AddHarmonics(s, 1.0 / Period, 9000,
+                 [&](int h, double t) { return (1.0 / h) * LowPassGain(h * f0, cutoff(t), 0.8); });
     // A sine at the fundamental keeps the weight once the filter has closed.
     for (size_t i = 0; i < s.size(); ++i)
         s[i] += 0.35 * std::sin(TwoPi * static_cast<double>(i) / Period);
@@ -300,14 +309,17 @@ TItSample SynthPad()
     constexpr size_t Cycles = 96;
     constexpr size_t Length = Period * Cycles;
     TSignal s(Length);
-    const struct { double Cycles, Gain, Phase; } oscs[] = {
-        {Cycles - 1.0, 0.8, 0.3}, {static_cast<double>(Cycles), 1.0, 1.7}, {Cycles + 1.0, 0.8, 4.1},
-        {2.0 * Cycles + 1.0, 0.35, 2.2}};
+    const struct {
+        double Cycles, Gain, Phase;
+    } oscs[] = {{Cycles - 1.0, 0.8, 0.3},
+                {static_cast<double>(Cycles), 1.0, 1.7},
+                {Cycles + 1.0, 0.8, 4.1},
+                {2.0 * Cycles + 1.0, 0.35, 2.2}};
     for (const auto& o : oscs) {
         const double f0 = o.Cycles / Length * Rate;
-        AddHarmonics(s, o.Cycles / Length, 7000, [&](int h, double) {
-            return o.Gain / h * LowPassGain(h * f0, 1800, 0.25);
-        }, o.Phase);
+        AddHarmonics(
+            s, o.Cycles / Length, 7000,
+            [&](int h, double) { return o.Gain / h * LowPassGain(h * f0, 1800, 0.25); }, o.Phase);
     }
     return ToLoopedSample("pad", s, 0, 0.8, Period);
 }
@@ -338,16 +350,22 @@ TItSample SynthLead()
     constexpr size_t Cycles = 200;
     constexpr size_t Length = Period * Cycles;
     TSignal s(Length);
-    const struct { double Cycles, Gain, Phase; bool Square; } oscs[] = {
-        {static_cast<double>(Cycles), 1.0, 0.0, false}, {Cycles + 2.0, 0.9, 2.5, false},
-        {static_cast<double>(Cycles) / 2, 0.45, 1.0, true}};
+    const struct {
+        double Cycles, Gain, Phase;
+        bool Square;
+    } oscs[] = {{static_cast<double>(Cycles), 1.0, 0.0, false},
+                {Cycles + 2.0, 0.9, 2.5, false},
+                {static_cast<double>(Cycles) / 2, 0.45, 1.0, true}};
     for (const auto& o : oscs) {
         const double f0 = o.Cycles / Length * Rate;
-        AddHarmonics(s, o.Cycles / Length, 12000, [&](int h, double) {
-            if (o.Square && h % 2 == 0)
-                return 0.0;
-            return o.Gain / h * LowPassGain(h * f0, 3800, 0.35);
-        }, o.Phase);
+        AddHarmonics(
+            s, o.Cycles / Length, 12000,
+            [&](int h, double) {
+                if (o.Square && h % 2 == 0)
+                    return 0.0;
+                return o.Gain / h * LowPassGain(h * f0, 3800, 0.35);
+            },
+            o.Phase);
     }
     TItSample out = ToLoopedSample("lead", s, 0, 0.85, Period);
     out.VibratoSpeed = 8;

@@ -17,8 +17,8 @@ TItSample SynthImpact();
 TItSample SynthRiser();
 
 // Tonal sounds, tuned so that every note plays at its equal-tempered pitch (A = 440 Hz).
-TItSample SynthBass();    // resonant saw pluck settling into a loop, native near C2
-TItSample SynthPad();     // three detuned saws and a soft octave, one seamless loop, native C3
-TItSample SynthPluck();   // narrow pulse with a closing filter, one-shot, native C5
-TItSample SynthLead();    // two detuned saws with a square under them, looped, native C5
-TItSample SynthBell();    // two-operator FM bell, one-shot, native C6
+TItSample SynthBass();   // resonant saw pluck settling into a loop, native near C2
+TItSample SynthPad();    // three detuned saws and a soft octave, one seamless loop, native C3
+TItSample SynthPluck();  // narrow pulse with a closing filter, one-shot, native C5
+TItSample SynthLead();   // two detuned saws with a square under them, looped, native C5
+TItSample SynthBell();   // two-operator FM bell, one-shot, native C6

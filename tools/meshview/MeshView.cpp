@@ -81,7 +81,8 @@ void BoundingSphere(const TFluxMesh4& mesh, TVector3& centre, float& radius)
         lo = {std::fmin(lo.x, v.x), std::fmin(lo.y, v.y), std::fmin(lo.z, v.z)};
         hi = {std::fmax(hi.x, v.x), std::fmax(hi.y, v.y), std::fmax(hi.z, v.z)};
     }
-    centre = mesh.Vertices.Count > 0 ? TVector3{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2} : ZeroVector3;
+    centre = mesh.Vertices.Count > 0 ? TVector3{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2}
+                                     : ZeroVector3;
     radius = 0;
     for (int32_t i = 0; i < mesh.Vertices.Count; ++i)
         radius = std::fmax(radius, Vector4Length(Vector4Sub(*mesh.Vertices.Items(i), Vector4From3(centre))));
@@ -95,7 +96,9 @@ int main(int argc, char** argv)
 {
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: tarvo-meshview KEY PREFIX [--angle A] [--eye X,Y,Z] [--at X,Y,Z] [--light X,Y,Z]\n");
+        std::fprintf(
+            stderr,
+            "usage: tarvo-meshview KEY PREFIX [--angle A] [--eye X,Y,Z] [--at X,Y,Z] [--light X,Y,Z]\n");
         return 2;
     }
     TTXDb archive;
@@ -128,10 +131,11 @@ int main(int argc, char** argv)
     // The vertical half view is atan(1 / 1.792591): a sphere fits from about 2.05 radii away,
     // a little more leaves a margin.
     const float distance = radius * 2.4f;
-    const TVector4 eye = options.HasEye ? options.Eye : Vector4(centre.x, centre.y + 0.35f * distance, centre.z - distance);
+    const TVector4 eye =
+        options.HasEye ? options.Eye : Vector4(centre.x, centre.y + 0.35f * distance, centre.z - distance);
     const TVector4 at = options.HasAt ? options.At : Vector4From3(centre);
-    const TVector4 light = options.HasLight ? options.Light
-                                            : Vector4(eye.x + 0.5f * distance, eye.y + 0.3f * distance, eye.z);
+    const TVector4 light =
+        options.HasLight ? options.Light : Vector4(eye.x + 0.5f * distance, eye.y + 0.3f * distance, eye.z);
 
     TFluxScene scene;
     scene.AspectFactor = 0.875f;  // as the show's 3D parts draw
@@ -151,11 +155,13 @@ int main(int argc, char** argv)
     int32_t visible = 0;
     for (int32_t i = 0; i < scene.FaceCount; ++i)
         visible += scene.SceneFaces[static_cast<size_t>(i)].Visible;
-    std::printf("%s: %d vertices, %d faces (%d visible), radius %.3f about (%.3f, %.3f, %.3f)\n", options.Key.c_str(),
-                mesh.Vertices.Count, mesh.Faces.Count(), visible, radius, centre.x, centre.y, centre.z);
+    std::printf("%s: %d vertices, %d faces (%d visible), radius %.3f about (%.3f, %.3f, %.3f)\n",
+                options.Key.c_str(), mesh.Vertices.Count, mesh.Faces.Count(), visible, radius, centre.x,
+                centre.y, centre.z);
 
     TAsciiDevice device;
-    device.Surface->StretchBilinear(surface, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, surface.Width, surface.Height);
+    device.Surface->StretchBilinear(surface, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, surface.Width,
+                                    surface.Height);
     TCharCell cells[ConsoleCellCount];
     for (TCharCell& c : cells)
         c = {32, 0, 0};

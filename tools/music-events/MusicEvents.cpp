@@ -77,7 +77,8 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples)
         out.push_back(static_cast<uint8_t>(c));
     PutU32(out, dataBytes);
     for (float s : samples)
-        PutU16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
+        PutU16(out, static_cast<uint16_t>(
+                        static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
     return static_cast<bool>(f);
@@ -113,7 +114,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tarvo-music-events: the audio layer did not start\n");
         return 1;
     }
-    const HMUSIC music = BASS_MusicLoad(-1, bytes.data(), 0, static_cast<DWORD>(bytes.size()), BASS_MUSIC_RAMPS, 0);
+    const HMUSIC music =
+        BASS_MusicLoad(-1, bytes.data(), 0, static_cast<DWORD>(bytes.size()), BASS_MUSIC_RAMPS, 0);
     if (!music) {
         std::fprintf(stderr, "tarvo-music-events: %s is not a module the player accepts\n", module.c_str());
         return 1;
@@ -121,8 +123,9 @@ int main(int argc, char** argv)
     BASS_ChannelPlay(music, -1);
     BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~0ULL, &OnRow, nullptr);
     for (intptr_t instrument : {11, 12})
-        BASS_ChannelSetSync(music, BASS_SYNC_MUSICINST, 0xFFFFFFFFFFFF0000ULL | static_cast<QWORD>(instrument),
-                            &OnInstrument, reinterpret_cast<void*>(instrument));
+        BASS_ChannelSetSync(music, BASS_SYNC_MUSICINST,
+                            0xFFFFFFFFFFFF0000ULL | static_cast<QWORD>(instrument), &OnInstrument,
+                            reinterpret_cast<void*>(instrument));
 
     // Small pulls, so that the audio written past the end of the pass stays under 6 ms.
     constexpr DWORD Frames = 256;

@@ -57,11 +57,11 @@ void WriteTable(std::vector<uint8_t>& out, const std::vector<TPackEntry>& entrie
         Put(out, Offset32(key.size()));
         out.insert(out.end(), key.begin(), key.end());
         offsetSlots.push_back(out.size());
-        Put(out, int32_t(0)); // filled in once the record's place is known
+        Put(out, int32_t(0));  // filled in once the record's place is known
     }
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> DeflateBuffer(const void* data, size_t size)
 {
@@ -93,7 +93,8 @@ void XteaEncipherBuffer(const void* source, void* dest, int64_t count, const TXt
 
 TPackedArchive PackArchive(const std::vector<TPackEntry>& entries, const TPackLayout& layout)
 {
-    const std::vector<size_t> recordOrder = OrderOrIdentity(layout.RecordOrder, entries.size(), "record order");
+    const std::vector<size_t> recordOrder =
+        OrderOrIdentity(layout.RecordOrder, entries.size(), "record order");
     const std::vector<size_t> tableOrder = OrderOrIdentity(layout.TableOrder, entries.size(), "table order");
     if (tableOrder.size() > size_t(std::numeric_limits<int32_t>::max()))
         throw EPackError("too many table entries");
@@ -115,13 +116,14 @@ TPackedArchive PackArchive(const std::vector<TPackEntry>& entries, const TPackLa
     archive.HeaderOffsets.assign(entries.size(), -1);
     for (size_t index : recordOrder) {
         if (archive.HeaderOffsets[index] >= 0)
-            continue; // a body is written once, however often the order names it
+            continue;  // a body is written once, however often the order names it
         const TPackEntry& entry = entries[index];
         if (entry.Data.size() > size_t(std::numeric_limits<int32_t>::max()))
             throw EPackError("record '" + entry.Key + "' larger than 2 GiB");
         std::vector<uint8_t> stored = DeflateBuffer(entry.Data.data(), entry.Data.size());
         if (entry.CipherKey)
-            XteaEncipherBuffer(stored.data(), stored.data(), int64_t(stored.size()), entry.InitVector, *entry.CipherKey);
+            XteaEncipherBuffer(stored.data(), stored.data(), int64_t(stored.size()), entry.InitVector,
+                               *entry.CipherKey);
         TMD5Digest digest;
         MD5Buffer(entry.Data.data(), entry.Data.size(), digest);
 
@@ -151,7 +153,8 @@ TPackedArchive PackArchive(const std::vector<TPackEntry>& entries, const TPackLa
     return archive;
 }
 
-void WriteArchiveFile(const std::string& path, const std::vector<TPackEntry>& entries, const TPackLayout& layout)
+void WriteArchiveFile(const std::string& path, const std::vector<TPackEntry>& entries,
+                      const TPackLayout& layout)
 {
     const TPackedArchive archive = PackArchive(entries, layout);
     std::string temp = path + ".XXXXXX";

@@ -44,13 +44,14 @@ int List(const std::string& path)
         int32_t size = 0;
         const bool ok = archive.ReadRecord(info.Key, data, size);
         failures += ok ? 0 : 1;
-        std::printf("%-24s %10d bytes  %9d stored  type %u%s  %s\n", info.Key.c_str(), info.OrigSize, info.PhysSize,
-                    info.RecordType, info.Secure ? "  enciphered" : "", ok ? "ok" : "UNREADABLE");
+        std::printf("%-24s %10d bytes  %9d stored  type %u%s  %s\n", info.Key.c_str(), info.OrigSize,
+                    info.PhysSize, info.RecordType, info.Secure ? "  enciphered" : "",
+                    ok ? "ok" : "UNREADABLE");
     }
     return failures == 0 ? 0 : 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

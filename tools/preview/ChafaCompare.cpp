@@ -39,7 +39,10 @@ double MeanDeltaE(const TSystemSurface& asked, const std::vector<TCell>& cells)
 
 // chafa writes SGR colours in ANSI order (bit 0 red, bit 2 blue); the console's attribute
 // order has them the other way round.
-uint32_t AnsiColour(int32_t ansi) { return ConsolePalette[(ansi & 8) | (ansi & 1) << 2 | (ansi & 2) | (ansi & 4) >> 2]; }
+uint32_t AnsiColour(int32_t ansi)
+{
+    return ConsolePalette[(ansi & 8) | (ansi & 1) << 2 | (ansi & 2) | (ansi & 4) >> 2];
+}
 
 // Reads chafa's symbols output: SGR colour codes, reverse video, and one character per cell.
 bool ParseChafa(const std::string& text, std::vector<TCell>& cells)
@@ -51,7 +54,8 @@ bool ParseChafa(const std::string& text, std::vector<TCell>& cells)
         if (c == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
             size_t j = i + 2;
             std::vector<int32_t> params{0};
-            while (j < text.size() && ((text[j] >= '0' && text[j] <= '9') || text[j] == ';' || text[j] == '?')) {
+            while (j < text.size() &&
+                   ((text[j] >= '0' && text[j] <= '9') || text[j] == ';' || text[j] == '?')) {
                 if (text[j] == ';')
                     params.push_back(0);
                 else if (text[j] != '?')
@@ -60,15 +64,24 @@ bool ParseChafa(const std::string& text, std::vector<TCell>& cells)
             }
             if (j < text.size() && text[j] == 'm')
                 for (int32_t p : params) {
-                    if (p == 0) fg = 7, bg = 0, reverse = false;
-                    else if (p == 7) reverse = true;
-                    else if (p == 27) reverse = false;
-                    else if (p >= 30 && p <= 37) fg = p - 30;
-                    else if (p >= 90 && p <= 97) fg = p - 90 + 8;
-                    else if (p >= 40 && p <= 47) bg = p - 40;
-                    else if (p >= 100 && p <= 107) bg = p - 100 + 8;
-                    else if (p == 39) fg = 7;
-                    else if (p == 49) bg = 0;
+                    if (p == 0)
+                        fg = 7, bg = 0, reverse = false;
+                    else if (p == 7)
+                        reverse = true;
+                    else if (p == 27)
+                        reverse = false;
+                    else if (p >= 30 && p <= 37)
+                        fg = p - 30;
+                    else if (p >= 90 && p <= 97)
+                        fg = p - 90 + 8;
+                    else if (p >= 40 && p <= 47)
+                        bg = p - 40;
+                    else if (p >= 100 && p <= 107)
+                        bg = p - 100 + 8;
+                    else if (p == 39)
+                        fg = 7;
+                    else if (p == 49)
+                        bg = 0;
                 }
             i = j + 1;
             continue;
@@ -82,11 +95,16 @@ bool ParseChafa(const std::string& text, std::vector<TCell>& cells)
             quarters = 0;
             i += 1;
         } else if (c == 0xE2 && i + 2 < text.size()) {
-            const unsigned char b1 = static_cast<unsigned char>(text[i + 1]), b2 = static_cast<unsigned char>(text[i + 2]);
-            if (b1 == 0x96 && b2 == 0x88) quarters = 4;       // U+2588 full block
-            else if (b1 == 0x96 && b2 == 0x91) quarters = 1;  // U+2591 light shade
-            else if (b1 == 0x96 && b2 == 0x92) quarters = 2;
-            else if (b1 == 0x96 && b2 == 0x93) quarters = 3;
+            const unsigned char b1 = static_cast<unsigned char>(text[i + 1]),
+                                b2 = static_cast<unsigned char>(text[i + 2]);
+            if (b1 == 0x96 && b2 == 0x88)
+                quarters = 4;  // U+2588 full block
+            else if (b1 == 0x96 && b2 == 0x91)
+                quarters = 1;  // U+2591 light shade
+            else if (b1 == 0x96 && b2 == 0x92)
+                quarters = 2;
+            else if (b1 == 0x96 && b2 == 0x93)
+                quarters = 3;
             i += 3;
         } else {
             ++i;
@@ -141,7 +159,8 @@ int main(int argc, char** argv)
     for (const auto& [name, picture] : pictures) {
         // What the converter is asked for: the picture shrunk as the controller shrinks it.
         TAsciiDevice device;
-        device.Surface->StretchBilinear(picture, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, picture.Width, picture.Height);
+        device.Surface->StretchBilinear(picture, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, picture.Width,
+                                        picture.Height);
         TSystemSurface asked;
         asked.SetSize(ConsoleWidth, ConsoleHeight);
         for (int32_t y = 0; y < ConsoleHeight; ++y)
@@ -153,10 +172,12 @@ int main(int argc, char** argv)
         const auto start = TClock::now();
         for (int32_t r = 0; r < rounds; ++r)
             device.ConvertPlain(TConsoleCells(cells.data(), ConsoleCellCount));
-        const double ourUs = std::chrono::duration<double, std::micro>(TClock::now() - start).count() / rounds;
+        const double ourUs =
+            std::chrono::duration<double, std::micro>(TClock::now() - start).count() / rounds;
         std::vector<TCell> ours;
         for (const TCharCell& c : cells)
-            ours.push_back({ShadeQuarters(c.Char), ConsolePalette[c.Attr & 15], ConsolePalette[(c.Attr >> 4) & 15]});
+            ours.push_back(
+                {ShadeQuarters(c.Char), ConsolePalette[c.Attr & 15], ConsolePalette[(c.Attr >> 4) & 15]});
         std::printf("%-6s mean dE76 of the table: %5.2f in %4.1f us", name, MeanDeltaE(asked, ours), ourUs);
 
         if (haveChafa) {
@@ -165,9 +186,10 @@ int main(int argc, char** argv)
             // chafa as it comes, and told to match colours as they are (no contrast boost) in its
             // perceptual colour space.
             for (const char* options : {"", "--preprocess off --color-space din99d "}) {
-                const std::string command = std::string("chafa --format symbols --colors 16 --symbols space+solid+stipple "
-                                                        "--size 80x50 --stretch --dither none --animate off ") +
-                                            options + png;
+                const std::string command =
+                    std::string("chafa --format symbols --colors 16 --symbols space+solid+stipple "
+                                "--size 80x50 --stretch --dither none --animate off ") +
+                    options + png;
                 const auto chafaStart = TClock::now();
                 FILE* pipe = popen(command.c_str(), "r");
                 std::string text;
@@ -176,10 +198,12 @@ int main(int argc, char** argv)
                     text.append(buffer, n);
                 if (pipe)
                     pclose(pipe);
-                const double chafaMs = std::chrono::duration<double, std::milli>(TClock::now() - chafaStart).count();
+                const double chafaMs =
+                    std::chrono::duration<double, std::milli>(TClock::now() - chafaStart).count();
                 std::vector<TCell> theirs;
                 if (ParseChafa(text, theirs))
-                    std::printf("   chafa%s: %5.2f in %5.1f ms", *options ? " (matching)" : "", MeanDeltaE(asked, theirs), chafaMs);
+                    std::printf("   chafa%s: %5.2f in %5.1f ms", *options ? " (matching)" : "",
+                                MeanDeltaE(asked, theirs), chafaMs);
                 else
                     std::printf("   chafa: output not understood (%zu cells)", theirs.size());
             }

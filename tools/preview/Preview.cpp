@@ -14,13 +14,13 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Globals.h"
 #include "builder/AsciiTableBuilder.h"
 #include "builder/FontBuilder.h"
 #include "builder/MeshBuilder.h"
 #include "builder/PictureBuilder.h"
 #include "common/CellPictures.h"
 #include "common/PngWriter.h"
-#include "app/Globals.h"
 #include "content/EmuFonts.h"
 #include "content/MemoryStreams.h"
 #include "content/TalvexXML.h"
@@ -82,7 +82,8 @@ bool WriteFontAtlas(const std::string& dir, const TFontRole& role)
         const int32_t top = (g.Y - g.Top) * factor, bottom = (g.Y - g.Top + role.CellHeight) * factor - 1;
         for (int32_t y = top; y <= bottom; ++y)
             for (int32_t x : {g.X * factor - 1, (g.X + g.Width) * factor})
-                if (TPixel* row = big.ScanLine(y); row && x >= 0 && x < big.Width && (row[x] & 0xFFFFFF) == 0x202020)
+                if (TPixel* row = big.ScanLine(y);
+                    row && x >= 0 && x < big.Width && (row[x] & 0xFFFFFF) == 0x202020)
                     row[x] = 0xFF700000;
     }
     return WritePng(dir + "/font-" + role.Name + "-atlas.png", big);
@@ -93,12 +94,24 @@ TPixel Hsv(double h, double s, double v)
     const double c = v * s, hp = std::fmod(h, 360.0) / 60.0, x = c * (1 - std::fabs(std::fmod(hp, 2.0) - 1));
     double r = 0, g = 0, b = 0;
     switch (static_cast<int>(hp)) {
-    case 0: r = c, g = x; break;
-    case 1: r = x, g = c; break;
-    case 2: g = c, b = x; break;
-    case 3: g = x, b = c; break;
-    case 4: r = x, b = c; break;
-    default: r = c, b = x; break;
+    case 0:
+        r = c, g = x;
+        break;
+    case 1:
+        r = x, g = c;
+        break;
+    case 2:
+        g = c, b = x;
+        break;
+    case 3:
+        g = x, b = c;
+        break;
+    case 4:
+        r = x, b = c;
+        break;
+    default:
+        r = c, b = x;
+        break;
     }
     const double m = v - c;
     auto ch = [](double t) { return static_cast<uint32_t>(std::lround(std::clamp(t, 0.0, 1.0) * 255)); };
@@ -147,7 +160,8 @@ bool WriteTableSweep(const std::string& dir)
 bool WriteConversion(const std::string& dir, const std::string& name, const TSystemSurface& picture)
 {
     TAsciiDevice device;
-    device.Surface->StretchBilinear(picture, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, picture.Width, picture.Height);
+    device.Surface->StretchBilinear(picture, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, picture.Width,
+                                    picture.Height);
     TCharCell cells[ConsoleCellCount] = {};
     for (TCharCell& c : cells)
         c = {32, 0, 0};
@@ -218,14 +232,23 @@ bool WriteTitleCards(const std::string& dir)
         byRole.push_back(font);
     }
     TTalvexFont &tahoma = *byRole[0], &diskus = *byRole[1], &benguiat = *byRole[2], &smaller = *byRole[3];
-    struct TLine { TTalvexFont* Font; const char* Text; float X, Y; uint32_t Top, Bottom; bool Centred; };
+    struct TLine {
+        TTalvexFont* Font;
+        const char* Text;
+        float X, Y;
+        uint32_t Top, Bottom;
+        bool Centred;
+    };
     const std::vector<std::vector<TLine>> cards = {
-        {{&benguiat, "Ostrel", 78, 40, 0xFF00FF00, 0xFFFFE000, true}, {&benguiat, "Vessa", 78, 60, 0xFF00FF00, 0xFFFFE000, true},
+        {{&benguiat, "Ostrel", 78, 40, 0xFF00FF00, 0xFFFFE000, true},
+         {&benguiat, "Vessa", 78, 60, 0xFF00FF00, 0xFFFFE000, true},
          {&tahoma, "presents", 80, 80, 0xFFFF0080, 0xFFFF0000, true}},
         {{&diskus, "Tarvo!", 80, 50, 0xFFFFE000, 0xFF00FF00, true}},
-        {{&benguiat, "Break", 80, 30, 0xFFFFFFFF, 0xFF808080, true}, {&benguiat, "this", 80, 50, 0xFFFFFFFF, 0xFF808080, true},
+        {{&benguiat, "Break", 80, 30, 0xFFFFFFFF, 0xFF808080, true},
+         {&benguiat, "this", 80, 50, 0xFFFFFFFF, 0xFF808080, true},
          {&benguiat, "thing!", 80, 70, 0xFFFFFFFF, 0xFF808080, true}},
-        {{&benguiat, "Credits", 80, 19, 0xFF00D000, 0xFFFFFFFF, true}, {&tahoma, "Code", 81, 50, 0xFFE0E000, 0xFFFFFFFF, true},
+        {{&benguiat, "Credits", 80, 19, 0xFF00D000, 0xFFFFFFFF, true},
+         {&tahoma, "Code", 81, 50, 0xFFE0E000, 0xFFFFFFFF, true},
          {&smaller, "Quillon", 81, 75, 0xFFFFE000, 0xFF00FF00, true}},
         {{&benguiat, "This damn wall of plastic", 10, -4, 0xFFD00000, 0xFFFFE000, false},
          {&benguiat, "The demo loops, press", 10, 74, 0xFFD00000, 0xFFFFE000, false},
@@ -271,8 +294,12 @@ int main(int argc, char** argv)
     for (const TNamedMesh& m : ShowMeshes()) {
         const std::string name = m.Key.substr(0, m.Key.find('.'));
         const bool box = name == "chamfer1" || name == "box1";
-        const float distance = box ? 25.0f : name == "wormhole" ? 380.0f : name == "mediumknot100" ? 300.0f : 200.0f;
-        ok = WriteConversion(dir, "mesh-" + name, RenderMesh(m.Mesh, box ? 10.0f : 1.0f, distance, 0.7)) && ok;
+        const float distance = box                       ? 25.0f
+                               : name == "wormhole"      ? 380.0f
+                               : name == "mediumknot100" ? 300.0f
+                                                         : 200.0f;
+        ok =
+            WriteConversion(dir, "mesh-" + name, RenderMesh(m.Mesh, box ? 10.0f : 1.0f, distance, 0.7)) && ok;
     }
     return ok ? 0 : 1;
 }

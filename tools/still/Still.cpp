@@ -32,9 +32,11 @@ int main(int argc, char** argv)
         return false;
     });
     if (!written) {
-        std::fprintf(stderr, "tarvo-still: the show did not reach %g (is the archive `tarvo` here?)\n", target);
+        std::fprintf(stderr, "tarvo-still: the show did not reach %g (is the archive `tarvo` here?)\n",
+                     target);
         return 1;
     }
-    std::printf("%s: position %.6f after %d frames\n", prefix.c_str(), static_cast<double>(MusicPosition.load()), frames);
+    std::printf("%s: position %.6f after %d frames\n", prefix.c_str(),
+                static_cast<double>(MusicPosition.load()), frames);
     return 0;
 }
