@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "app/Consoles.h"
+#include "platform/ConsoleCells.h"
 #include "platform/Cp437.h"
 
 static_assert(TScreenEncoder::PictureColumns == ConsoleWidth && TScreenEncoder::PictureRows == ConsoleHeight);

@@ -8,7 +8,7 @@
 // error diffusion has somewhere to push the error of the last column and row.
 #pragma once
 
-#include "app/Consoles.h"
+#include "platform/ConsoleCells.h"
 #include "surfaces/SystemSurfaces.h"
 
 #include <array>

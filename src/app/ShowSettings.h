@@ -1,0 +1,47 @@
+// The show's settings: the fixed ones its scenes are drawn for, and the ones a user chooses
+// when starting it (the command line fills TShowOptions; tests and tools set it directly).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The picture every frame is drawn into, in pixels.
+constexpr int32_t RenderWidth = 160;
+constexpr int32_t RenderHeight = 100;
+
+// Scales the scenes' horizontal projection so that the 16:10 picture keeps the shapes round.
+constexpr float SceneAspectFactor = 0.875f;
+
+// How a cell shows the picture: "table" is the designed look (the colour -> character and
+// attribute table, one picture pixel per cell); "blocks" shows two stacked pixels per cell
+// with the upper-half block, both in 24-bit colour.
+enum class TLook { Table, Blocks };
+
+// How the terminal draws the shade characters: as dot patterns the eye mixes in linear light,
+// or as translucent fills blended in sRGB. Auto decides from the terminal's identity.
+enum class TShadeModel { Auto, Pattern, Blend };
+
+struct TShowOptions {
+    // A fixed cell grid; 0 x 0 fits the terminal.
+    int32_t GridColumns = 0;
+    int32_t GridRows = 0;
+    // Exactly the designed 80 x 50 cells in the top-left corner, no fit.
+    bool Classic = false;
+    TLook Look = TLook::Table;
+    TShadeModel Shades = TShadeModel::Auto;
+    // The terminal cell's width : height; 0 : 0 asks the terminal (1 : 2 when it does not say).
+    int32_t CellAspectWidth = 0;
+    int32_t CellAspectHeight = 0;
+    // Frames drawn per second at most; 0 draws as fast as the machine goes.
+    int32_t MaxFps = 60;
+    bool Mute = false;
+    // End after one pass of the music.
+    bool Once = false;
+    // The music position the show starts at; the parts are brought there offline.
+    double StartPosition = 0.0;
+    // The seed of the show's random draws; unset seeds from the clock.
+    std::optional<uint32_t> Seed;
+    // The content archive; empty looks in the usual places.
+    std::string ArchivePath;
+};
