@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/EmuTimers.h"
+#include "app/ShowSettings.h"
 #include "platform/TerminalDevices.h"
 
 class TTXDb;
@@ -78,6 +79,8 @@ struct TShowHost {
     // Called before every frame when set; false ends the show as Escape does. Offline tools
     // move their clock and pull the music forward here.
     std::function<bool()> BeforeFrame;
+    // What the user chose when starting the show.
+    TShowOptions Options;
 };
 
 int RunShow(TShowHost host);
