@@ -223,6 +223,23 @@ BOOL BASS_Free()
     return 1;
 }
 
+// SDL calls no callback while its device is paused: nothing renders, so nothing moves.
+BOOL BASS_Pause()
+{
+    if (!State().Device)
+        return 0;
+    SDL_PauseAudioDevice(State().Device, 1);
+    return 1;
+}
+
+BOOL BASS_Start()
+{
+    if (!State().Device)
+        return 0;
+    SDL_PauseAudioDevice(State().Device, 0);
+    return 1;
+}
+
 HMUSIC BASS_MusicLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD, DWORD)
 {
     TBassState& s = State();

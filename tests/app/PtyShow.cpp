@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,7 +52,7 @@ TPtyShow::~TPtyShow()
 }
 
 bool TPtyShow::Start(const std::string& program, const std::string& directory, int columns, int rows,
-                     const std::vector<std::string>& environment)
+                     const std::vector<std::string>& environment, const std::string& preface)
 {
     Columns = columns;
     Rows = rows;
@@ -70,6 +72,10 @@ bool TPtyShow::Start(const std::string& program, const std::string& directory, i
     if (Child == 0) {
         for (const std::string& entry : environment)
             putenv(const_cast<char*>(entry.c_str()));  // the copy in this child lives until exec
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        if (!preface.empty() && write(STDOUT_FILENO, preface.data(), preface.size()) < 0)
+            _exit(125);
         if (chdir(directory.c_str()) != 0)
             _exit(126);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -117,6 +123,18 @@ bool TPtyShow::Running()
            info.si_pid == 0;
 }
 
+bool TPtyShow::Stopped() const
+{
+    if (Child <= 0)
+        return false;
+    std::ifstream stat("/proc/" + std::to_string(Child) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (name) state ...: the name may hold anything, so the state follows the last ')'.
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
 bool TPtyShow::WaitExit(int milliseconds, int& status)
 {
     const auto deadline = TClockType::now() + std::chrono::milliseconds(milliseconds);
@@ -141,12 +159,20 @@ termios TPtyShow::Modes() const
     return modes;
 }
 
-std::string TPtyShow::Screen() const
+std::string TPtyShow::Screen() const { return Play("screen"); }
+
+std::string TPtyShow::State(bool titleStack) const { return Play(titleStack ? "state" : "state nostack"); }
+
+std::string TPtyShow::Play(const std::string& arguments) const
 {
-    const std::string path = TempFile("pty-output." + std::to_string(getpid()));
+    // One file per show: several may be played at once.
+    const std::string path = TempFile("pty-output." + std::to_string(getpid()) + "." +
+                                      std::to_string(reinterpret_cast<uintptr_t>(this)));
     std::ofstream(path, std::ios::binary) << Output;
+    const size_t mode = arguments.find(' ');
     std::string screen =
-        PyteCheck("screen " + std::to_string(Columns) + " " + std::to_string(Rows) + " " + path);
+        PyteCheck(arguments.substr(0, mode) + " " + std::to_string(Columns) + " " + std::to_string(Rows) +
+                  " " + path + (mode == std::string::npos ? "" : arguments.substr(mode)));
     std::remove(path.c_str());
     return screen;
 }
