@@ -24,6 +24,7 @@ std::atomic<int> RestoreInput{-1};
 std::atomic<bool> RestoreModesValid{false};
 termios RestoreModes{};
 std::atomic<size_t> ScreenRestoreLength{0};
+std::atomic<size_t> ScreenRestoreDone{0};  // how much of it is on the terminal already
 char ScreenRestore[ScreenRestoreCapacity];
 
 constexpr int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -46,7 +47,10 @@ void RestoreTerminal()
     }
     // Best effort, and bounded: a dying process has no one to report a failed write to, and a
     // terminal that stopped reading must not keep it alive.
-    WriteAll(out, ScreenRestore, ScreenRestoreLength.load(), MonotonicNow() + InterruptedWriteWait);
+    const size_t done = ScreenRestoreDone.load();
+    const size_t length = ScreenRestoreLength.load();
+    if (done < length)
+        WriteAll(out, ScreenRestore + done, length - done, MonotonicNow() + InterruptedWriteWait);
 }
 
 void DieOf(int sig, siginfo_t* info, void* context)
@@ -207,8 +211,35 @@ void SetScreenRestore(std::string_view sequence)
 {
     const size_t length = sequence.size() < ScreenRestoreCapacity ? sequence.size() : ScreenRestoreCapacity;
     ScreenRestoreLength.store(0);
+    ScreenRestoreDone.store(0);
     sequence.copy(ScreenRestore, length);
     ScreenRestoreLength.store(length);
+}
+
+TWriteResult WriteScreenRestore(int fd, int64_t deadline)
+{
+    sigset_t all;
+    sigfillset(&all);
+    for (;;) {
+        const size_t done = ScreenRestoreDone.load();
+        const size_t length = ScreenRestoreLength.load();
+        if (done >= length)
+            return TWriteResult::Written;
+        // A handler must see each byte either written or not, never both: a signal that comes
+        // with the write is held until the count says so.
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, &all, &mask);
+        const ssize_t n = write(fd, ScreenRestore + done, length - done);
+        const int error = errno;
+        if (n > 0)
+            ScreenRestoreDone.store(done + static_cast<size_t>(n));
+        pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+        if (n > 0)
+            continue;
+        if (const TWriteResult wait = WaitWritable(fd, n < 0 ? error : EIO, deadline);
+            wait != TWriteResult::Written)
+            return wait;
+    }
 }
 
 void ClearTerminalRestore()

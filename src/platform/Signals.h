@@ -52,3 +52,7 @@ constexpr size_t ScreenRestoreCapacity = 128;
 void SetTerminalRestore(int outputFd, int inputFd, const termios* modes);
 void SetScreenRestore(std::string_view sequence);
 void ClearTerminalRestore();
+// The program's own restore: writes what of the screen's restore sequence is not on the terminal
+// yet (waiting as WriteAll does), so that a handler that comes meanwhile writes only the rest.
+enum class TWriteResult;
+TWriteResult WriteScreenRestore(int fd, int64_t deadline);

@@ -40,29 +40,35 @@ TWriteResult WriteAll(int fd, const char* data, size_t size, int64_t deadline)
         if (n > 0) {
             data += n;
             size -= static_cast<size_t>(n);
-            continue;
+        } else if (const TWriteResult wait = WaitWritable(fd, n < 0 ? errno : EIO, deadline);
+                   wait != TWriteResult::Written) {
+            return wait;
         }
-        const int error = n < 0 ? errno : EIO;
-        if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK)
-            return TWriteResult::Failed;
-        int timeout = PollSliceMs;
-        if (const int64_t limit = WriteDeadline(deadline); limit != 0) {
-            const int64_t left = limit - MonotonicNow();
-            if (left <= 0)
-                return TWriteResult::TimedOut;
-            if (left < int64_t{PollSliceMs} * 1'000'000)
-                timeout = static_cast<int>(left / 1'000'000) + 1;
-        }
-        if (error == EINTR)
-            continue;
-        // The terminal takes no more for now; wait until it does, noticing one that goes away.
-        pollfd p{fd, POLLOUT, 0};
-        const int r = poll(&p, 1, timeout);
-        if (r < 0 && errno != EINTR)
-            return TWriteResult::Failed;
-        if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
-            return TWriteResult::Failed;
     }
+    return TWriteResult::Written;
+}
+
+TWriteResult WaitWritable(int fd, int error, int64_t deadline)
+{
+    if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK)
+        return TWriteResult::Failed;
+    int timeout = PollSliceMs;
+    if (const int64_t limit = WriteDeadline(deadline); limit != 0) {
+        const int64_t left = limit - MonotonicNow();
+        if (left <= 0)
+            return TWriteResult::TimedOut;
+        if (left < int64_t{PollSliceMs} * 1'000'000)
+            timeout = static_cast<int>(left / 1'000'000) + 1;
+    }
+    if (error == EINTR)
+        return TWriteResult::Written;
+    // The terminal takes no more for now; wait until it does, noticing one that goes away.
+    pollfd p{fd, POLLOUT, 0};
+    const int r = poll(&p, 1, timeout);
+    if (r < 0 && errno != EINTR)
+        return TWriteResult::Failed;
+    if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+        return TWriteResult::Failed;
     return TWriteResult::Written;
 }
 
@@ -123,27 +129,20 @@ bool TTerminal::Write(const char* data, size_t size)
     return result == TWriteResult::Written;
 }
 
-void TTerminal::SetRestoreSequence(std::string_view bytes)
-{
-    RestoreSequence.assign(bytes);
-    if (OutputFd >= 0)
-        SetScreenRestore(bytes);
-}
+void TTerminal::SetRestoreSequence(std::string_view bytes) { SetScreenRestore(bytes); }
 
 bool TTerminal::GiveBack()
 {
     bool written = true;
-    if (!RestoreSequence.empty()) {
+    if (OutputFd >= 0) {
         // Once the show is asked to end or stop, the user's screen gets its own short wait.
         const int64_t interrupt = InterruptTime();
         const int64_t deadline =
             interrupt == 0 ? 0 : std::max(interrupt, MonotonicNow()) + InterruptedWriteWait;
-        const TWriteResult result =
-            Lost ? TWriteResult::Failed
-                 : WriteAll(OutputFd, RestoreSequence.data(), RestoreSequence.size(), deadline);
+        const TWriteResult result = Lost ? TWriteResult::Failed : WriteScreenRestore(OutputFd, deadline);
         Lost = result == TWriteResult::Failed;
         written = result == TWriteResult::Written;
-        SetRestoreSequence({});
+        SetScreenRestore({});
     }
     SetRawInput(false);
     return written;

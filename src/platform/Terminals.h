@@ -25,6 +25,8 @@ enum class TWriteResult { Written, TimedOut, Failed };
 // platform/Signals.h) it waits as long as the terminal needs until the show is interrupted,
 // then InterruptedWriteWait past the request; with one, never past it. Async-signal-safe.
 TWriteResult WriteAll(int fd, const char* data, size_t size, int64_t deadline = 0);
+// One wait of that loop after write failed with error: Written when it may be tried again.
+TWriteResult WaitWritable(int fd, int error, int64_t deadline);
 
 class TTerminal final : public TTerminalDevice {
 public:
@@ -54,5 +56,4 @@ private:
     bool ModesSaved = false;
     bool Raw = false;
     termios SavedModes{};
-    std::string RestoreSequence;
 };

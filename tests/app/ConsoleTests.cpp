@@ -203,7 +203,7 @@ TEST(Console, TerminalIsTakenOverByAcquireAndPutBackOnDestruction)
         EXPECT_EQ(console.Title, std::string(self, static_cast<size_t>(n)));
         EXPECT_THAT(Played(terminal.Output), StartsWith(console.Title + "\nalternate\ncursor hidden\n"));
         // The signal handlers' copy of what gives the screen back.
-        EXPECT_EQ(terminal.RestoreSequence, "\x1b[?1049l\x1b[0m\x1b[?25h\x1b]2;\a\x1b[23;2t");
+        EXPECT_EQ(terminal.RestoreSequence, "\x18\x1b\\\x1b[?1049l\x1b[0m\x1b[?25h\x1b]2;\a\x1b[23;2t");
     }
     EXPECT_FALSE(terminal.Raw);
     EXPECT_FALSE(terminal.Opened);

@@ -39,11 +39,41 @@ bool ReadSome(int fd, std::string& out, int milliseconds)
     return true;
 }
 
+// What a shell does with a command: the program runs in a process group of its own, in front
+// on the terminal, and its parent stays in the session. Only so do stop signals stop it: the
+// kernel drops them for a group without such a parent (an orphaned group). This process then
+// waits and ends as the program did.
+[[noreturn]] void RunAsForegroundJob(const std::string& program, int tellPid)
+{
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);  // taking the terminal from the background would stop it
+        tcsetpgrp(STDIN_FILENO, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // A hang-up reaches the session leader too; the job decides for itself.
+    signal(SIGHUP, SIG_IGN);
+    [[maybe_unused]] const ssize_t told = write(tellPid, &job, sizeof job);
+    close(tellPid);
+    int status = 0;
+    while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+}
+
 }  // namespace
 
 TPtyShow::~TPtyShow()
 {
     if (Child > 0 && Running()) {
+        kill(Program, SIGKILL);
         kill(Child, SIGKILL);
         waitpid(Child, nullptr, 0);
     }
@@ -66,10 +96,14 @@ bool TPtyShow::Start(const std::string& program, const std::string& directory, i
     close(probeMaster);
 
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    int pid[2];
+    if (pipe(pid) != 0)
+        return false;
     Child = forkpty(&Master, nullptr, &StartModes, &size);
     if (Child < 0)
         return false;
     if (Child == 0) {
+        close(pid[0]);
         for (const std::string& entry : environment)
             putenv(const_cast<char*>(entry.c_str()));  // the copy in this child lives until exec
         const rlimit noCore{0, 0};
@@ -78,9 +112,12 @@ bool TPtyShow::Start(const std::string& program, const std::string& directory, i
             _exit(125);
         if (chdir(directory.c_str()) != 0)
             _exit(126);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        RunAsForegroundJob(program, pid[1]);
     }
+    close(pid[1]);
+    if (read(pid[0], &Program, sizeof Program) != sizeof Program)
+        Program = Child;
+    close(pid[0]);
     return true;
 }
 
@@ -106,7 +143,7 @@ void TPtyShow::Type(const std::string& keys)
     [[maybe_unused]] const ssize_t n = write(Master, keys.data(), keys.size());
 }
 
-void TPtyShow::Signal(int sig) { kill(Child, sig); }
+void TPtyShow::Signal(int sig) { kill(Program, sig); }
 
 void TPtyShow::HangUp()
 {
@@ -127,7 +164,7 @@ bool TPtyShow::Stopped() const
 {
     if (Child <= 0)
         return false;
-    std::ifstream stat("/proc/" + std::to_string(Child) + "/stat");
+    std::ifstream stat("/proc/" + std::to_string(Program) + "/stat");
     std::string line;
     std::getline(stat, line);
     // pid (name) state ...: the name may hold anything, so the state follows the last ')'.

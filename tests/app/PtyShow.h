@@ -1,6 +1,7 @@
 // TPtyShow: runs a program on a pseudo-terminal of a chosen size, as a person runs it in a
-// terminal window: it reads what the program writes, types keys, sends signals, and plays the
-// output through pyte to see the screen and window title the person would see.
+// terminal window (as a shell's foreground job, so job control works): it reads what the
+// program writes, types keys, sends signals, and plays the output through pyte to see the
+// screen and window title the person would see.
 // RunWithoutTerminal runs a program with no terminal at all: a new session, output to a pipe.
 #pragma once
 
@@ -50,7 +51,8 @@ private:
     std::string Play(const std::string& arguments) const;
 
     int Master = -1;
-    pid_t Child = -1;
+    pid_t Child = -1;    // the terminal's session leader, which ends as the program does
+    pid_t Program = -1;  // the program itself, in front on the terminal
     int Columns = 80;
     int Rows = 50;
 };
