@@ -267,3 +267,28 @@ TEST(ShowSignals, StalledTerminalStillEndsSoonAfterSIGTERM)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(SameModes(show.Modes(), show.StartModes));
 }
+
+// Waiting for Enter after a start-up failure, the terminal is already the user's: Ctrl-Z stops
+// the show at once, and once continued the wait goes on (the signal does not end it).
+TEST(ShowSignals, CtrlZWhileWaitingForEnterStopsAndTheWaitGoesOn)
+{
+    const std::string empty = TempFile("tarvo-signals." + std::to_string(getpid()));
+    std::filesystem::create_directories(empty);
+    TPtyShow show;
+    ASSERT_TRUE(show.Start(Folder() + "/tarvo-demo", empty, 80, 50, {}, Preface));
+    ASSERT_TRUE(show.WaitFor("Press return key to exit.\r\n", Patience)) << show.Output;
+    show.Type("\x1a");
+    ASSERT_TRUE(WaitStopped(show, Patience));
+    std::vector<std::string> problems;
+    ExpectTerminalBack(show, problems);
+    show.Signal(SIGCONT);
+    show.Pump(300);
+    EXPECT_TRUE(show.Running() && !show.Stopped()) << "the wait did not go on";
+    show.Type("\r");
+    int status = -1;
+    ASSERT_TRUE(show.WaitExit(Patience, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ExpectTerminalBack(show, problems);
+    EXPECT_EQ(problems, std::vector<std::string>{});
+    std::filesystem::remove_all(empty);
+}
