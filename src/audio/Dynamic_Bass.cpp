@@ -1,6 +1,7 @@
 #include "audio/Dynamic_Bass.h"
 
 #include "audio/BassMusic.h"
+#include "platform/Signals.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -154,6 +155,7 @@ bool OpenDevice()
     SDL_LogSetOutputFunction(&SilentSdlLog, nullptr);
     SilenceAlsa();
     TQuietStderr quiet;
+    const TSignalsToProgramThread signalsStayOut;  // the device's threads take none
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     const char* driver = SDL_GetCurrentAudioDriver();

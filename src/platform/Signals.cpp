@@ -180,6 +180,18 @@ void StopProcess()
     sigaction(SIGTSTP, &handler, nullptr);
 }
 
+// A fault is delivered to the thread that made it, which must not block it.
+TSignalsToProgramThread::TSignalsToProgramThread()
+{
+    sigset_t asynchronous;
+    sigfillset(&asynchronous);
+    for (int sig : FaultSignals)
+        sigdelset(&asynchronous, sig);
+    pthread_sigmask(SIG_BLOCK, &asynchronous, &Previous);
+}
+
+TSignalsToProgramThread::~TSignalsToProgramThread() { pthread_sigmask(SIG_SETMASK, &Previous, nullptr); }
+
 int64_t MonotonicNow()
 {
     timespec now{};

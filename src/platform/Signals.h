@@ -17,6 +17,7 @@
 // everything they touch is async-signal-safe.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string_view>
 #include <termios.h>
@@ -36,6 +37,20 @@ bool TakeContinued();
 // Stops the process as SIGTSTP's default action does (the shell sees the job stopped);
 // returns once it is continued.
 void StopProcess();
+
+// Threads started while one of these lives block the asynchronous signals, so that every one
+// reaches the program thread: its waits are the ones they must end, and a handler never runs
+// beside the program's own restore.
+class TSignalsToProgramThread {
+public:
+    TSignalsToProgramThread();
+    ~TSignalsToProgramThread();
+    TSignalsToProgramThread(const TSignalsToProgramThread&) = delete;
+    TSignalsToProgramThread& operator=(const TSignalsToProgramThread&) = delete;
+
+private:
+    sigset_t Previous;
+};
 
 // The monotonic time in nanoseconds.
 int64_t MonotonicNow();

@@ -93,6 +93,9 @@ TEST(Terminal, EveryFatalSignalRestoresModesAndScreenThenKillsAsBefore)
         if (child == 0) {
             const rlimit noCore{0, 0};
             setrlimit(RLIMIT_CORE, &noCore);
+            // The sanitizers' own fault handlers would be chained to and end the process their
+            // way; the default action is what is asked of here.
+            signal(sig, SIG_DFL);
             InstallSignalHandlers();
             TTerminal terminal;
             if (!terminal.Open())
