@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <termios.h>
 
 #include "platform/TerminalDevices.h"
