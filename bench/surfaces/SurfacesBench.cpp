@@ -3,6 +3,7 @@
 #include "packer/ArchivePacker.h"
 #include "platform/ConsoleCells.h"
 #include "surfaces/AsciiDraw.h"
+#include "surfaces/SurfaceBilinear.h"
 #include "surfaces/SystemSurfaces.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +34,7 @@ void FillTable()
              static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
 }
 
-template <bool Sse2>
+template <bool Simd>
 void BM_StretchBilinear(benchmark::State& state)
 {
     TSystemSurface source, dest;
@@ -41,23 +42,15 @@ void BM_StretchBilinear(benchmark::State& state)
     FillRandom(source, 1);
     dest.SetSize(82, 52);
     for (auto _ : state) {
-#if defined(__SSE2__)
-        if constexpr (Sse2)
-            dest.StretchBilinearSse2(source, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, RenderWidth,
-                                     RenderHeight);
-        else
-#endif
-            dest.StretchBilinearScalar(source, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, RenderWidth,
-                                       RenderHeight);
+        StretchBilinearWith<Simd>(dest, source, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, RenderWidth,
+                                  RenderHeight);
         benchmark::DoNotOptimize(dest.Bits());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 80 * 50);
 }
 BENCHMARK(BM_StretchBilinear<false>)->Name("StretchBilinear160x100To80x50/Scalar");
-#if defined(__SSE2__)
 BENCHMARK(BM_StretchBilinear<true>)->Name("StretchBilinear160x100To80x50/Sse2");
-#endif
 
 void BM_ConvertPlain(benchmark::State& state)
 {

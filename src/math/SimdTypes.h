@@ -54,8 +54,13 @@ inline f32x4 Broadcast(f32x4 v)
 // The eight bytes of two pixels (the first in the low half), each widened to a 16-bit lane.
 inline u16x8 WidenBytes(uint64_t twoPixels)
 {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_cvtsi64_si128(static_cast<int64_t>(twoPixels));
+    return std::bit_cast<u16x8>(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
     const u8x16 bytes = std::bit_cast<u8x16>(u64x2{twoPixels, 0});
     return __builtin_convertvector(__builtin_shufflevector(bytes, bytes, 0, 1, 2, 3, 4, 5, 6, 7), u16x8);
+#endif
 }
 
 // The low eight lanes back to bytes, each clamped to 0 … 255 (lanes read as signed, so a
