@@ -3,6 +3,7 @@
 #include "packer/ArchivePacker.h"
 #include "platform/ConsoleCells.h"
 #include "surfaces/AsciiDraw.h"
+#include "surfaces/AsciiDrawLanes.h"
 #include "surfaces/SurfaceBilinear.h"
 #include "surfaces/SystemSurfaces.h"
 
@@ -67,7 +68,7 @@ void BM_ConvertPlain(benchmark::State& state)
 }
 BENCHMARK(BM_ConvertPlain);
 
-template <bool Sse2>
+template <bool Simd>
 void BM_ConvertDithered(benchmark::State& state)
 {
     FillTable();
@@ -80,21 +81,14 @@ void BM_ConvertDithered(benchmark::State& state)
         // The diffusion changes its source, so each frame starts from the same picture, as the
         // controller's scaled copy does every frame.
         device.Surface->CopyFrom(frame);
-#if defined(__SSE2__)
-        if constexpr (Sse2)
-            device.ConvertDitheredSse2(cells);
-        else
-#endif
-            device.ConvertDitheredScalar(cells);
+        ConvertDitheredWith<Simd>(device, cells);
         benchmark::DoNotOptimize(cells.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * ConsoleCellCount);
 }
 BENCHMARK(BM_ConvertDithered<false>)->Name("ConvertDithered/Scalar");
-#if defined(__SSE2__)
 BENCHMARK(BM_ConvertDithered<true>)->Name("ConvertDithered/Sse2");
-#endif
 
 void BM_ApplyFilter(benchmark::State& state)
 {

@@ -81,6 +81,26 @@ inline uint64_t NarrowSaturated(i16x8 lanes)
 
 inline uint64_t NarrowSaturated(u16x8 lanes) { return NarrowSaturated(std::bit_cast<i16x8>(lanes)); }
 
+// The same for pixels kept in 32-bit lanes: lanes 0 and 1 of pixels, widened, and back.
+inline u16x8 WidenPixels(u32x4 pixels)
+{
+#if defined(__SSE2__)
+    return std::bit_cast<u16x8>(_mm_unpacklo_epi8(std::bit_cast<__m128i>(pixels), _mm_setzero_si128()));
+#else
+    return WidenBytes(std::bit_cast<u64x2>(pixels)[0]);
+#endif
+}
+
+inline u32x4 NarrowPixels(i16x8 lanes)
+{
+#if defined(__SSE2__)
+    return std::bit_cast<u32x4>(
+        _mm_packus_epi16(std::bit_cast<__m128i>(lanes), std::bit_cast<__m128i>(lanes)));
+#else
+    return std::bit_cast<u32x4>(u64x2{NarrowSaturated(lanes), 0});
+#endif
+}
+
 // ---- Doubles.
 
 // The low and the high two lanes of v, widened.
