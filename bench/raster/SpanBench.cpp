@@ -1,8 +1,10 @@
 // Pixels per second of the span routines: the specialised SSE2 and plain-integer routines
 // against the reference span that tests the flag word at every pixel.
+#include "app/ShowSettings.h"
 #include "raster/EmuCore.h"
 #include "raster/EmuTexMap.h"
 #include "raster/EmuTexRect.h"
+#include "raster/SpanSelect.h"
 #include "surfaces/SystemSurfaces.h"
 
 #include "raster/SpanReference.h"
@@ -37,7 +39,7 @@ void RectSpan(benchmark::State& state)
     TFixture f;
     const auto flags = static_cast<TEmuFlags>(state.range(0));
     const auto count = static_cast<int32_t>(state.range(1));
-    const TRectSpanProc span = K == TKind::Sse2 ? SelectRectSpan(flags) : SelectRectSpanScalar(flags);
+    const TRectSpanProc span = K == TKind::Sse2 ? SelectRectSpan(flags) : SelectRectSpanWith<false>(flags);
     const int32_t uStep = 43690;
     for (auto _ : state) {
         if constexpr (K == TKind::Reference)
@@ -58,7 +60,7 @@ void MapSpan(benchmark::State& state)
     TFixture f;
     const auto flags = static_cast<TEmuFlags>(state.range(0));
     const auto count = static_cast<int32_t>(state.range(1));
-    const TMapSpanProc span = K == TKind::Sse2 ? SelectMapSpan(flags) : SelectMapSpanScalar(flags);
+    const TMapSpanProc span = K == TKind::Sse2 ? SelectMapSpan(flags) : SelectMapSpanWith<false>(flags);
     const int32_t uStep = 52000, vStep = 30000, pitch = Side * 4;
     for (auto _ : state) {
         if constexpr (K == TKind::Reference)
@@ -92,7 +94,7 @@ void TexturedRect(benchmark::State& state)
 {
     TSystemSurface src, dest;
     src.SetSize(64, 64);
-    dest.SetSize(160, 100);
+    dest.SetSize(RenderWidth, RenderHeight);
     std::mt19937 rng(3);
     for (int32_t y = 0; y < 64; ++y)
         for (int32_t x = 0; x < 64; ++x)

@@ -9,10 +9,12 @@
 #include <map>
 #include <numbers>
 
+#include "app/ShowSettings.h"
 #include "builder/MeshBuilder.h"
 #include "content/MemoryStreams.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
+#include "scene/FluxSceneLanes.h"
 #include "surfaces/SystemSurfaces.h"
 
 namespace {
@@ -42,14 +44,14 @@ struct TBenchScene {
 
     virtual ~TBenchScene() = default;
     virtual void Build() = 0;
-    TBenchScene() { Target.SetSize(160, 100); }
+    TBenchScene() { Target.SetSize(RenderWidth, RenderHeight); }
 };
 
 // The opening part's shell at a mid-animation tick: 98 boxes, each wobbled, placed and turned.
 struct TShellScene : TBenchScene {
     TShellScene()
     {
-        Scene.AspectFactor = 0.875f;
+        Scene.AspectFactor = SceneAspectFactor;
         Scene.Lights.Add({Vector4(20, 20, -20), {0, 0}, 4000.0f, 0x00FFFFFF, 0x00FFE000});
         TFluxMatrix view;
         view.LookAt(Vector4(0, 12 + 4 * std::cos(1.0f), -20 + 4 * std::cos(0.8f)), ZeroVector4, AxisYVector4);
@@ -90,7 +92,7 @@ struct TShellScene : TBenchScene {
 struct TKnotScene : TBenchScene {
     TKnotScene()
     {
-        Scene.AspectFactor = 0.875f;
+        Scene.AspectFactor = SceneAspectFactor;
         Scene.Lights.Add({Vector4(250, 40, 0), {0, 0}, 4000.0f, 0x00FF0000, 0x00FFBB00});
         Scene.Lights.Add({Vector4(30, 250, 0), {0, 0}, 4000.0f, 0x0000FF00, 0x0000FFAB});
         Scene.Lights.Add({Vector4(-40, 0, 250), {0, 0}, 4000.0f, 0x000000FF, 0x009500FF});
@@ -122,8 +124,6 @@ void BM_Scene(benchmark::State& state)
         bench.Scene.Lights.Clear();
     if (Stage == TStage::RenderNoFill)
         bench.Scene.ClipRect = {0, 0, 0, 0};
-    if (Stage == TStage::TransformScalarLighting)
-        bench.Scene.LightingPath = TFluxScene::TLightingPath::Scalar;
     for (auto _ : state) {
         if (Stage == TStage::RenderNoFill) {
             state.PauseTiming();
@@ -134,7 +134,10 @@ void BM_Scene(benchmark::State& state)
         } else {
             bench.Scene.Clear();
             bench.Build();
-            bench.Scene.Transform(bench.View);
+            if (Stage == TStage::TransformScalarLighting)
+                TFluxSceneLanes::Transform<false>(bench.Scene, bench.View);
+            else
+                bench.Scene.Transform(bench.View);
         }
         if (Stage == TStage::Whole || Stage == TStage::RenderNoFill)
             bench.Scene.Render(bench.Target);

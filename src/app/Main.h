@@ -60,7 +60,6 @@ public:
     bool InitMusic();
     bool PlayMusic();
     void RegisterParts();
-    void CreateFloor();
 
     void DoFrame(TEmuTimer& sender);
     void DoTick(TEmuTimer& sender);

@@ -5,7 +5,9 @@
 #include <random>
 
 #include "SceneFixtures.h"
+#include "app/ShowSettings.h"
 #include "scene/FluxScene.h"
+#include "scene/FluxSceneLanes.h"
 #include "surfaces/SystemSurfaces.h"
 
 namespace {
@@ -26,7 +28,7 @@ TFluxMesh FacingTriangle(float z1, float z2, float z3)
 struct SceneTest : ::testing::Test {
     TFluxScene scene;
     TSystemSurface target;
-    void SetUp() override { target.SetSize(160, 100); }
+    void SetUp() override { target.SetSize(RenderWidth, RenderHeight); }
 
     bool VisibleAfterTransform(const TFluxMesh& mesh)
     {
@@ -136,11 +138,12 @@ TEST_F(SceneTest, ProjectsWithTheCotangentOf22Point5Radians)
     EXPECT_EQ(scene.ViewVertices.Items(0)->z, 4) << "depth stays";
 
     TFluxScene narrow;
-    narrow.AspectFactor = 0.875f;
+    narrow.AspectFactor = SceneAspectFactor;
     narrow.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
     narrow.Transform(IdentityMatrix);
     narrow.Render(target);
-    EXPECT_FLOAT_EQ(narrow.ViewVertices.Items(0)->x, static_cast<float>(q * 0.875 * 80 * 2 / 4 + 80));
+    EXPECT_FLOAT_EQ(narrow.ViewVertices.Items(0)->x,
+                    static_cast<float>(q * SceneAspectFactor * 80 * 2 / 4 + 80));
 }
 
 TEST_F(SceneTest, DrawsOpaqueWhateverTheBaseAlphaAndOnlyInsideTheTarget)
@@ -302,7 +305,6 @@ TEST_F(SceneTest, BothLightingPathsGiveTheSameColours)
     std::uniform_real_distribution<float> place(-40, 40), turn(-3, 3);
     auto box = Prepared(Box(1.5f));
     TFluxScene scalar;
-    scalar.LightingPath = TFluxScene::TLightingPath::Scalar;
     for (int trial = 0; trial < 40; ++trial) {
         TFluxLights lights;
         for (int k = 0; k < 1 + trial % 4; ++k)
@@ -331,7 +333,7 @@ TEST_F(SceneTest, BothLightingPathsGiveTheSameColours)
             scalar.AddMesh(*box, *world.Matrix, colour);
         }
         scene.Transform(*view.Matrix);
-        scalar.Transform(*view.Matrix);
+        TFluxSceneLanes::Transform<false>(scalar, *view.Matrix);
         ASSERT_EQ(scene.VertexCount, scalar.VertexCount);
         for (int32_t i = 0; i < scene.VertexCount; ++i)
             ASSERT_EQ(scene.VertexColors[static_cast<size_t>(i)], scalar.VertexColors[static_cast<size_t>(i)])
