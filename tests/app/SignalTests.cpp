@@ -53,12 +53,15 @@ std::string Describe(const TCase& c)
 bool Ends(int sig) { return sig != SIGTSTP && sig != SIGCONT; }
 bool EndsCleanly(int sig) { return sig == SIGINT || sig == SIGTERM || sig == SIGHUP; }
 
-// Waits until the program is stopped; false when it ended or the time ran out.
+// Waits until the program is stopped, then takes in what it wrote just before; false when it
+// ended or the time ran out.
 bool WaitStopped(TPtyShow& show, int milliseconds)
 {
     for (int waited = 0; waited < milliseconds; waited += 10) {
-        if (show.Stopped())
+        if (show.Stopped()) {
+            show.Pump(100);
             return true;
+        }
         if (!show.Running())
             return false;
         show.Pump(10);
