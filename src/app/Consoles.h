@@ -1,20 +1,29 @@
-// Console output: the 80 x 50 character cells the converter fills every frame, and TConsole,
-// which shows them on the terminal.
+// Console output: the character cells the converter fills every frame, and TConsole, which
+// fits them to the terminal and shows them there.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/ShowSettings.h"
+#include "platform/CellGrid.h"
 #include "platform/ConsoleCells.h"
 #include "platform/Keyboard.h"
 #include "platform/ScreenEncoder.h"
 #include "platform/TerminalDevices.h"
+#include "surfaces/SystemSurfaces.h"
 
-// TConsole: the picture output. The converter fills Cells every frame; Flush shows them on the
-// terminal, sending only what changed (see platform/ScreenEncoder.h). Acquire takes the terminal
-// over: asks for 80 x 50, hides the cursor, reads keys raw and paints the whole picture once. The
+// TConsole: the picture output. Refit chooses the cell grid from the terminal and the options:
+// by default the largest grid of the picture's shape, centred, the margin painted black; the
+// classic option gives the designed 80 x 50 in the top-left corner; a fixed grid is centred.
+// Every frame the converter fills Cells (the table look) or the resampler fills Blocks (two
+// picture rows per cell row); Flush shows them on the terminal, sending only what changed (see
+// platform/ScreenEncoder.h), and sends nothing while the terminal still holds the previous frame.
+// A terminal too small for any picture gets a one-line notice instead. Acquire takes the
+// terminal over: hides the cursor, reads keys raw and paints the whole picture once. The
 // destructor puts the terminal back: cursor, title and input modes.
 //
 // The terminal is a TTerminalDevice, the process's own terminal by default; tests and tools give
@@ -25,6 +34,11 @@ public:
     // The blank cell: a space, light grey on black.
     static constexpr uint8_t BlankChar = 32;
     static constexpr uint16_t BlankAttr = 7;
+
+    // What the notice says when the terminal cannot hold a picture.
+    static constexpr char TooSmallNotice[] = "terminal too small: 16 \u00D7 5 needed";
+    // How long the cell-size query waits for a terminal that does not answer.
+    static constexpr int32_t CellSizeTimeoutMs = 100;
 
     TConsole();
     explicit TConsole(std::unique_ptr<TTerminalDevice> device);
@@ -37,8 +51,15 @@ public:
     // Stores the text; the terminal is sent an OSC 2 title only when the text changed. Control
     // characters are shown as '?', so no text can smuggle a sequence to the terminal.
     void SetTitle(const std::string& text);
+    // Takes the look, the grid and the cell aspect from the options; before Acquire.
+    void Configure(const TShowOptions& options);
+    // Chooses the grid again after a size change of the terminal (and on the first call), and
+    // then sizes Cells and Blocks to it; true when it did.
+    bool Refit();
     void Clear();
     void Flush();
+    const TCellGrid& Grid() const { return FEncoder.Grid(); }
+    TLook Look() const { return FOptions.Look; }
 
     bool AcquireHandles();
     void SetWindowSize();
@@ -55,16 +76,25 @@ public:
 
     // The terminal, standing in for the console's output handle.
     std::unique_ptr<TTerminalDevice> OutputHandle;
-    // Zero-filled at creation: the flush inside Acquire shows them before any Clear.
-    std::array<TCharCell, ConsoleCellCount> Cells{};
+    // The grid's cells, row-major; zero-filled when made: the flush inside Acquire shows them
+    // before any Clear.
+    std::vector<TCharCell> Cells;
+    // The blocks look's picture: Grid().Columns x 2 * Grid().Rows pixels.
+    TSystemSurface Blocks;
     std::string Title;
 
 private:
     void Send(std::string_view bytes);
+    // The cell's width and height in any unit: the options', the terminal's, or 1 : 2.
+    void CellAspect(int32_t columns, int32_t rows, int32_t& width, int32_t& height);
 
     TScreenEncoder FEncoder;
     TEscapeDetector FKeys;
     bool Acquired = false;
     bool TitleSent = false;
+    bool CellSizeAsked = false;
+    int32_t QueriedCellWidth = 0;
+    int32_t QueriedCellHeight = 0;
+    TShowOptions FOptions;
     std::string FTitleSequence;
 };

@@ -51,10 +51,13 @@ void TEmuTimer::Execute()
         return;
     }
 
-    double slept = 0;
+    // The sleep belongs to the frame it ends: reading the clock again after it makes the next
+    // frame's latency start there, so frames come 1 / MaxFPS apart. Left to the next frame, a
+    // sleep would make that one look long enough to skip its own, and the show would run at
+    // about twice the cap.
     if (Latency < MinLatency) {
-        slept = std::nearbyint(MinLatency - Latency);
-        Clock.Sleep(static_cast<uint32_t>(slept));
+        Clock.Sleep(static_cast<uint32_t>(std::nearbyint(MinLatency - Latency)));
+        Latency += RetrieveLatency();
     }
 
     // Latency / TickLength, formed as Latency * Speed / 1000: TickLength's own rounding would
@@ -63,7 +66,7 @@ void TEmuTimer::Execute()
     if (Delta > 100.0)
         Delta = 100.0;
 
-    FpsTime += Latency + slept;
+    FpsTime += Latency;
     ++FpsFrames;
     const double frames = Latency > 0 ? std::nearbyint(1000.0 / Latency) : 4;
     if (FpsFrames >= frames) {

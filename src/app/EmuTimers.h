@@ -1,6 +1,7 @@
 // TEmuTimer: paces the frame loop and splits time into frames and fixed ticks. Every enabled
-// Execute is one frame: it measures the time since the previous one (Latency, in ms), sleeps
-// when the frame was shorter than 1 / MaxFPS, and calls OnTimer. The frame handler calls
+// Execute is one frame: it measures the time since the previous one, sleeps when the frame was
+// shorter than 1 / MaxFPS, and calls OnTimer; Latency (in ms) is the frame's whole length, the
+// sleep included. The frame handler calls
 // Process(1.0), which runs OnProcess once per whole tick accumulated at Speed ticks per second;
 // a single frame adds at most 100 ticks, and the fraction is carried to the next frame.
 // FrameRate is averaged over about one second of frames.

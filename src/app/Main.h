@@ -20,6 +20,7 @@
 #include "app/EmuTimers.h"
 #include "app/ShowSettings.h"
 #include "platform/TerminalDevices.h"
+#include "surfaces/Resampler.h"
 
 class TTXDb;
 
@@ -56,6 +57,8 @@ public:
     void CreateFloor();
 
     void DoFrame(TEmuTimer& sender);
+    // The rendered picture scaled to the console's grid, in its look; the grid is not empty.
+    void ShowPicture();
     void DoTick(TEmuTimer& sender);
     void PrepareParts();
     void RenderPhysics();
@@ -66,6 +69,7 @@ public:
 
 private:
     std::string FFrameTitle;  // reused every frame
+    TResampler FResampler;
 };
 
 // Where the show runs. The defaults are the process's own: its terminal, the monotonic clock,

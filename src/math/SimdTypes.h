@@ -29,3 +29,22 @@ inline void StoreUnaligned(void* dest, V v)
 {
     std::memcpy(dest, &v, sizeof v);
 }
+
+using u8x4 = uint8_t __attribute__((vector_size(4)));
+
+// The four bytes of a pixel (blue, green, red, alpha) as four 32-bit lanes, and back; the way
+// back keeps each lane's low byte.
+inline i32x4 WidenBytes(uint32_t pixel)
+{
+    u8x4 bytes;
+    std::memcpy(&bytes, &pixel, sizeof bytes);
+    return __builtin_convertvector(bytes, i32x4);
+}
+
+inline uint32_t NarrowBytes(i32x4 lanes)
+{
+    const u8x4 bytes = __builtin_convertvector(lanes, u8x4);
+    uint32_t pixel;
+    std::memcpy(&pixel, &bytes, sizeof pixel);
+    return pixel;
+}

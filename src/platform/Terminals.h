@@ -31,6 +31,9 @@ public:
     void SetRawInput(bool raw) override;
     size_t ReadInput(uint8_t* buffer, size_t capacity) override;
     bool Gone() const override { return Lost; }
+    bool GetPixelSize(int32_t& width, int32_t& height) override;
+    bool QueryCellSize(int32_t& width, int32_t& height, int32_t timeoutMs) override;
+    bool OutputPending() override;
 
 private:
     int OutputFd = -1;

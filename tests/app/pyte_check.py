@@ -43,7 +43,7 @@ def check(screen, cells, saved_cursor, problems):
                 ch, attr = cells[i], cells[i + 2]
                 want = (CP437[ch], colour(attr & 15), colour(attr >> 4))
             else:
-                want = (" ", "default", "default")
+                want = (" ", "000000", "000000")  # the margin, painted black
             have = (got.data, got.fg, got.bg)
             if have != want:
                 problems.append("cell %d,%d of %dx%d: %r, want %r" % (x, y, screen.columns, screen.lines, have, want))
