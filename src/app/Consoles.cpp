@@ -1,6 +1,7 @@
 #include "app/Consoles.h"
 
 #include <climits>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "platform/Terminals.h"
@@ -15,7 +16,26 @@ std::string ExecutablePath()
     return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
+std::string_view Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 }  // namespace
+
+TTerminalIdentity ProcessTerminalIdentity()
+{
+    return {Environment("TERM"), Environment("TERM_PROGRAM"), Environment("VTE_VERSION"),
+            Environment("ALACRITTY_WINDOW_ID")};
+}
+
+TShadeModel DetectShadeModel(const TTerminalIdentity& terminal)
+{
+    const bool blends = !terminal.VteVersion.empty() || !terminal.AlacrittyWindowId.empty() ||
+                        terminal.Term.starts_with("alacritty") || terminal.TermProgram == "alacritty";
+    return blends ? TShadeModel::Blend : TShadeModel::Pattern;
+}
 
 TConsole::TConsole() : TConsole(std::make_unique<TTerminal>()) {}
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/ShowSettings.h"
@@ -15,6 +16,22 @@
 #include "platform/ScreenEncoder.h"
 #include "platform/TerminalDevices.h"
 #include "surfaces/SystemSurfaces.h"
+
+// How a terminal says who it is, as far as the shade characters go.
+struct TTerminalIdentity {
+    std::string_view Term;               // TERM
+    std::string_view TermProgram;        // TERM_PROGRAM
+    std::string_view VteVersion;         // VTE_VERSION
+    std::string_view AlacrittyWindowId;  // ALACRITTY_WINDOW_ID
+};
+
+// The process's terminal, from its environment (inside tmux or screen these are usually the
+// outer terminal's, which is the one that draws).
+TTerminalIdentity ProcessTerminalIdentity();
+
+// VTE terminals and alacritty draw the shades as translucent fills blended in sRGB; xterm,
+// rxvt-unicode, kitty and the rest as dot patterns.
+TShadeModel DetectShadeModel(const TTerminalIdentity& terminal);
 
 // TConsole: the picture output. Refit chooses the cell grid from the terminal and the options:
 // by default the largest grid of the picture's shape, centred, the margin painted black; the

@@ -268,7 +268,8 @@ bool TDemoMain::PlayMusic()
 bool TDemoMain::LoadAsciiTable()
 {
     TMemoryStream stream;
-    if (!Archive->ReadStream("asciilookup.data", stream))
+    // One table in memory: the one made for the way this terminal draws the shades.
+    if (!Archive->ReadStream(Shades == TShadeModel::Blend ? "asciiblend.data" : "asciilookup.data", stream))
         return false;
     stream.Seek(0);
     return ReadAsciiTable(stream);
@@ -383,6 +384,8 @@ int RunShow(TShowHost host)
     TProcessObjects objects(std::move(host.Terminal), clock, host.AudioDevice);
 
     Console->Configure(host.Options);
+    DemoMain->Shades = host.Options.Shades == TShadeModel::Auto ? DetectShadeModel(ProcessTerminalIdentity())
+                                                                : host.Options.Shades;
     // 0 draws as fast as the machine goes, which the timer's own cap of 4000 never holds back.
     DemoMain->Timer->SetMaxFPS(host.Options.MaxFps > 0 ? host.Options.MaxFps : 4000);
     Random.seed(static_cast<std::mt19937::result_type>(clock.Counter() ^ clock.TickCount()));

@@ -66,6 +66,8 @@ public:
     std::unique_ptr<TEmuTimer> Timer;
     std::unique_ptr<TTXDb> Archive;
     const int32_t AudioDevice;
+    // Which conversion table LoadAsciiTable reads: made for dot-pattern or for blended shades.
+    TShadeModel Shades = TShadeModel::Pattern;
 
 private:
     std::string FFrameTitle;  // reused every frame

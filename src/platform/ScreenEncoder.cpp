@@ -242,7 +242,7 @@ std::string_view TScreenEncoder::EncodeNotice(std::string_view text)
     int32_t shown = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const bool starts = (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80;
-        if (starts && ++shown >= TermColumns)
+        if (starts && ++shown > TermColumns)
             break;
         *out++ = text[i];
     }

@@ -26,6 +26,8 @@ public:
     void Pump(int milliseconds);
     void Type(const std::string& keys);
     void Signal(int sig);
+    // The terminal window takes a new size: the program gets SIGWINCH.
+    void Resize(int columns, int rows);
     // Closes the terminal, as when its window is closed: the program is left with a hung-up one.
     void HangUp();
     bool Running();
@@ -35,6 +37,8 @@ public:
     termios Modes() const;
     // The window title, then the screen's rows without trailing blanks, one per line.
     std::string Screen() const;
+    // Every cell of the screen as pyte_check.py's cells mode prints it.
+    std::string Cells() const;
 
     std::string Output;
     termios StartModes{};

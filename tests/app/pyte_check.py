@@ -6,6 +6,8 @@
                               them. Prints "OK <checks>" or the first mismatches.
   pyte_check.py screen COLS ROWS FILE
                               plays FILE and prints the title, then the screen's rows.
+  pyte_check.py cells COLS ROWS FILE
+                              plays FILE and prints every cell as "code fg bg", a row per line.
 
 The expected characters and colours are worked out here, independently of the show's tables:
 code page 437 from Python's codec plus the console's symbols for the control codes, and the
@@ -87,8 +89,18 @@ def show_screen(cols, rows, path):
         print(line.rstrip())
 
 
+def show_cells(cols, rows, path):
+    screen = pyte.Screen(cols, rows)
+    pyte.ByteStream(screen).feed(open(path, "rb").read())
+    for y in range(rows):
+        line = screen.buffer[y]
+        print(" ".join("%d %s %s" % (ord(line[x].data or " "), line[x].fg, line[x].bg) for x in range(cols)))
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "frames":
         frames(sys.argv[2])
+    elif sys.argv[1] == "cells":
+        show_cells(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
     else:
         show_screen(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])

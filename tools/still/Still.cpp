@@ -14,11 +14,12 @@
 
 namespace {
 
-// The cells picture shows the designed 80 x 50 cells.
+// The cells picture shows the designed 80 x 50 cells in the designed table.
 TShowOptions StillOptions()
 {
     TShowOptions options;
     options.Classic = true;
+    options.Shades = TShadeModel::Pattern;
     return options;
 }
 
