@@ -30,21 +30,22 @@ inline void StoreUnaligned(void* dest, V v)
     std::memcpy(dest, &v, sizeof v);
 }
 
-using u8x4 = uint8_t __attribute__((vector_size(4)));
-
-// The four bytes of a pixel (blue, green, red, alpha) as four 32-bit lanes, and back; the way
-// back keeps each lane's low byte.
-inline i32x4 WidenBytes(uint32_t pixel)
+// The low or high eight bytes widened to 16-bit lanes, and sixteen 16-bit lanes whose values fit
+// a byte packed back into bytes.
+inline u16x8 WidenLow(u8x16 v)
 {
-    u8x4 bytes;
-    std::memcpy(&bytes, &pixel, sizeof bytes);
-    return __builtin_convertvector(bytes, i32x4);
+    return reinterpret_cast<u16x8>(
+        __builtin_shufflevector(v, u8x16{}, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
 }
 
-inline uint32_t NarrowBytes(i32x4 lanes)
+inline u16x8 WidenHigh(u8x16 v)
 {
-    const u8x4 bytes = __builtin_convertvector(lanes, u8x4);
-    uint32_t pixel;
-    std::memcpy(&pixel, &bytes, sizeof pixel);
-    return pixel;
+    return reinterpret_cast<u16x8>(
+        __builtin_shufflevector(v, u8x16{}, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
+}
+
+inline u8x16 NarrowBytes(u16x8 low, u16x8 high)
+{
+    return __builtin_shufflevector(reinterpret_cast<u8x16>(low), reinterpret_cast<u8x16>(high), 0, 2, 4, 6, 8,
+                                   10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
 }

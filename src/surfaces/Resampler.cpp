@@ -1,16 +1,14 @@
 #include "surfaces/Resampler.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "math/SimdTypes.h"
 #include "surfaces/ResamplerInternal.h"
 
 namespace {
 
-// The horizontal pass keeps 8 bits below the channel's value; the vertical pass drops them and
-// both weight shifts, rounding to the nearest.
-constexpr int32_t RowShift = TResampleTaps::WeightShift - 8;
-constexpr int32_t FinalShift = TResampleTaps::WeightShift + 8;
+constexpr uint32_t Half = TResampleTaps::WeightOne / 2;
 
 }  // namespace
 
@@ -68,79 +66,96 @@ void TResampleState::Prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t 
 {
     Horizontal.Make(sourceWidth, destWidth);
     Vertical.Make(sourceHeight, destHeight);
-    Rows.resize(static_cast<size_t>(sourceHeight) * static_cast<size_t>(destWidth) * 4);
+    Rows.resize(static_cast<size_t>(sourceWidth) * static_cast<size_t>(destHeight));
 }
 
 namespace {
 
-// One destination pixel's four channels from its source taps, in the row scratch's precision.
+// Per channel (sum of channel * weight + Half) / WeightOne over the taps; every sum fits 16 bits.
 template <bool Simd>
-inline void FilterPixel(const TPixel* row, const int32_t* weights, int32_t count, int32_t* out)
+inline TPixel FilterPixel(const TPixel* row, const int32_t* weights, int32_t count)
 {
     if constexpr (Simd) {
-        i32x4 sum = {};
+        u16x8 sum = {};
         for (int32_t k = 0; k < count; ++k)
-            sum += WidenBytes(row[k]) * weights[k];
-        sum = (sum + (1 << (RowShift - 1))) >> RowShift;
-        StoreUnaligned(out, sum);
+            sum +=
+                WidenLow(reinterpret_cast<u8x16>(u32x4{row[k], 0, 0, 0})) * static_cast<uint16_t>(weights[k]);
+        sum = (sum + static_cast<uint16_t>(Half)) >> TResampleTaps::WeightShift;
+        return reinterpret_cast<u32x4>(NarrowBytes(sum, sum))[0];
     } else {
-        for (int32_t c = 0; c < 4; ++c) {
-            int32_t sum = 0;
+        TPixel pixel = 0;
+        for (uint32_t shift = 0; shift < 32; shift += 8) {
+            uint32_t sum = Half;
             for (int32_t k = 0; k < count; ++k)
-                sum += static_cast<int32_t>(row[k] >> (8 * c) & 0xFF) * weights[k];
-            out[c] = (sum + (1 << (RowShift - 1))) >> RowShift;
+                sum += (row[k] >> shift & 0xFF) * static_cast<uint32_t>(weights[k]);
+            pixel |= (sum >> TResampleTaps::WeightShift) << shift;
         }
+        return pixel;
     }
 }
 
-// One destination row from the scratch rows its vertical taps name.
-template <bool Simd>
-inline void FilterColumn(const int32_t* rows, size_t rowInts, const int32_t* weights, int32_t count,
-                         int32_t width, TPixel* out)
+// One channel of one pixel through the vertical taps, pitch pixels apart.
+inline TPixel FilterColumn(const TPixel* column, size_t pitch, const int32_t* weights, int32_t count)
 {
-    for (int32_t x = 0; x < width; ++x) {
-        const int32_t* column = rows + static_cast<size_t>(x) * 4;
-        if constexpr (Simd) {
-            i32x4 sum = {};
-            for (int32_t k = 0; k < count; ++k)
-                sum += LoadUnaligned<i32x4>(column + static_cast<size_t>(k) * rowInts) * weights[k];
-            out[x] = NarrowBytes((sum + (1 << (FinalShift - 1))) >> FinalShift);
-        } else {
-            TPixel pixel = 0;
-            for (int32_t c = 0; c < 4; ++c) {
-                int32_t sum = 0;
-                for (int32_t k = 0; k < count; ++k)
-                    sum += column[static_cast<size_t>(k) * rowInts + static_cast<size_t>(c)] * weights[k];
-                pixel |= static_cast<TPixel>((sum + (1 << (FinalShift - 1))) >> FinalShift) << (8 * c);
+    TPixel pixel = 0;
+    for (uint32_t shift = 0; shift < 32; shift += 8) {
+        uint32_t sum = Half;
+        for (int32_t k = 0; k < count; ++k)
+            sum +=
+                (column[static_cast<size_t>(k) * pitch] >> shift & 0xFF) * static_cast<uint32_t>(weights[k]);
+        pixel |= (sum >> TResampleTaps::WeightShift) << shift;
+    }
+    return pixel;
+}
+
+// One row through the vertical taps from the source rows they name; the SIMD form takes four
+// pixels at a time and leaves the last few of a row to the one-pixel form.
+template <bool Simd>
+inline void FilterRow(const TPixel* rows, size_t pitch, const int32_t* weights, int32_t count, int32_t width,
+                      TPixel* out)
+{
+    int32_t x = 0;
+    if constexpr (Simd) {
+        const auto half = static_cast<uint16_t>(Half);
+        for (; x + 4 <= width; x += 4) {
+            u16x8 low = {};
+            u16x8 high = {};
+            for (int32_t k = 0; k < count; ++k) {
+                const auto v = LoadUnaligned<u8x16>(rows + static_cast<size_t>(k) * pitch + x);
+                const auto w = static_cast<uint16_t>(weights[k]);
+                low += WidenLow(v) * w;
+                high += WidenHigh(v) * w;
             }
-            out[x] = pixel;
+            StoreUnaligned(out + x, NarrowBytes((low + half) >> TResampleTaps::WeightShift,
+                                                (high + half) >> TResampleTaps::WeightShift));
         }
     }
+    for (; x < width; ++x)
+        out[x] = FilterColumn(rows + x, pitch, weights, count);
 }
 
 }  // namespace
 
+// Vertical pass first, in full vectors over the source's width, so that the horizontal pass,
+// one pixel at a time, runs over the destination's rows only.
 template <bool Simd>
 void ResampleRect(TResampleState& state, const TSystemSurface& source, TSystemSurface& dest, int32_t dx,
                   int32_t dy)
 {
     const TResampleTaps& h = state.Horizontal;
     const TResampleTaps& v = state.Vertical;
-    const size_t rowInts = static_cast<size_t>(h.Dest) * 4;
-    for (int32_t y = 0; y < source.Height; ++y) {
-        const TPixel* row = source.ScanLine(y);
-        int32_t* out = state.Rows.data() + static_cast<size_t>(y) * rowInts;
-        for (int32_t x = 0; x < h.Dest; ++x) {
-            const size_t i = static_cast<size_t>(x);
-            FilterPixel<Simd>(row + h.First[i], h.Weights.data() + i * static_cast<size_t>(h.Stride),
-                              h.Count[i], out + i * 4);
-        }
-    }
+    const size_t pitch = static_cast<size_t>(source.Width);
     for (int32_t y = 0; y < v.Dest; ++y) {
         const size_t i = static_cast<size_t>(y);
-        FilterColumn<Simd>(state.Rows.data() + static_cast<size_t>(v.First[i]) * rowInts, rowInts,
-                           v.Weights.data() + i * static_cast<size_t>(v.Stride), v.Count[i], h.Dest,
-                           dest.ScanLine(dy + y) + dx);
+        TPixel* row = state.Rows.data() + i * pitch;
+        FilterRow<Simd>(source.ScanLine(v.First[i]), pitch,
+                        v.Weights.data() + i * static_cast<size_t>(v.Stride), v.Count[i], source.Width, row);
+        TPixel* out = dest.ScanLine(dy + y) + dx;
+        for (int32_t x = 0; x < h.Dest; ++x) {
+            const size_t j = static_cast<size_t>(x);
+            out[x] = FilterPixel<Simd>(row + h.First[j], h.Weights.data() + j * static_cast<size_t>(h.Stride),
+                                       h.Count[j]);
+        }
     }
 }
 

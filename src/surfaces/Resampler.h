@@ -2,7 +2,8 @@
 // grid of whatever terminal it is in. Each axis on its own: shrinking averages every source
 // pixel a destination pixel covers, weighted by how much of it lies inside (no source row or
 // column is skipped, so thin lines and glyph strokes survive); growing is bilinear between
-// pixel centres. Alpha is filtered like the colours. The filter weights depend only on the
+// pixel centres. Alpha is filtered like the colours. Weights are in 1/256, and each pass
+// rounds to whole channel values: the arithmetic stays in 16-bit lanes. The filter weights depend only on the
 // sizes; they are made when the sizes change, never per frame.
 #pragma once
 
@@ -14,7 +15,8 @@
 // One axis's filter: for each destination pixel, Count source pixels from First, with weights
 // that sum to WeightOne.
 struct TResampleTaps {
-    static constexpr int32_t WeightShift = 12;
+    // Eight bits: a channel times a weight, and their sum, stay within 16 bits.
+    static constexpr int32_t WeightShift = 8;
     static constexpr int32_t WeightOne = 1 << WeightShift;
 
     int32_t Source = 0;
@@ -31,8 +33,8 @@ struct TResampleTaps {
 struct TResampleState {
     TResampleTaps Horizontal;
     TResampleTaps Vertical;
-    // The horizontally filtered source rows: four channels per pixel at 8 more bits of precision.
-    std::vector<int32_t> Rows;
+    // The vertically filtered rows: the source's width, the destination's height.
+    std::vector<TPixel> Rows;
 
     void Prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t destWidth, int32_t destHeight);
 };
