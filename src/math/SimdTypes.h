@@ -14,6 +14,7 @@ using u16x8 = uint16_t __attribute__((vector_size(16)));
 using i32x4 = int32_t __attribute__((vector_size(16)));
 using u32x4 = uint32_t __attribute__((vector_size(16)));
 using f32x4 = float __attribute__((vector_size(16)));
+using u64x2 = uint64_t __attribute__((vector_size(16)));
 
 // Loads and stores at any alignment.
 template <typename V>

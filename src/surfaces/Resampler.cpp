@@ -60,34 +60,51 @@ void TResampleTaps::Make(int32_t source, int32_t dest)
         // What the rounding down lost goes to the largest share, so a flat picture stays flat.
         w[largest] += WeightOne - sum;
     }
+    PairStride = (Stride + 1) / 2;
+    PairWeights.assign(n * static_cast<size_t>(PairStride) * 8, 0);
+    for (size_t d = 0; d < n; ++d)
+        for (int32_t k = 0; k < Count[d]; ++k)
+            for (size_t lane = 0; lane < 4; ++lane)
+                PairWeights[(d * static_cast<size_t>(PairStride) + static_cast<size_t>(k / 2)) * 8 +
+                            static_cast<size_t>(k % 2) * 4 + lane] =
+                    static_cast<uint16_t>(Weights[d * static_cast<size_t>(Stride) + static_cast<size_t>(k)]);
 }
 
 void TResampleState::Prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t destWidth, int32_t destHeight)
 {
     Horizontal.Make(sourceWidth, destWidth);
     Vertical.Make(sourceHeight, destHeight);
-    Rows.resize(static_cast<size_t>(sourceWidth) * static_cast<size_t>(destHeight));
+    Rows.resize(static_cast<size_t>(sourceWidth) * static_cast<size_t>(destHeight) + 1);
 }
 
 namespace {
 
-// Per channel (sum of channel * weight + Half) / WeightOne over the taps; every sum fits 16 bits.
+// Per channel (sum of channel * weight + Half) / WeightOne over the taps of destination pixel d;
+// every sum fits 16 bits. The SIMD form takes the taps two neighbours at a time; an odd count
+// reads one more pixel, at weight 0.
 template <bool Simd>
-inline TPixel FilterPixel(const TPixel* row, const int32_t* weights, int32_t count)
+inline TPixel FilterPixel(const TPixel* row, const TResampleTaps& taps, size_t d)
 {
+    const TPixel* from = row + taps.First[d];
+    const int32_t count = taps.Count[d];
     if constexpr (Simd) {
+        const uint16_t* weights = taps.PairWeights.data() + d * static_cast<size_t>(taps.PairStride) * 8;
         u16x8 sum = {};
-        for (int32_t k = 0; k < count; ++k)
-            sum +=
-                WidenLow(reinterpret_cast<u8x16>(u32x4{row[k], 0, 0, 0})) * static_cast<uint16_t>(weights[k]);
+        for (int32_t k = 0; k < count; k += 2, weights += 8) {
+            uint64_t pair;
+            std::memcpy(&pair, from + k, sizeof pair);
+            sum += WidenLow(reinterpret_cast<u8x16>(u64x2{pair, 0})) * LoadUnaligned<u16x8>(weights);
+        }
+        sum += __builtin_shufflevector(sum, sum, 4, 5, 6, 7, 0, 1, 2, 3);
         sum = (sum + static_cast<uint16_t>(Half)) >> TResampleTaps::WeightShift;
         return reinterpret_cast<u32x4>(NarrowBytes(sum, sum))[0];
     } else {
+        const int32_t* weights = taps.Weights.data() + d * static_cast<size_t>(taps.Stride);
         TPixel pixel = 0;
         for (uint32_t shift = 0; shift < 32; shift += 8) {
             uint32_t sum = Half;
             for (int32_t k = 0; k < count; ++k)
-                sum += (row[k] >> shift & 0xFF) * static_cast<uint32_t>(weights[k]);
+                sum += (from[k] >> shift & 0xFF) * static_cast<uint32_t>(weights[k]);
             pixel |= (sum >> TResampleTaps::WeightShift) << shift;
         }
         return pixel;
@@ -151,11 +168,8 @@ void ResampleRect(TResampleState& state, const TSystemSurface& source, TSystemSu
         FilterRow<Simd>(source.ScanLine(v.First[i]), pitch,
                         v.Weights.data() + i * static_cast<size_t>(v.Stride), v.Count[i], source.Width, row);
         TPixel* out = dest.ScanLine(dy + y) + dx;
-        for (int32_t x = 0; x < h.Dest; ++x) {
-            const size_t j = static_cast<size_t>(x);
-            out[x] = FilterPixel<Simd>(row + h.First[j], h.Weights.data() + j * static_cast<size_t>(h.Stride),
-                                       h.Count[j]);
-        }
+        for (int32_t x = 0; x < h.Dest; ++x)
+            out[x] = FilterPixel<Simd>(row, h, static_cast<size_t>(x));
     }
 }
 

@@ -25,6 +25,10 @@ struct TResampleTaps {
     std::vector<int32_t> First;
     std::vector<int32_t> Count;
     std::vector<int32_t> Weights;
+    // The same weights in pairs, each spread over four 16-bit lanes: a pair of neighbouring
+    // pixels is one multiply. Per destination pixel PairStride of them, 8 lanes each.
+    int32_t PairStride = 0;
+    std::vector<uint16_t> PairWeights;
 
     void Make(int32_t source, int32_t dest);
 };
@@ -33,7 +37,8 @@ struct TResampleTaps {
 struct TResampleState {
     TResampleTaps Horizontal;
     TResampleTaps Vertical;
-    // The vertically filtered rows: the source's width, the destination's height.
+    // The vertically filtered rows: the source's width, the destination's height, and a pixel
+    // to spare that the pairwise horizontal pass reads (at weight 0) past the last row.
     std::vector<TPixel> Rows;
 
     void Prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t destWidth, int32_t destHeight);
