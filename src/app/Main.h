@@ -54,7 +54,6 @@ public:
     bool InitMusic();
     bool PlayMusic();
     void RegisterParts();
-    void CreateFloor();
 
     void DoFrame(TEmuTimer& sender);
     // The rendered picture scaled to the console's grid, in its look; the grid is not empty.
