@@ -1,5 +1,6 @@
 #include "app/EmuTimers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -55,10 +56,13 @@ void TEmuTimer::Execute()
     // frame's latency start there, so frames come 1 / MaxFPS apart. Left to the next frame, a
     // sleep would make that one look long enough to skip its own, and the show would run at
     // about twice the cap.
-    if (Latency < MinLatency) {
-        Clock.Sleep(static_cast<uint32_t>(std::nearbyint(MinLatency - Latency)));
+    // A sleep that overran, or was rounded up to the millisecond, is taken off the next one, so
+    // that the rate holds at the cap on average; at most one frame's worth is made up.
+    if (Latency < MinLatency - Overrun) {
+        Clock.Sleep(static_cast<uint32_t>(std::nearbyint(MinLatency - Latency - Overrun)));
         Latency += RetrieveLatency();
     }
+    Overrun = std::clamp(Overrun + Latency - MinLatency, 0.0, MinLatency);
 
     // Latency / TickLength, formed as Latency * Speed / 1000: TickLength's own rounding would
     // make a frame of exactly one second 59.99999999999999 ticks at 60 per second, one tick late.
