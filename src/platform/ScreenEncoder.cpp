@@ -28,6 +28,11 @@ struct TCellStyle {
     uint8_t Char;
 };
 
+// A blank shows no foreground and a full block no background: the colour the pen has there
+// does, and changing it would only cost bytes.
+constexpr bool ForegroundShows(uint8_t c) { return c != 0 && c != 32 && c != 255; }
+constexpr bool BackgroundShows(uint8_t c) { return c != 219; }
+
 // A console cell per word; only the character and the attribute's low byte show (char in bits
 // 0-7, the unused byte in 8-15, the attribute in 16-31).
 struct TTableLook {
@@ -37,9 +42,21 @@ struct TTableLook {
         const uint32_t w = row[x];
         return {ConsolePalette[w >> 16 & 15], ConsolePalette[w >> 20 & 15], static_cast<uint8_t>(w)};
     }
+    // The bits of a cell that show: character 0 is a blank like 32, and a colour that does
+    // not show does not count.
+    static uint32_t Shown(uint32_t w)
+    {
+        const auto c = static_cast<uint8_t>(w);
+        w = c == 0 ? (w & 0x00FF0000) | 32 : w & 0x00FF00FF;
+        if (!ForegroundShows(c))
+            w &= ~0x000F0000u;
+        if (!BackgroundShows(c))
+            w &= ~0x00F00000u;
+        return w;
+    }
     static bool Same(const uint32_t* a, const uint32_t* b, int32_t x, int32_t)
     {
-        return ((a[x] ^ b[x]) & 0x00FF00FF) == 0;
+        return Shown(a[x]) == Shown(b[x]);
     }
     static void Copy(uint32_t* to, const uint32_t* from, int32_t x, int32_t) { to[x] = from[x]; }
     static bool RowSame(const uint32_t* a, const uint32_t* b, int32_t visible, int32_t)
@@ -53,7 +70,10 @@ struct TBlocksLook {
     static constexpr int32_t WordsPerCell = 2;
     static TCellStyle Read(const uint32_t* row, int32_t x, int32_t columns)
     {
-        return {row[x] & 0xFFFFFF, row[columns + x] & 0xFFFFFF, UpperHalfBlock};
+        // Two equal halves are a blank on that colour, which needs no foreground.
+        const uint32_t upper = row[x] & 0xFFFFFF;
+        const uint32_t lower = row[columns + x] & 0xFFFFFF;
+        return {upper, lower, upper == lower ? uint8_t{32} : UpperHalfBlock};
     }
     static bool Same(const uint32_t* a, const uint32_t* b, int32_t x, int32_t columns)
     {
@@ -159,6 +179,20 @@ struct TScreenEncoder::TPen {
     int32_t Row = -1;
     uint32_t Fg = UnknownColour;
     uint32_t Bg = UnknownColour;
+
+    // Whether the cell looks the same drawn in the pen's colours.
+    bool Fits(const TCellStyle& c) const
+    {
+        return (c.Fg == Fg || !ForegroundShows(c.Char)) && (c.Bg == Bg || !BackgroundShows(c.Char));
+    }
+
+    // The SGR sequence for the colours the cell shows that differ from the pen's.
+    char* SetColours(char* out, const TCellStyle& c)
+    {
+        const uint32_t fg = ForegroundShows(c.Char) || Fg == UnknownColour ? c.Fg : Fg;
+        const uint32_t bg = BackgroundShows(c.Char) || Bg == UnknownColour ? c.Bg : Bg;
+        return SetColours(out, fg, bg);
+    }
 
     // The SGR sequence for the colours that differ from the pen's.
     char* SetColours(char* out, uint32_t fg, uint32_t bg)
@@ -291,8 +325,7 @@ char* TScreenEncoder::MoveCursor(char* out, TPen& pen, int32_t x, int32_t y, con
         uint32_t resendCost = 0;
         for (int32_t g = from; g < x && resendCost <= stepCost; ++g) {
             const TCellStyle c = Look::Read(shown, g, FGrid.Columns);
-            resendCost =
-                c.Fg == pen.Fg && c.Bg == pen.Bg ? resendCost + Cp437Utf8[c.Char].Length : stepCost + 1;
+            resendCost = pen.Fits(c) ? resendCost + Cp437Utf8[c.Char].Length : stepCost + 1;
         }
         if (resendCost <= stepCost) {
             for (int32_t g = from; g < x; ++g)
@@ -340,7 +373,7 @@ std::string_view TScreenEncoder::EncodeFrame(const uint32_t* words, TShown look)
                 out = MoveCursor<Look>(out, pen, x, y, shown);
             Look::Copy(shown, row, x, FGrid.Columns);
             const TCellStyle cell = Look::Read(row, x, FGrid.Columns);
-            out = PutGlyph(pen.SetColours(out, cell.Fg, cell.Bg), cell.Char);
+            out = PutGlyph(pen.SetColours(out, cell), cell.Char);
             pen.Advance(column, FGrid.Top + y, TermColumns);
             TARVO_COUNT(Cells, 1);
         }

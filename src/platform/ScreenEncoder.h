@@ -2,11 +2,13 @@
 //
 // The table look sends console cells (a code page 437 character and a 16-colour attribute, its
 // colours those of ConsolePalette). The blocks look sends a picture of two pixel rows per cell
-// row as upper-half blocks, the upper pixel the foreground and the lower the background. Both
+// row as upper-half blocks, the upper pixel the foreground and the lower the background (equal
+// halves as a blank on that colour). Both
 // send 24-bit SGR colours, so the picture does not depend on the terminal's colour theme.
 //
 // It keeps a damage map, the cells as the terminal shows them, and sends only the cells that
-// differ, and a colour only where it differs from the one the previous cell was drawn in.
+// differ, and a colour only where it differs from the one the previous cell was drawn in and
+// shows: a blank's foreground and a full block's background are never sent for their own sake.
 // A frame starts with ESC 7 and ends with ESC 8: the text cursor and the colours of plain text
 // output are where they were before, and an unchanged frame costs those 4 bytes. The grid sits
 // where SetGrid puts it and is clipped to the terminal; nothing is written past the last

@@ -124,8 +124,13 @@ TEST(Fit, CellsAreCentredOnABlackMarginThroughResizesAndTinyTerminalsGetTheNotic
         ExpectScreen(screen, size.Grid, [&](const TShownCell& c, int32_t x, int32_t y) {
             const TCharCell& cell = f.Console.Cells[static_cast<size_t>(y * size.Grid.Columns + x)];
             ASSERT_EQ(c.Code, static_cast<uint32_t>(Cp437ToUnicode[cell.Char])) << x << "," << y;
-            ASSERT_EQ(c.Fg, Hex(ConsolePalette[cell.Attr & 15])) << x << "," << y;
-            ASSERT_EQ(c.Bg, Hex(ConsolePalette[cell.Attr >> 4 & 15])) << x << "," << y;
+            // A blank's foreground and a full block's background do not show.
+            if (cell.Char != 0 && cell.Char != 32 && cell.Char != 255) {
+                ASSERT_EQ(c.Fg, Hex(ConsolePalette[cell.Attr & 15])) << x << "," << y;
+            }
+            if (cell.Char != 219) {
+                ASSERT_EQ(c.Bg, Hex(ConsolePalette[cell.Attr >> 4 & 15])) << x << "," << y;
+            }
         });
     }
 }
@@ -142,17 +147,20 @@ TEST(Fit, BlocksShowBothPixelsOfEveryCellExactly)
     std::mt19937 random(9);
     std::string sent;
     for (int frame = 0; frame < 3; ++frame) {
-        // Random pictures, then sparse changes: the damage map's path too.
+        // Random pictures, then sparse changes in few colours: the damage map's path and equal halves.
         for (int i = 0; i < (frame == 0 ? 16000 : 300); ++i)
             f.Console.Blocks.Bits()[random() % 16000] =
-                static_cast<TPixel>(random() & (frame == 2 ? 0xFF0F0F0F : ~0u));
+                static_cast<TPixel>(random() & (frame == 2 ? 0xFF010101 : ~0u));
         f.Console.Flush();
     }
     const TScreenCells screen = Play(f.Terminal->Output, 160, 50);
     ExpectScreen(screen, f.Console.Grid(), [&](const TShownCell& c, int32_t x, int32_t y) {
-        ASSERT_EQ(c.Code, 0x2580u) << x << "," << y;
-        ASSERT_EQ(c.Fg, Hex(f.Console.Blocks.GetPixel(x, 2 * y))) << x << "," << y;
-        ASSERT_EQ(c.Bg, Hex(f.Console.Blocks.GetPixel(x, 2 * y + 1))) << x << "," << y;
+        const std::string upper = Hex(f.Console.Blocks.GetPixel(x, 2 * y));
+        const std::string lower = Hex(f.Console.Blocks.GetPixel(x, 2 * y + 1));
+        // Equal halves are a blank on that colour.
+        ASSERT_EQ(c.Code, upper == lower ? 0x20u : 0x2580u) << x << "," << y;
+        ASSERT_EQ(upper == lower ? lower : c.Fg, upper) << x << "," << y;
+        ASSERT_EQ(c.Bg, lower) << x << "," << y;
     });
 }
 

@@ -44,6 +44,10 @@ def check(screen, cells, saved_cursor, problems):
                 i = (y * 80 + x) * 4
                 ch, attr = cells[i], cells[i + 2]
                 want = (CP437[ch], colour(attr & 15), colour(attr >> 4))
+                if ch in (0, 32, 255):  # a blank's foreground does not show
+                    want = (want[0], got.fg, want[2])
+                elif ch == 219:  # nor a full block's background
+                    want = (want[0], want[1], got.bg)
             else:
                 want = (" ", "000000", "000000")  # the margin, painted black
             have = (got.data, got.fg, got.bg)
