@@ -253,7 +253,7 @@ TEST(Fit, ShadeModelFromHowTheTerminalSaysWhoItIs)
 }
 
 // The show as built, on a pseudo-terminal; a build without an archive skips it.
-TEST(Fit, ShowFillsA77By24BlockAtSixtyFramesAndRefitsTo160By50)
+TEST(Fit, ShowFillsA77By24BlockAtSixtyFramesAndRefitsThroughAResizeStorm)
 {
     const std::string folder = EnvPath("TARVO_OUT");
     if (!std::filesystem::exists(folder + "/tarvo"))
@@ -282,6 +282,17 @@ TEST(Fit, ShowFillsA77By24BlockAtSixtyFramesAndRefitsTo160By50)
     show.Resize(160, 50);
     show.Pump(1000);
     ExpectScreen(ParseCells(show.Cells()), {160, 50, 0, 0}, painted);
+    // A resize storm, as dragging a window corner makes one: the last size is fitted and
+    // nothing of the earlier ones is left.
+    std::mt19937 random(11);
+    for (int i = 0; i < 200; ++i) {
+        show.Resize(static_cast<int>(10 + random() % 200), static_cast<int>(3 + random() % 70));
+        show.Pump(2);
+    }
+    show.Resize(100, 30);
+    show.Pump(1000);
+    ASSERT_TRUE(show.Running());
+    ExpectScreen(ParseCells(show.Cells()), {96, 30, 2, 0}, painted);
     show.Type("\x1b");
     int status = -1;
     EXPECT_TRUE(show.WaitExit(20000, status));
