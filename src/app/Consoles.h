@@ -35,13 +35,18 @@ TShadeModel DetectShadeModel(const TTerminalIdentity& terminal);
 
 // TConsole: the picture output. Refit chooses the cell grid from the terminal and the options:
 // by default the largest grid of the picture's shape, centred, the margin painted black; the
-// classic option gives the designed 80 x 50 in the top-left corner; a fixed grid is centred.
-// Every frame the converter fills Cells (the table look) or the resampler fills Blocks (two
-// picture rows per cell row); Flush shows them on the terminal, sending only what changed (see
-// platform/ScreenEncoder.h), and sends nothing while the terminal still holds the previous frame.
-// A terminal too small for any picture gets a one-line notice instead. Acquire takes the
-// terminal over: hides the cursor, reads keys raw and paints the whole picture once. The
-// destructor puts the terminal back: cursor, title and input modes.
+// classic option gives the designed 80 x 50 in the top-left corner (and asks the window for
+// that size); a fixed grid is centred. Every frame the converter fills Cells (the table look)
+// or the resampler fills Blocks (two picture rows per cell row); Flush shows them on the
+// terminal, sending only what changed (see platform/ScreenEncoder.h), and sends nothing while
+// the terminal still holds the previous frame. A terminal too small for any picture gets a
+// one-line notice instead. Acquire takes the terminal over: draws on the alternate screen (the
+// user's screen is kept), saves the title on the terminal's title stack, hides the cursor, reads
+// keys raw and paints the whole picture once. Release (and the destructor) gives it back: the
+// user's screen, the terminal's own colours, the cursor, the title (popped where the terminal
+// keeps a title stack, else set empty rather than left at the show's) and the input modes.
+// Suspend and Resume give it back while the process is stopped and take it again, painting the
+// whole picture.
 //
 // The terminal is a TTerminalDevice, the process's own terminal by default; tests and tools give
 // one in memory. Every call before a successful Acquire leaves the terminal alone.
@@ -65,6 +70,12 @@ public:
 
     // True when the show can put its picture on the terminal.
     bool Acquire();
+    // False when the terminal did not take the restore (gone, or not reading while the show was
+    // asked to end): then nothing more should wait on it. Safe to call repeatedly.
+    bool Release();
+    void Suspend();
+    // Also after anyone else's stop: takes the terminal again if it was given back, and repaints.
+    void Resume();
     // Stores the text; the terminal is sent an OSC 2 title only when the text changed. Control
     // characters are shown as '?', so no text can smuggle a sequence to the terminal.
     void SetTitle(const std::string& text);
@@ -81,12 +92,9 @@ public:
     bool AcquireHandles();
     void SetWindowSize();
     void HideCursor();
-    void ShowCursor();
 
     // Whether the Escape key was pressed since the previous call (see platform/Keyboard.h).
     bool EscapePressed();
-    // Back to line input, with echo, as a wait for Enter needs.
-    void ReleaseKeyboard();
     // The terminal went away: the show has no one to show anything to.
     bool Gone() const { return Acquired && OutputHandle->Gone(); }
     const TScreenEncoder& Encoder() const { return FEncoder; }
@@ -102,12 +110,14 @@ public:
 
 private:
     void Send(std::string_view bytes);
+    void TakeScreen();
     // The cell's width and height in any unit: the options', the terminal's, or 1 : 2.
     void CellAspect(int32_t columns, int32_t rows, int32_t& width, int32_t& height);
 
     TScreenEncoder FEncoder;
     TEscapeDetector FKeys;
     bool Acquired = false;
+    bool Held = false;  // the screen is the show's: taken and not given back
     bool TitleSent = false;
     bool CellSizeAsked = false;
     int32_t QueriedCellWidth = 0;

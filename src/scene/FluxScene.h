@@ -68,12 +68,9 @@ public:
     TClipRect ClipRect{0, 0, 160, 100};
     TFluxLights Lights;
 
-    // The lighting runs four vertices at a time in SSE2 registers, or one at a time; both give
-    // the same colours.
-    enum class TLightingPath { Vector, Scalar };
-    TLightingPath LightingPath = TLightingPath::Vector;
-
 private:
+    // The plain lighting, for holding it against the vector one: scene/FluxSceneLanes.h.
+    friend struct TFluxSceneLanes;
     // Room for this many vertices and faces, their contents kept.
     void Reserve(int32_t vertices, int32_t faces);
 
@@ -81,9 +78,12 @@ private:
     std::vector<int32_t> FUsedVertices;  // indices of the used vertices, ascending
     int32_t FUsedCount = 0;
 
+    // The lighting runs four vertices at a time (Simd) or one at a time; both give the same
+    // colours.
+    template <bool Simd>
+    void TransformWith(const TMatrix4& view);
+    template <bool Simd>
     void LightVertices(const TVector4& eye);
-    template <class TLanes>
-    void LightLanes(const TVector4& eye);
     bool SortVisibleFaces();
     void QuickSortFaces();
     void Project(const TSystemSurface& target);

@@ -93,11 +93,11 @@ inline TPixel FilterPixel(const TPixel* row, const TResampleTaps& taps, size_t d
         for (int32_t k = 0; k < count; k += 2, weights += 8) {
             uint64_t pair;
             std::memcpy(&pair, from + k, sizeof pair);
-            sum += WidenLow(reinterpret_cast<u8x16>(u64x2{pair, 0})) * LoadUnaligned<u16x8>(weights);
+            sum += WidenBytes(pair) * LoadUnaligned<u16x8>(weights);
         }
         sum += __builtin_shufflevector(sum, sum, 4, 5, 6, 7, 0, 1, 2, 3);
         sum = (sum + static_cast<uint16_t>(Half)) >> TResampleTaps::WeightShift;
-        return reinterpret_cast<u32x4>(NarrowBytes(sum, sum))[0];
+        return static_cast<TPixel>(NarrowSaturated(sum));
     } else {
         const int32_t* weights = taps.Weights.data() + d * static_cast<size_t>(taps.Stride);
         TPixel pixel = 0;
