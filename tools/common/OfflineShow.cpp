@@ -15,7 +15,7 @@ constexpr DWORD FrameSamples = 44100 / 60;
 
 }  // namespace
 
-bool RunShowOffline(const std::function<bool()>& atFrame)
+bool RunShowOffline(const std::function<bool()>& atFrame, const TShowOptions& options)
 {
     TDrivenClock clock;
     auto terminal = std::make_unique<TMemoryTerminal>();
@@ -26,11 +26,14 @@ bool RunShowOffline(const std::function<bool()>& atFrame)
     host.Clock = &clock;
     host.TextOut = quiet != nullptr ? quiet : stderr;
     host.AudioDevice = 0;
+    host.Options = options;
     bool started = false;
     host.BeforeFrame = [&] {
         started = true;
+        // atFrame sees what the previous frame sent.
+        const bool more = atFrame();
         screen.Output.clear();
-        if (!atFrame())
+        if (!more)
             return false;
         clock.Advance(FrameMilliseconds);
         RenderMusic(MusicHandle, nullptr, FrameSamples);
