@@ -13,6 +13,9 @@ constexpr int32_t RenderHeight = 100;
 // Scales the scenes' horizontal projection so that the 16:10 picture keeps the shapes round.
 constexpr float SceneAspectFactor = 0.875f;
 
+// The music's length in orders: every position the show plays lies below it.
+constexpr double ShowLength = 9.0;
+
 // How a cell shows the picture: "table" is the designed look (the colour -> character and
 // attribute table, one picture pixel per cell); "blocks" shows two stacked pixels per cell
 // with the upper-half block, both in 24-bit colour.
