@@ -1,7 +1,9 @@
 #include "app/Main.h"
 
 #include <charconv>
+#include <unistd.h>
 
+#include "app/ArchivePlaces.h"
 #include "app/Consoles.h"
 #include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
@@ -9,6 +11,7 @@
 #include "content/MemoryStreams.h"
 #include "content/TalvexAuth.h"
 #include "content/TalvexDb.h"
+#include "content/TalvexXML.h"
 #include "parts/PartCyborg.h"
 #include "parts/PartCyborg2.h"
 #include "parts/PartElastic.h"
@@ -135,6 +138,9 @@ private:
 void ShowError(const std::string& message)
 {
     WriteLine(message.c_str());
+    // Input that is no terminal (a pipe, a file, /dev/null) has nobody to press return.
+    if (!isatty(fileno(TextInput)))
+        return;
     WriteLine("Press return key to exit.");
     if (Console != nullptr)
         Console->ReleaseKeyboard();
@@ -163,11 +169,8 @@ TDemoMain::TDemoMain(TClock& clock, int32_t audioDevice) : AudioDevice(audioDevi
     Archive->SetFileName("tarvo");
     Archive->OpenMode = omOpenExisting;
     Timer = std::make_unique<TEmuTimer>(clock);
-    Timer->SetSpeed(60.0);
-    Timer->SetMaxFPS(4000);
-    Timer->Enabled = true;
+    SetUpTimer(*Timer);
     Timer->OnTimer = [this](TEmuTimer& sender) { DoFrame(sender); };
-    Timer->OnProcess = [this](TEmuTimer& sender) { DoTick(sender); };
     CreatePhysicsWorld(Vector3(200, 200, 200));
     CreateFloor();
     FFrameTitle.reserve(sizeof FrameTitlePrefix + 16);
@@ -180,6 +183,16 @@ TDemoMain::~TDemoMain()
     DestroyPhysicsWorld();
     Timer.reset();
     Archive.reset();
+    // Whatever runs after the show in this process (tools, tests) finds its links as before.
+    SetLinkFolder(ProgramDirectory());
+}
+
+void TDemoMain::SetUpTimer(TEmuTimer& timer)
+{
+    timer.SetSpeed(60.0);
+    timer.SetMaxFPS(4000);
+    timer.Enabled = true;
+    timer.OnProcess = [this](TEmuTimer& sender) { DoTick(sender); };
 }
 
 bool TDemoMain::LoadContent()
@@ -188,55 +201,75 @@ bool TDemoMain::LoadContent()
         ShowError("Failed to load ASCII conversion tables.");
         return false;
     }
+    // The descriptors are records of this same archive, wherever it was found.
+    SetLinkFolder(ArchiveFolder(Archive->FileName));
+    const std::string link = std::string("/").append(ArchiveName(Archive->FileName)).append(" | ");
     RenderSurfaceIndex = Surfaces->AddNew(160, 100);
+    // Every item is attempted; the first that did not load is named.
+    std::string failed;
+    const auto check = [&failed](int32_t slot, const char* key) {
+        if (slot < 0 && failed.empty())
+            failed = key;
+    };
     // Each font finds its image among the surfaces by name, so the image goes first.
     const struct {
         const char* Image;
         const char* Descriptor;
         int32_t& Slot;
-    } fonts[] = {{"tahoma.image", "/tarvo | tahoma.xml", FontTahoma},
-                 {"diskus.image", "/tarvo | diskus.xml", FontDiskus},
-                 {"benguiat.image", "/tarvo | benguiat.xml", FontBenguiat},
-                 {"smaller.image", "/tarvo | smaller.xml", FontSmaller}};
+    } fonts[] = {{"tahoma.image", "tahoma.xml", FontTahoma},
+                 {"diskus.image", "diskus.xml", FontDiskus},
+                 {"benguiat.image", "benguiat.xml", FontBenguiat},
+                 {"smaller.image", "smaller.xml", FontSmaller}};
     for (const auto& font : fonts) {
-        Surfaces->LoadFromArchive(font.Image, *Archive);
-        font.Slot = Fonts->LoadFont(font.Descriptor, font.Image);
+        check(Surfaces->LoadFromArchive(font.Image, *Archive), font.Image);
+        font.Slot = Fonts->LoadFont(link + font.Descriptor, font.Image);
+        check(font.Slot, font.Descriptor);
     }
     RenderSurface = Surfaces->Item(RenderSurfaceIndex);
     ImageChaos = Surfaces->LoadFromArchive("chaos.image", *Archive);
+    check(ImageChaos, "chaos.image");
     ImageHell = Surfaces->LoadFromArchive("hell.image", *Archive);
-    MeshSphere50 = LoadMesh("sphere50.mesh");
-    MeshLightKnot100 = LoadMesh("lightknot100.mesh");
-    MeshMediumKnot100 = LoadMesh("mediumknot100.mesh");
-    MeshChamfer1 = LoadMesh("chamfer1.mesh");
-    MeshBox1 = LoadMesh("box1.mesh");
-    MeshWormhole = LoadMesh("wormhole.mesh");
-    // Every item is attempted before any failure counts; a missing one ends the show silently.
-    const int32_t slots[] = {FontTahoma,        FontDiskus,   FontBenguiat, FontSmaller,
-                             ImageChaos,        ImageHell,    MeshSphere50, MeshLightKnot100,
-                             MeshMediumKnot100, MeshChamfer1, MeshBox1,     MeshWormhole};
-    for (const int32_t slot : slots) {
-        if (slot < 0)
-            return false;
+    check(ImageHell, "hell.image");
+    const struct {
+        const char* Key;
+        int32_t& Slot;
+    } meshes[] = {{"sphere50.mesh", MeshSphere50},
+                  {"lightknot100.mesh", MeshLightKnot100},
+                  {"mediumknot100.mesh", MeshMediumKnot100},
+                  {"chamfer1.mesh", MeshChamfer1},
+                  {"box1.mesh", MeshBox1},
+                  {"wormhole.mesh", MeshWormhole}};
+    for (const auto& mesh : meshes) {
+        mesh.Slot = LoadMesh(mesh.Key);
+        check(mesh.Slot, mesh.Key);
+    }
+    if (!failed.empty()) {
+        ShowError("Failed to load content: record '" + failed + "' is damaged or missing.");
+        return false;
     }
     return InitMusic() && PlayMusic();
 }
 
 bool TDemoMain::InitMusic()
 {
+    // The audio layer is linked in: these two hold unless the program was built wrongly.
     if (!LoadBass("bass.dll")) {
-        ShowError("Could not load BASS.DLL properly. Make sure it is located in the same directory.");
+        ShowError("Failed to start the audio player.");
         return false;
     }
     if (BASS_GetVersion() != BassInterfaceVersion) {
-        ShowError("This program requires BASS.DLL version 2.3");
+        ShowError("The audio player does not offer the interface version 2.3.");
         return false;
     }
-    if (!BASS_Init(AudioDevice, 44100, 0, nullptr, nullptr)) {
-        ShowError("Failed to initialize audio settings in BASS.DLL. Try running this application again.");
-        return false;
+    if (BASS_Init(AudioDevice, 44100, 0, nullptr, nullptr))
+        return true;
+    // A show without sound beats no show: without a sound device it plays on the silent output.
+    if (AudioDevice == -1 && BASS_Init(BassSilentDevice, 44100, 0, nullptr, nullptr)) {
+        PlaysSilently = true;
+        return true;
     }
-    return true;
+    ShowError("Failed to open a sound output, not even a silent one.");
+    return false;
 }
 
 // The module's own jump commands decide whether the show loops: no loop is asked for.
@@ -253,12 +286,15 @@ bool TDemoMain::PlayMusic()
     stream.Clear();
     if (MusicHandle == 0) {
         UnloadBass();
-        ShowError("Failed loading BASS music module.");
+        ShowError("Failed loading music module.");
         return false;
     }
+    // The position is the new music's, 0 until its first row: a show run before it in this
+    // process (tools, tests) left its own.
+    MusicPosition.store(0.0f, std::memory_order_relaxed);
     if (!BASS_ChannelPlay(MusicHandle, -1)) {
         UnloadBass();
-        ShowError("Failed playing BASS music module.");
+        ShowError("Failed playing music module.");
         return false;
     }
     BASS_ChannelSetSync(MusicHandle, BASS_SYNC_MUSICPOS, ~QWORD{0}, MusicSync, nullptr);
@@ -322,13 +358,61 @@ void TDemoMain::DoFrame(TEmuTimer& sender)
     AsciiDevice->Convert(Console->Cells);
     Console->Flush();
     // The picture always shows the state before this frame's physics step and ticks.
-    StepPhysics(static_cast<float>(sender.Latency));
-    sender.Process(1.0);
+    AdvanceFrame(sender);
 
     FFrameTitle.assign(FrameTitlePrefix);
     char digits[16];
     FFrameTitle.append(digits, std::to_chars(digits, digits + sizeof digits, sender.FrameRate).ptr);
     Console->SetTitle(FFrameTitle);
+}
+
+void TDemoMain::AdvanceFrame(TEmuTimer& sender)
+{
+    StepPhysics(static_cast<float>(sender.Latency));
+    sender.Process(1.0);
+}
+
+void TDemoMain::SkipFrame(TEmuTimer& sender, double position)
+{
+    for (TScriptObject* child = ScriptRoot->FirstChild(); child != nullptr; child = child->NextSibling()) {
+        if (auto* part = dynamic_cast<TDemoScript*>(child))
+            part->SkipFrame(position);
+    }
+    AdvanceFrame(sender);
+}
+
+void TDemoMain::SkipTo(double position)
+{
+    // The frames run on a clock of their own, 1/60 s each, with the music pulled forward by the
+    // same time before each: exactly the offline show's frames. A real output is held meanwhile.
+    TDrivenClock clock;
+    TEmuTimer timer(clock);
+    SetUpTimer(timer);
+    timer.OnTimer = [this, position](TEmuTimer& sender) { SkipFrame(sender, position); };
+    const bool held = AudioDevice != 0 && BASS_Pause();
+    for (;;) {
+        clock.Advance(OfflineFrameMilliseconds);
+        const float before = MusicPosition.load(std::memory_order_relaxed);
+        // A music that ends or goes back before the position leaves the show where it is.
+        if (RenderMusic(MusicHandle, nullptr, OfflineFrameSamples) < OfflineFrameSamples)
+            break;
+        const float now = MusicPosition.load(std::memory_order_relaxed);
+        if (now >= position || now < before)
+            break;
+        timer.Execute();
+    }
+    if (held)
+        BASS_Start();
+    // The show's own timer measures from here: the skipped frames took none of its time.
+    Timer->RetrieveLatency();
+}
+
+bool TDemoMain::MusicPassedItsEnd()
+{
+    const float now = MusicPosition.load(std::memory_order_relaxed);
+    const bool passed = now < FLastPosition || BASS_ChannelIsActive(MusicHandle) != BASS_ACTIVE_PLAYING;
+    FLastPosition = now;
+    return passed;
 }
 
 void TDemoMain::DoTick(TEmuTimer&)
@@ -360,23 +444,35 @@ int RunShow(TShowHost host)
     InstallSignalHandlers();
     TextOutput = host.TextOut;
     TextInput = host.TextIn;
+    const TShowOptions& options = host.Options;
     TClock& clock = host.Clock != nullptr ? *host.Clock : SystemClock();
-    TProcessObjects objects(std::move(host.Terminal), clock, host.AudioDevice);
+    const int32_t audioDevice = options.Mute && host.AudioDevice == -1 ? BassSilentDevice : host.AudioDevice;
+    TProcessObjects objects(std::move(host.Terminal), clock, audioDevice);
 
-    Random.seed(static_cast<std::mt19937::result_type>(clock.Counter() ^ clock.TickCount()));
+    Random.seed(options.Seed ? *options.Seed
+                             : static_cast<std::mt19937::result_type>(clock.Counter() ^ clock.TickCount()));
     WriteLine("Loading content, please wait...");
     if (!Console->Acquire()) {
-        WriteLine("Failed acquiring Win32 console.");
-        return 0;
+        std::fputs("tarvo-demo: no terminal to draw on (standard output is not a terminal and /dev/tty "
+                   "cannot be opened)\n",
+                   host.ErrorOut);
+        std::fflush(host.ErrorOut);
+        return FailedStartStatus;
     }
     Console->SetTitle(TitleText);
     ConverterSurface = AsciiDevice->Surface.get();
+    DemoMain->Archive->SetFileName(options.ArchivePath.empty() ? FindArchive(ArchiveFolders())
+                                                               : options.ArchivePath);
     if (!DemoMain->LoadContent())
-        return 0;
+        return FailedStartStatus;
     DemoMain->RegisterParts();
+    if (options.StartPosition > 0)
+        DemoMain->SkipTo(options.StartPosition);
 
-    // Escape is tested once per pass, after the frame.
+    // Escape is tested once per pass, after the frame; the end of the music before it.
     while (!host.BeforeFrame || host.BeforeFrame()) {
+        if (options.Once && DemoMain->MusicPassedItsEnd())
+            break;
         DemoMain->Timer->Execute();
         if (ShowEndRequested())
             break;
@@ -390,5 +486,7 @@ int RunShow(TShowHost host)
     WriteLine("Music by Tesko Varnell");
     WriteLine("");
     WriteLine("");
+    if (DemoMain->PlaysSilently)
+        WriteLine("tarvo-demo: no sound device could be opened, so the show played without sound.");
     return 0;
 }

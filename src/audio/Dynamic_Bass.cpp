@@ -33,6 +33,7 @@ struct TBassState {
     bool Loaded = false;
     bool Initialised = false;
     SDL_AudioDeviceID Device = 0;  // 0 while on the no-sound device
+    bool Paused = false;           // BASS_Pause: the device plays nothing until BASS_Start
     std::vector<std::unique_ptr<TBassMusic>> Musics;
     std::vector<float> Mix;      // the device thread's per-music buffer
     std::vector<float> Scratch;  // where time-only pulls render
@@ -137,6 +138,7 @@ void DeviceCallback(void*, Uint8* stream, int length)
     std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
     const auto mixFrames = static_cast<DWORD>(s.Mix.size() / 2);
     for (const auto& music : s.Musics) {
+        music->SetHeard(true);
         for (DWORD done = 0; done < frames && music->Playing();) {
             const DWORD n = std::min(mixFrames, frames - done);
             const DWORD got = music->Render(s.Mix.data(), n);
@@ -148,13 +150,20 @@ void DeviceCallback(void*, Uint8* stream, int length)
     }
 }
 
-bool OpenDevice()
+// silent: SDL's dummy driver, which plays in real time and sounds nothing, whatever
+// SDL_AUDIODRIVER asks for.
+bool OpenDevice(bool silent)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the show handles its own signals
     SDL_LogSetOutputFunction(&SilentSdlLog, nullptr);
     SilenceAlsa();
     TQuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (silent)
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    if (silent)
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (started != 0)
         return false;
     const char* driver = SDL_GetCurrentAudioDriver();
     const int frames = driver && std::strcmp(driver, "dummy") == 0 ? DummyDeviceFrames : DeviceFrames;
@@ -199,9 +208,9 @@ DWORD BASS_GetVersion() { return BassInterfaceVersion; }
 BOOL BASS_Init(int32_t device, DWORD freq, DWORD, void*, const void*)
 {
     TBassState& s = State();
-    if (s.Initialised || freq != static_cast<DWORD>(TBassMusic::SampleRate) || device < -1)
+    if (s.Initialised || freq != static_cast<DWORD>(TBassMusic::SampleRate) || device < BassSilentDevice)
         return 0;
-    if (device != 0 && !OpenDevice())
+    if (device != 0 && !OpenDevice(device == BassSilentDevice))
         return 0;
     s.Initialised = true;
     return 1;
@@ -218,6 +227,7 @@ BOOL BASS_Free()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         s.Device = 0;
     }
+    s.Paused = false;
     s.Musics.clear();
     s.Initialised = false;
     return 1;
@@ -267,12 +277,42 @@ BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync)
     return music != nullptr && music->RemoveSync(sync) ? 1 : 0;
 }
 
+BOOL BASS_Pause()
+{
+    TBassState& s = State();
+    if (!s.Initialised)
+        return 0;
+    if (s.Device)
+        SDL_PauseAudioDevice(s.Device, 1);  // once it returns, the device thread renders no more
+    s.Paused = true;
+    return 1;
+}
+
+BOOL BASS_Start()
+{
+    TBassState& s = State();
+    if (!s.Initialised)
+        return 0;
+    s.Paused = false;
+    if (s.Device)
+        SDL_PauseAudioDevice(s.Device, 0);
+    return 1;
+}
+
+DWORD BASS_ChannelIsActive(DWORD handle)
+{
+    TDeviceLock lock;
+    const TBassMusic* music = FindMusic(handle);
+    return music != nullptr && music->Playing() ? BASS_ACTIVE_PLAYING : BASS_ACTIVE_STOPPED;
+}
+
 DWORD RenderMusic(HMUSIC handle, float* buffer, DWORD frames)
 {
     TBassState& s = State();
-    TBassMusic* music = s.Device ? nullptr : FindMusic(handle);
+    TBassMusic* music = s.Device && !s.Paused ? nullptr : FindMusic(handle);
     if (!music)
         return 0;
+    music->SetHeard(buffer != nullptr);
     if (buffer)
         return music->Render(buffer, frames);
     s.Scratch.resize(2 * static_cast<size_t>(PullFrames));

@@ -6,7 +6,10 @@
 
 #include <functional>
 
+#include "app/ShowSettings.h"
+
 // Before every frame, `atFrame` is asked whether to go on (the previous frame's picture is
 // still in RenderSurface and the console's cells); false ends the show there. False when the
-// show did not reach its frame loop (content missing or damaged).
-bool RunShowOffline(const std::function<bool()>& atFrame);
+// show did not reach its frame loop (content missing or damaged). The options are the user's,
+// with the seed 0 unless they name one.
+bool RunShowOffline(const std::function<bool()>& atFrame, const TShowOptions& options = {});
