@@ -261,15 +261,17 @@ bool TDemoMain::InitMusic()
         ShowError("The audio player does not offer the interface version 2.3.");
         return false;
     }
-    if (BASS_Init(AudioDevice, 44100, 0, nullptr, nullptr))
-        return true;
     // A show without sound beats no show: without a sound device it plays on the silent output.
-    if (AudioDevice == -1 && BASS_Init(BassSilentDevice, 44100, 0, nullptr, nullptr)) {
+    if (!BASS_Init(AudioDevice, 44100, 0, nullptr, nullptr)) {
+        if (AudioDevice != -1 || !BASS_Init(BassSilentDevice, 44100, 0, nullptr, nullptr)) {
+            ShowError("Failed to open a sound output, not even a silent one.");
+            return false;
+        }
         PlaysSilently = true;
-        return true;
     }
-    ShowError("Failed to open a sound output, not even a silent one.");
-    return false;
+    if (StartPosition > 0)
+        BASS_Pause();
+    return true;
 }
 
 // The module's own jump commands decide whether the show loops: no loop is asked for.
@@ -372,24 +374,25 @@ void TDemoMain::AdvanceFrame(TEmuTimer& sender)
     sender.Process(1.0);
 }
 
-void TDemoMain::SkipFrame(TEmuTimer& sender, double position)
+void TDemoMain::SkipFrame(TEmuTimer& sender)
 {
     for (TScriptObject* child = ScriptRoot->FirstChild(); child != nullptr; child = child->NextSibling()) {
         if (auto* part = dynamic_cast<TDemoScript*>(child))
-            part->SkipFrame(position);
+            part->SkipFrame(StartPosition);
     }
     AdvanceFrame(sender);
 }
 
-void TDemoMain::SkipTo(double position)
+void TDemoMain::SkipToStart()
 {
+    if (StartPosition <= 0)
+        return;
     // The frames run on a clock of their own, 1/60 s each, with the music pulled forward by the
-    // same time before each: exactly the offline show's frames. A real output is held meanwhile.
+    // same time before each: exactly the offline show's frames, on the held output.
     TDrivenClock clock;
     TEmuTimer timer(clock);
     SetUpTimer(timer);
-    timer.OnTimer = [this, position](TEmuTimer& sender) { SkipFrame(sender, position); };
-    const bool held = AudioDevice != 0 && BASS_Pause();
+    timer.OnTimer = [this](TEmuTimer& sender) { SkipFrame(sender); };
     for (;;) {
         clock.Advance(OfflineFrameMilliseconds);
         const float before = MusicPosition.load(std::memory_order_relaxed);
@@ -397,12 +400,11 @@ void TDemoMain::SkipTo(double position)
         if (RenderMusic(MusicHandle, nullptr, OfflineFrameSamples) < OfflineFrameSamples)
             break;
         const float now = MusicPosition.load(std::memory_order_relaxed);
-        if (now >= position || now < before)
+        if (now >= StartPosition || now < before)
             break;
         timer.Execute();
     }
-    if (held)
-        BASS_Start();
+    BASS_Start();
     // The show's own timer measures from here: the skipped frames took none of its time.
     Timer->RetrieveLatency();
 }
@@ -463,11 +465,11 @@ int RunShow(TShowHost host)
     ConverterSurface = AsciiDevice->Surface.get();
     DemoMain->Archive->SetFileName(options.ArchivePath.empty() ? FindArchive(ArchiveFolders())
                                                                : options.ArchivePath);
+    DemoMain->StartPosition = options.StartPosition;
     if (!DemoMain->LoadContent())
         return FailedStartStatus;
     DemoMain->RegisterParts();
-    if (options.StartPosition > 0)
-        DemoMain->SkipTo(options.StartPosition);
+    DemoMain->SkipToStart();
 
     // Escape is tested once per pass, after the frame; the end of the music before it.
     while (!host.BeforeFrame || host.BeforeFrame()) {

@@ -65,17 +65,17 @@ public:
     bool PlayMusic();
     void RegisterParts();
     void CreateFloor();
-    // Brings the registered parts to the music position as the show would have played there
-    // from the start (frames of 1/60 s, each one music pull, physics step and its ticks),
-    // drawing only what parts keep of their own pictures; the music goes on from there.
-    void SkipTo(double position);
+    // Brings the registered parts to StartPosition as the show would have played there from
+    // the start (frames of 1/60 s, each one music pull, physics step and its ticks), drawing
+    // only what parts keep of their own pictures; the music goes on from there.
+    void SkipToStart();
     // Whether the music has played through its end since the previous call: it stopped, or
     // its position went back.
     bool MusicPassedItsEnd();
 
     void DoFrame(TEmuTimer& sender);
     // A frame of SkipTo: DoFrame without the picture.
-    void SkipFrame(TEmuTimer& sender, double position);
+    void SkipFrame(TEmuTimer& sender);
     void DoTick(TEmuTimer& sender);
     void PrepareParts();
     void RenderPhysics();
@@ -85,6 +85,9 @@ public:
     const int32_t AudioDevice;
     // The default output could not be opened, so the music plays on the silent one.
     bool PlaysSilently = false;
+    // The music position the show begins at; above 0 the output is held from InitMusic until
+    // SkipToStart, so that not a sample plays before the parts are there.
+    double StartPosition = 0;
 
 private:
     // Speed, rate ceiling and the tick handler, as every frame timer of the show has them.

@@ -50,7 +50,7 @@ TPtyShow::~TPtyShow()
 }
 
 bool TPtyShow::Start(const std::string& program, const std::string& directory, int columns, int rows,
-                     const std::vector<std::string>& environment)
+                     const std::vector<std::string>& environment, const std::vector<std::string>& arguments)
 {
     Columns = columns;
     Rows = rows;
@@ -72,7 +72,11 @@ bool TPtyShow::Start(const std::string& program, const std::string& directory, i
             putenv(const_cast<char*>(entry.c_str()));  // the copy in this child lives until exec
         if (chdir(directory.c_str()) != 0)
             _exit(126);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     return true;

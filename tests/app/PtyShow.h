@@ -16,10 +16,11 @@ public:
     TPtyShow(const TPtyShow&) = delete;
     TPtyShow& operator=(const TPtyShow&) = delete;
 
-    // Starts the program in the directory, with extra NAME=value environment entries;
-    // StartModes are the terminal's modes at the start.
+    // Starts the program in the directory, with extra NAME=value environment entries and its
+    // arguments; StartModes are the terminal's modes at the start.
     bool Start(const std::string& program, const std::string& directory, int columns, int rows,
-               const std::vector<std::string>& environment = {});
+               const std::vector<std::string>& environment = {},
+               const std::vector<std::string>& arguments = {});
     // Reads output until it contains the text or the time is up.
     bool WaitFor(const std::string& text, int milliseconds);
     // Reads whatever arrives within the time.

@@ -6,6 +6,10 @@
                               them. Prints "OK <checks>" or the first mismatches.
   pyte_check.py screen COLS ROWS FILE
                               plays FILE and prints the title, then the screen's rows.
+  pyte_check.py picture FILE CELLS
+                              plays FILE on 80 x 50 and compares the screen with the 16000 bytes
+                              of console cells in CELLS, wherever the cursor was left. Prints "OK"
+                              or the first mismatches.
 
 The expected characters and colours are worked out here, independently of the show's tables:
 code page 437 from Python's codec plus the console's symbols for the control codes, and the
@@ -49,7 +53,7 @@ def check(screen, cells, saved_cursor, problems):
                 problems.append("cell %d,%d of %dx%d: %r, want %r" % (x, y, screen.columns, screen.lines, have, want))
                 if len(problems) > 10:
                     return
-    if (screen.cursor.x, screen.cursor.y) != saved_cursor:
+    if saved_cursor is not None and (screen.cursor.x, screen.cursor.y) != saved_cursor:
         problems.append("cursor at %r, was %r" % ((screen.cursor.x, screen.cursor.y), saved_cursor))
 
 
@@ -87,8 +91,18 @@ def show_screen(cols, rows, path):
         print(line.rstrip())
 
 
+def picture(path, cells_path):
+    screen = pyte.Screen(80, 50)
+    pyte.ByteStream(screen).feed(open(path, "rb").read())
+    problems = []
+    check(screen, open(cells_path, "rb").read(), None, problems)
+    print("\n".join(problems) if problems else "OK")
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "frames":
         frames(sys.argv[2])
+    elif sys.argv[1] == "picture":
+        picture(sys.argv[2], sys.argv[3])
     else:
         show_screen(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
