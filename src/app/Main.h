@@ -64,7 +64,6 @@ public:
     bool InitMusic();
     bool PlayMusic();
     void RegisterParts();
-    void CreateFloor();
     // Brings the registered parts to StartPosition as the show would have played there from
     // the start (frames of 1/60 s, each one music pull, physics step and its ticks), drawing
     // only what parts keep of their own pictures; the music goes on from there.
