@@ -1,8 +1,11 @@
 // The command line as a table: what each line starts the show with, or prints and exits with.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <vector>
 
+#include "TestPaths.h"
 #include "app/CommandLine.h"
 
 namespace {
@@ -14,6 +17,32 @@ TCommandLine Parse(std::vector<const char*> args)
 }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string Escaped(std::string cell)
+{
+    for (size_t bar = cell.find('|'); bar != std::string::npos; bar = cell.find('|', bar + 2))
+        cell.insert(bar, 1, '\\');
+    return cell;
+}
+
+// The README's options table as --help gives it: one row per option line, the names and value in
+// code, the description as it stands; a "|" is escaped, as a table cell needs it even in code.
+std::string OptionsTable(const std::string& help)
+{
+    std::string table = "| Option | What it does |\n|---|---|\n";
+    std::istringstream lines(help.substr(help.find("Options:\n") + 9));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t gap = line.find("  ", 2);
+        if (gap == std::string::npos)
+            continue;
+        std::string names = line.substr(2, gap - 2);
+        for (size_t comma = names.find(','); comma != std::string::npos; comma = names.find(',', comma + 3))
+            names.replace(comma, 1, "`, `");
+        table +=
+            "| `" + Escaped(names) + "` | " + Escaped(line.substr(line.find_first_not_of(' ', gap))) + " |\n";
+    }
+    return table;
+}
 
 }  // namespace
 
@@ -125,4 +154,19 @@ TEST(CommandLine, GoodLinesSetTheirOptions)
     ASSERT_TRUE(classic.Run) << classic.Text;
     EXPECT_TRUE(classic.Options.Classic);
     EXPECT_EQ(classic.Options.Shades, TShadeModel::Pattern);
+}
+
+TEST(CommandLine, ReadmeOptionsTableIsTheHelp)
+{
+    std::ifstream file(SourceDir() + "/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string begin = "<!-- options: generated from tarvo-demo --help -->\n";
+    const size_t start = readme.find(begin);
+    const size_t end = readme.find("<!-- end of options -->");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string expected = OptionsTable(Parse({"--help"}).Text);
+    EXPECT_EQ(readme.substr(start + begin.size(), end - start - begin.size()), expected)
+        << "README.md's options table should read:\n"
+        << expected;
 }
