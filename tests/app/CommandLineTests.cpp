@@ -1,11 +1,14 @@
 // The command line as a table: what each line starts the show with, or prints and exits with.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <vector>
 
 #include "TestPaths.h"
+#include "app/ArchivePlaces.h"
 #include "app/CommandLine.h"
 
 namespace {
@@ -169,4 +172,29 @@ TEST(CommandLine, ReadmeOptionsTableIsTheHelp)
     EXPECT_EQ(readme.substr(start + begin.size(), end - start - begin.size()), expected)
         << "README.md's options table should read:\n"
         << expected;
+}
+
+// The first folder that holds an archive wins; with none the bare name stands, so that loading
+// fails as for a missing archive. The links' folder and the name come from the path found.
+TEST(ArchivePlaces, FirstFolderWithTheArchiveWins)
+{
+    const std::string root = TempFile("tarvo-places." + std::to_string(getpid()));
+    for (const char* folder : {"/a", "/b", "/c"})
+        std::filesystem::create_directories(root + folder);
+    std::ofstream(root + "/b/tarvo") << "x";
+    std::ofstream(root + "/c/tarvo") << "x";
+    EXPECT_EQ(FindArchive({root + "/a/", root + "/b/", root + "/c/"}), root + "/b/tarvo");
+    EXPECT_EQ(FindArchive({root + "/c/", root + "/b/"}), root + "/c/tarvo");
+    EXPECT_EQ(FindArchive({root + "/a/", root + "/none/"}), "tarvo");
+    std::filesystem::remove_all(root);
+
+    const std::vector<std::string> folders = ArchiveFolders();
+    ASSERT_GE(folders.size(), 3u);
+    EXPECT_EQ(folders[0], "");
+    EXPECT_EQ(folders.back().substr(folders.back().size() - 12), "share/tarvo/");
+
+    EXPECT_EQ(ArchiveFolder("tarvo"), "");
+    EXPECT_EQ(ArchiveFolder("/opt/x/content.bin"), "/opt/x/");
+    EXPECT_EQ(ArchiveName("/opt/x/content.bin"), "content.bin");
+    EXPECT_EQ(ArchiveName("tarvo"), "tarvo");
 }
