@@ -1,7 +1,7 @@
 // The whole show run offline, exactly and repeatably: a driven clock that moves 1/60 s per
 // frame, so each frame runs one tick; the music on the no-sound device, pulled forward by the
 // same 1/60 s (735 samples) before each frame, so its rows and hits fire in step; a terminal in
-// memory; the text lines thrown away. Run from the folder that holds the archive `tarvo`.
+// memory; the text lines thrown away. The archive is found as the show finds it.
 #pragma once
 
 #include <functional>
