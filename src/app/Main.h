@@ -3,10 +3,11 @@
 // RunShow is the program: it creates the process-wide objects in their fixed order (pointing
 // the references of app/Globals.h at them), prints the loading notice, takes the terminal over,
 // loads the content, runs the frame loop until Escape (or a termination signal, or a terminal
-// that went away), shows a blank screen and the credits, and destroys the objects in reverse
-// order. It returns the exit status: 0 when the show ran and ended (Escape, a termination
-// signal, a terminal that went away, or the end of its one pass), FailedStartStatus when it
-// could not start (no terminal, content damaged or missing, no music).
+// that went away), shows a blank screen, gives the terminal back and prints the credits on the
+// user's screen, and destroys the objects in reverse order. It returns the exit status: 0 when
+// the show ran and ended (Escape, a termination signal, a terminal that went away, or the end
+// of its one pass), FailedStartStatus when it could not start (no terminal, content damaged or
+// missing, no music).
 //
 // TDemoMain owns the frame timer and the content archive, loads the content into the lists and
 // slots of app/Globals.h, and supplies the timer's two handlers: DoFrame draws and shows one
@@ -34,10 +35,15 @@ constexpr int FailedStartStatus = 1;
 constexpr double OfflineFrameMilliseconds = 1000.0 / 60.0;
 constexpr uint32_t OfflineFrameSamples = 44100 / 60;
 
-// The message as a line of text output; then, when the input is a terminal, "Press return key
-// to exit." and a wait for Enter. The wait ends too when the input ends or a termination
-// signal arrives.
+// Gives the terminal back, then the message as a line of text output; then, when the input is
+// a terminal, "Press return key to exit." and a wait for Enter. The wait ends too when the
+// input ends or a termination signal arrives.
 void ShowError(const std::string& message);
+
+// Between two frames: Ctrl-Z gives the terminal back, pauses the music and stops the process;
+// once it is continued (after this stop or anyone else's) the terminal is taken again and
+// painted whole, and the show goes on from where it was.
+void ServeJobControl();
 
 // Whether the key was pressed since the previous call. Only Escape is known to a terminal
 // show; any other key is never pressed.

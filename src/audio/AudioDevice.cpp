@@ -1,6 +1,7 @@
 // The output half of the audio layer: the SDL device that plays the musics on its own thread,
 // and the silencing of what SDL and the sound libraries below it would print.
 #include "audio/BassState.h"
+#include "platform/Signals.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -120,6 +121,7 @@ bool OpenDevice(bool silent)
     SDL_LogSetOutputFunction(&SilentSdlLog, nullptr);
     SilenceAlsa();
     TQuietStderr quiet;
+    const TSignalsToProgramThread signalsStayOut;  // the device's threads take none
     if (silent)
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     const int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
@@ -148,8 +150,6 @@ bool OpenDevice(bool silent)
     return true;
 }
 
-void PauseDevice(bool paused) { SDL_PauseAudioDevice(State().Device, paused ? 1 : 0); }
-
 void CloseDevice()
 {
     TBassState& s = State();
@@ -157,6 +157,18 @@ void CloseDevice()
     SDL_CloseAudioDevice(s.Device);  // waits for the device thread to leave its callback
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.Device = 0;
+    s.Paused = false;
+}
+
+// SDL calls no callback while its device is paused: nothing renders, so no row is reported
+// and the show's clock stands still.
+bool PauseDevice(bool paused)
+{
+    if (State().Device == 0)
+        return false;
+    SDL_PauseAudioDevice(State().Device, paused ? 1 : 0);
+    State().Paused = paused;
+    return true;
 }
 
 }  // namespace BassLayer

@@ -70,11 +70,14 @@ BOOL BASS_Free()
         return 0;
     if (s.Device)
         CloseDevice();
-    s.Paused = false;
     s.Musics.clear();
     s.Initialised = false;
     return 1;
 }
+
+BOOL BASS_Pause() { return PauseDevice(true); }
+
+BOOL BASS_Start() { return PauseDevice(false); }
 
 HMUSIC BASS_MusicLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD, DWORD)
 {
@@ -118,28 +121,6 @@ BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync)
     TDeviceLock lock;
     TBassMusic* music = FindMusic(handle);
     return music != nullptr && music->RemoveSync(sync) ? 1 : 0;
-}
-
-BOOL BASS_Pause()
-{
-    TBassState& s = State();
-    if (!s.Initialised)
-        return 0;
-    if (s.Device)
-        PauseDevice(true);
-    s.Paused = true;
-    return 1;
-}
-
-BOOL BASS_Start()
-{
-    TBassState& s = State();
-    if (!s.Initialised)
-        return 0;
-    s.Paused = false;
-    if (s.Device)
-        PauseDevice(false);
-    return 1;
 }
 
 DWORD BASS_ChannelIsActive(DWORD handle)

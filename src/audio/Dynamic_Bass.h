@@ -49,6 +49,10 @@ DWORD BASS_GetVersion();
 BOOL BASS_Init(int32_t device, DWORD freq, DWORD flags, void* win, const void* clsid);
 // Stops the output and frees every music; a later BASS_Init starts afresh.
 BOOL BASS_Free();
+// BASS_Pause halts the output device, and with it every music where it is (their positions and
+// syncs wait); BASS_Start lets it go on. Non-zero on success; 0 without an output device.
+BOOL BASS_Pause();
+BOOL BASS_Start();
 // From memory only (mem true): the bytes at file + offset, length of them; the music keeps
 // its own copy. Returns the music's handle, 0 when the player rejects the bytes.
 HMUSIC BASS_MusicLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD flags, DWORD freq);
@@ -61,10 +65,6 @@ HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC* proc,
 // not run again, so its user value may go: the music plays on while the program shuts down.
 BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync);
 
-// The output stops playing (the musics keep their place) and starts again; non-zero unless
-// the library is not initialised.
-BOOL BASS_Pause();
-BOOL BASS_Start();
 // BASS_ACTIVE_PLAYING while the music plays, BASS_ACTIVE_STOPPED once it has ended or for
 // an unknown handle.
 DWORD BASS_ChannelIsActive(DWORD handle);

@@ -80,7 +80,7 @@ TEST(ShowOptions, OnceEndsAfterThePassWithTheCreditsAndNamesAMissingSoundDevice)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TPtyShow show;
-        ASSERT_TRUE(show.Start(ShowProgram(), OutFolder(), 80, 50, c.Environment, c.Arguments));
+        ASSERT_TRUE(show.Start(ShowProgram(), OutFolder(), 80, 50, c.Environment, "", c.Arguments));
         EXPECT_EQ(WaitStatus(show), 0) << ScreenText(show);
         EXPECT_NE(show.Output.find("\x1b]2;Tarvo! by Ostrel Vessa - FPS: "), std::string::npos)
             << "no frame was shown";
@@ -138,7 +138,7 @@ TEST(ShowOptions, StartShowsThePictureTheOfflineShowShowsThere)
     ASSERT_EQ(cells.size(), 16000u);
 
     TPtyShow show;
-    ASSERT_TRUE(show.Start(ShowProgram(), OutFolder(), 80, 50, {},
+    ASSERT_TRUE(show.Start(ShowProgram(), OutFolder(), 80, 50, {}, "",
                            {"--classic", "--mute", "--start", "3.6", "--seed", "0"}));
     const std::string frameTitle = "\x1b]2;Tarvo! by Ostrel Vessa - FPS: ";
     ASSERT_TRUE(show.WaitFor(frameTitle, Patience)) << ScreenText(show);
@@ -185,7 +185,7 @@ TEST(ShowOptions, DamagedRecordIsNamedAndTheShowExitsOne)
     std::filesystem::copy_file(ShowProgram(), program);
 
     TPtyShow show;
-    ASSERT_TRUE(show.Start(program, lone.Path, 80, 50, {}, {"--mute", "--archive", archive}));
+    ASSERT_TRUE(show.Start(program, lone.Path, 80, 50, {}, "", {"--mute", "--archive", archive}));
     ASSERT_TRUE(show.WaitFor("Press return key to exit.\r\n", Patience)) << ScreenText(show);
     show.Type("\r");
     EXPECT_EQ(WaitStatus(show), 1);
@@ -208,7 +208,7 @@ TEST(ShowOptions, InstalledShowRunsFromAnyFolder)
     ASSERT_TRUE(std::filesystem::exists(prefix.Path + "/bin/tarvo-still"));
 
     TPtyShow show;
-    ASSERT_TRUE(show.Start(prefix.Path + "/bin/tarvo-demo", elsewhere.Path, 80, 50, {},
+    ASSERT_TRUE(show.Start(prefix.Path + "/bin/tarvo-demo", elsewhere.Path, 80, 50, {}, "",
                            {"--once", "--start", "8.9", "--mute"}));
     EXPECT_EQ(WaitStatus(show), 0) << ScreenText(show);
     EXPECT_NE(ScreenText(show).find(Credits), std::string::npos) << ScreenText(show);
