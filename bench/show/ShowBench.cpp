@@ -84,9 +84,6 @@ void StartAt(benchmark::State& state, bool skip)
     }
 }
 
-BENCHMARK_CAPTURE(StartAt, skip_to_8_9, true)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StartAt, play_to_8_9, false)->Iterations(3)->Unit(benchmark::kMillisecond);
-
 const bool Registered = [] {
     for (const TMoment& m : Moments) {
         benchmark::RegisterBenchmark((std::string("Frame/") + m.Name).c_str(), RunAt, m.Position,
@@ -98,6 +95,12 @@ const bool Registered = [] {
             ->Iterations(600)
             ->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("Start/skip_to_8.9", StartAt, true)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Start/play_to_8.9", StartAt, false)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 
