@@ -23,6 +23,7 @@
 #include "app/EmuTimers.h"
 #include "app/ShowSettings.h"
 #include "platform/TerminalDevices.h"
+#include "surfaces/Resampler.h"
 
 class TTXDb;
 
@@ -79,8 +80,10 @@ public:
     bool MusicPassedItsEnd();
 
     void DoFrame(TEmuTimer& sender);
-    // A frame of SkipTo: DoFrame without the picture.
+    // A frame of SkipToStart: DoFrame without the picture.
     void SkipFrame(TEmuTimer& sender);
+    // The rendered picture scaled to the console's grid, in its look; the grid is not empty.
+    void ShowPicture();
     void DoTick(TEmuTimer& sender);
     void PrepareParts();
     void RenderPhysics();
@@ -93,6 +96,8 @@ public:
     // The music position the show begins at; above 0 the output is held from InitMusic until
     // SkipToStart, so that not a sample plays before the parts are there.
     double StartPosition = 0;
+    // Which conversion table LoadAsciiTable reads: made for dot-pattern or for blended shades.
+    TShadeModel Shades = TShadeModel::Pattern;
 
 private:
     // Speed, rate ceiling and the tick handler, as every frame timer of the show has them.
@@ -102,6 +107,7 @@ private:
 
     std::string FFrameTitle;  // reused every frame
     float FLastPosition = 0;  // MusicPassedItsEnd's previous reading
+    TResampler FResampler;
 };
 
 // Where the show runs. The defaults are the process's own: its terminal, the monotonic clock,

@@ -96,10 +96,13 @@ TEST(ShowOptions, OnceEndsAfterThePassWithTheCreditsAndNamesAMissingSoundDevice)
 }
 
 // The console cells of the offline show's first frame at the position or past it, played there
-// frame by frame or brought there by the start option.
+// frame by frame or brought there by the start option; in the designed cells and table, as
+// tarvo-still draws them.
 std::vector<uint8_t> OfflineCellsAt(float position, bool start)
 {
     TShowOptions options;
+    options.Classic = true;
+    options.Shades = TShadeModel::Pattern;
     options.ArchivePath = BuiltArchive();
     options.StartPosition = start ? position : 0.0;
     std::vector<uint8_t> cells;
@@ -109,7 +112,7 @@ std::vector<uint8_t> OfflineCellsAt(float position, bool start)
             if (frames++ == 0 || MusicPosition.load() < position)
                 return true;
             const auto* bytes = reinterpret_cast<const uint8_t*>(Console->Cells.data());
-            cells.assign(bytes, bytes + sizeof Console->Cells);
+            cells.assign(bytes, bytes + Console->Cells.size() * sizeof(TCharCell));
             return false;
         },
         options);
@@ -139,7 +142,7 @@ TEST(ShowOptions, StartShowsThePictureTheOfflineShowShowsThere)
 
     TPtyShow show;
     ASSERT_TRUE(show.Start(ShowProgram(), OutFolder(), 80, 50, {}, "",
-                           {"--classic", "--mute", "--start", "3.6", "--seed", "0"}));
+                           {"--classic", "--shades", "pattern", "--mute", "--start", "3.6", "--seed", "0"}));
     const std::string frameTitle = "\x1b]2;Tarvo! by Ostrel Vessa - FPS: ";
     ASSERT_TRUE(show.WaitFor(frameTitle, Patience)) << ScreenText(show);
     const std::string firstFrame = show.Output.substr(0, show.Output.find(frameTitle));
@@ -185,7 +188,8 @@ TEST(ShowOptions, DamagedRecordIsNamedAndTheShowExitsOne)
     std::filesystem::copy_file(ShowProgram(), program);
 
     TPtyShow show;
-    ASSERT_TRUE(show.Start(program, lone.Path, 80, 50, {}, "", {"--mute", "--archive", archive}));
+    ASSERT_TRUE(show.Start(program, lone.Path, 80, 50, {}, "",
+                           {"--mute", "--shades", "pattern", "--archive", archive}));
     ASSERT_TRUE(show.WaitFor("Press return key to exit.\r\n", Patience)) << ScreenText(show);
     show.Type("\r");
     EXPECT_EQ(WaitStatus(show), 1);

@@ -25,8 +25,10 @@ bool RunShowOffline(const std::function<bool()>& atFrame, const TShowOptions& op
     bool started = false;
     host.BeforeFrame = [&] {
         started = true;
+        // atFrame sees what the previous frame sent.
+        const bool more = atFrame();
         screen.Output.clear();
-        if (!atFrame())
+        if (!more)
             return false;
         clock.Advance(OfflineFrameMilliseconds);
         RenderMusic(MusicHandle, nullptr, OfflineFrameSamples);

@@ -9,7 +9,8 @@
 #include "app/ShowSettings.h"
 
 // Before every frame, `atFrame` is asked whether to go on (the previous frame's picture is
-// still in RenderSurface and the console's cells); false ends the show there. False when the
-// show did not reach its frame loop (content missing or damaged). The options are the user's,
-// with the seed 0 unless they name one.
+// still in RenderSurface and the console's cells, and what it sent is in the terminal's Output);
+// false ends the show there. False when the show did not reach its frame loop (content missing
+// or damaged). The terminal in memory is 80 x 50 cells of 1 : 2 and does not answer the
+// cell-size query; the options go to the show, with the seed 0 unless they name one.
 bool RunShowOffline(const std::function<bool()>& atFrame, const TShowOptions& options = {});
