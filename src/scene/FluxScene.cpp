@@ -127,9 +127,9 @@ void TFluxScene::Render(TSystemSurface& target)
 {
     if (VertexCount < 1 || FaceCount < 1 || target.Bits() == nullptr)
         return;
+    Project(target);
     if (!SortVisibleFaces())
         QuickSortFaces();
-    Project(target);
     // The clip rectangle is held inside the target, which may be smaller than it.
     const TClipRect clip{std::max(ClipRect.Left, 0), std::max(ClipRect.Top, 0),
                          std::min(ClipRect.Right, target.Width), std::min(ClipRect.Bottom, target.Height)};

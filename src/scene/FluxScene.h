@@ -85,6 +85,7 @@ private:
     template <bool Simd>
     void LightVertices(const TVector4& eye);
     bool SortVisibleFaces();
+    bool TiedFacesApart(int32_t first, int32_t count) const;
     void QuickSortFaces();
     void Project(const TSystemSurface& target);
 };

@@ -236,6 +236,44 @@ TEST_F(SceneTest, EqualDepthsSortAsTheMiddlePivotQuicksortLeavesThem)
     }
 }
 
+TEST_F(SceneTest, EqualDepthsTakeTheFullSortOnlyWhereTheyOverlapOnScreen)
+{
+    // Visible faces at one depth, side by side at the given x offsets (one unit wide, about 29
+    // pixels at depth 5), and one face turned away: it is sorted only by the full quicksort.
+    struct TCase {
+        std::vector<float> Offsets;
+        bool FullSort;
+    };
+    const TCase cases[] = {{{-2.0f, 1.5f}, false},
+                           {{-2.5f, -1.2f, 0.1f, 1.4f}, false},
+                           {{0.0f, 0.5f}, true},
+                           {{-2.5f, 0.0f, 1.0f}, true}};
+    for (const TCase& c : cases) {
+        TFluxMesh mesh;
+        const auto add = [&mesh](const TFluxMesh& one) {
+            const auto b = mesh.Vertices.Count;
+            for (int i = 0; i < 3; ++i) {
+                TVector3 v;
+                one.Vertices.GetItem(i, v);
+                mesh.Vertices.Add(v);
+                mesh.Normals.Add({0, 0, -1});
+            }
+            mesh.Faces.AddFace({{b, b + 1, b + 2}, {}});
+            mesh.FacePoints.Add({0, 0, 5});
+        };
+        for (const float x : c.Offsets)
+            add(Triangle({x, 0, 5}, {x, 1, 5}, {x + 1, 0, 5}));
+        add(Triangle({0, 0, 5}, {1, 0, 5}, {0, 1, 5}));
+        auto prepared = Prepared(mesh);
+        scene.Clear();
+        scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
+        scene.Transform(IdentityMatrix);
+        scene.Render(target);
+        const auto visible = static_cast<int32_t>(c.Offsets.size());
+        EXPECT_EQ(scene.SortCount, c.FullSort ? visible + 1 : visible) << "first offset " << c.Offsets[0];
+    }
+}
+
 TEST_F(SceneTest, DistinctDepthsSortAscendingOverTheVisibleFaces)
 {
     std::mt19937 random(8);
