@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/Main.h"
 #include "audio/Dynamic_Bass.h"
@@ -10,30 +11,49 @@
 
 namespace {
 
-constexpr double FrameMilliseconds = 1000.0 / 60.0;
-constexpr DWORD FrameSamples = 44100 / 60;
+constexpr int64_t SampleRate = 44100;
+
+// Samples of frame `frame` at `fps`: whole samples, spread so that none are lost over time.
+DWORD FrameSamples(int64_t frame, int32_t fps)
+{
+    return static_cast<DWORD>((frame + 1) * SampleRate / fps - frame * SampleRate / fps);
+}
 
 }  // namespace
 
-bool RunShowOffline(const std::function<bool()>& atFrame)
+bool RunShowOffline(const TOfflineShow& show)
 {
+    const int32_t fps = show.FramesPerSecond > 0 ? show.FramesPerSecond : 60;
+    const double frameMilliseconds = 1000.0 / fps;
+    std::vector<float> samples(static_cast<size_t>(2 * (SampleRate / fps + 1)));
     TDrivenClock clock;
     auto terminal = std::make_unique<TMemoryTerminal>();
     TMemoryTerminal& screen = *terminal;
+    screen.Columns = show.Columns;
+    screen.Rows = show.Rows;
     FILE* quiet = std::fopen("/dev/null", "w");
     TShowHost host;
     host.Terminal = std::move(terminal);
     host.Clock = &clock;
     host.TextOut = quiet != nullptr ? quiet : stderr;
     host.AudioDevice = 0;
+    host.Options = show.Options;
     bool started = false;
+    int64_t frame = 0;
     host.BeforeFrame = [&] {
         started = true;
+        const bool goOn = !show.AtFrame || show.AtFrame(screen);
         screen.Output.clear();
-        if (!atFrame())
+        if (!goOn)
             return false;
-        clock.Advance(FrameMilliseconds);
-        RenderMusic(MusicHandle, nullptr, FrameSamples);
+        clock.Advance(frameMilliseconds);
+        const DWORD count = FrameSamples(frame++, fps);
+        if (!show.AtMusic) {
+            RenderMusic(MusicHandle, nullptr, count);
+            return true;
+        }
+        const DWORD got = RenderMusic(MusicHandle, samples.data(), count);
+        show.AtMusic(screen, std::span<const float>(samples.data(), size_t{2} * got));
         return true;
     };
     RunShow(std::move(host));
@@ -41,4 +61,11 @@ bool RunShowOffline(const std::function<bool()>& atFrame)
     if (quiet != nullptr)
         std::fclose(quiet);
     return started;
+}
+
+bool RunShowOffline(const std::function<bool()>& atFrame)
+{
+    TOfflineShow show;
+    show.AtFrame = [&](TMemoryTerminal&) { return atFrame(); };
+    return RunShowOffline(show);
 }

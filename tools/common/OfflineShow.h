@@ -1,12 +1,38 @@
-// The whole show run offline, exactly and repeatably: a driven clock that moves 1/60 s per
-// frame, so each frame runs one tick; the music on the no-sound device, pulled forward by the
-// same 1/60 s (735 samples) before each frame, so its rows and hits fire in step; a terminal in
-// memory; the text lines thrown away. Run from the folder that holds the archive `tarvo`.
+// The whole show run offline, exactly and repeatably: a driven clock that moves one frame's
+// time per frame (1/60 s by default, so each frame runs one tick); the music on the no-sound
+// device, pulled forward by the same time before each frame, so its rows and hits fire in
+// step; a terminal in memory; the text lines thrown away. Run from the folder that holds the
+// archive `tarvo`.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <span>
 
-// Before every frame, `atFrame` is asked whether to go on (the previous frame's picture is
-// still in RenderSurface and the console's cells); false ends the show there. False when the
-// show did not reach its frame loop (content missing or damaged).
+#include "app/ShowSettings.h"
+
+class TMemoryTerminal;
+
+struct TOfflineShow {
+    int32_t FramesPerSecond = 60;
+    // The in-memory terminal's size in cells.
+    int32_t Columns = 80;
+    int32_t Rows = 50;
+    TShowOptions Options;
+    // Before every frame: whether to go on (false ends the show there). The previous frame's
+    // picture is in RenderSurface and the console's cells, and the terminal's Output holds what
+    // the show wrote since the previous call (for the first call: what it wrote on taking the
+    // terminal over); it is cleared after the call.
+    std::function<bool(TMemoryTerminal&)> AtFrame;
+    // After the music of one frame's time was rendered, before the frame is drawn: MusicPosition
+    // is the one the frame will show, and `samples` (stereo, interleaved) is what plays from it
+    // to the next. Unset, the music is rendered without keeping it.
+    std::function<void(TMemoryTerminal&, std::span<const float> samples)> AtMusic;
+};
+
+// False when the show did not reach its frame loop (content missing or damaged).
+bool RunShowOffline(const TOfflineShow& show);
+
+// The show at 60 frames a second on an 80 x 50 terminal, with only a frame hook.
 bool RunShowOffline(const std::function<bool()>& atFrame);
