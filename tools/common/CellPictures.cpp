@@ -32,7 +32,7 @@ bool ShadeDot(int32_t quarters, int32_t x, int32_t y)
 }
 
 // The ink of the half blocks 220-223, and of the frame that stands for a missing glyph.
-bool GeometryInk(uint8_t ch, int32_t x, int32_t y, int32_t cellW, int32_t cellH)
+bool GeometryInk(int32_t ch, int32_t x, int32_t y, int32_t cellW, int32_t cellH)
 {
     switch (ch) {
     case 220:
@@ -120,11 +120,12 @@ void TCellPainter::Paint(const TCharCell* cells, int32_t columns, int32_t rows, 
         }
 }
 
-void TCellPainter::PaintCell(TSystemSurface& target, int32_t column, int32_t row, uint8_t ch, uint32_t fg,
+void TCellPainter::PaintCell(TSystemSurface& target, int32_t column, int32_t row, int32_t ch, uint32_t fg,
                              uint32_t bg) const
 {
-    const int32_t quarters = ShadeQuarters(ch);
-    const uint8_t* glyph = Glyphs && Glyphs->Present[ch]
+    const bool known = ch >= 0 && ch < 256;
+    const int32_t quarters = known ? ShadeQuarters(static_cast<uint8_t>(ch)) : -1;
+    const uint8_t* glyph = known && Glyphs && Glyphs->Present[ch]
                                ? Glyphs->Coverage.data() + static_cast<size_t>(ch) * CellW * CellH
                                : nullptr;
     const bool dots = quarters >= 1 && quarters <= 3 && Shades == TShadeStyle::Pattern;

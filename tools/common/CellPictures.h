@@ -37,9 +37,10 @@ public:
     // (opaque pixels). Rows of `columns` cells, packed.
     void Paint(const TCharCell* cells, int32_t columns, int32_t rows, TSystemSurface& target) const;
 
-    // One cell at (column, row) of a target already sized: a code page 437 character in the
-    // foreground over the background (0xRRGGBB each).
-    void PaintCell(TSystemSurface& target, int32_t column, int32_t row, uint8_t ch, uint32_t fg,
+    // One cell at (column, row) of a target already sized: a code page 437 character (-1 for
+    // one outside it, drawn as a missing glyph) in the foreground over the background
+    // (0xRRGGBB each).
+    void PaintCell(TSystemSurface& target, int32_t column, int32_t row, int32_t ch, uint32_t fg,
                    uint32_t bg) const;
 
     // The console's 80 x 50 cells.
