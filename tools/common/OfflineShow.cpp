@@ -1,5 +1,6 @@
 #include "common/OfflineShow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -53,7 +54,8 @@ bool RunShowOffline(const TOfflineShow& show)
             return true;
         }
         const DWORD got = RenderMusic(MusicHandle, samples.data(), count);
-        show.AtMusic(screen, std::span<const float>(samples.data(), size_t{2} * got));
+        std::fill(samples.begin() + 2 * got, samples.begin() + 2 * count, 0.0f);
+        show.AtMusic(screen, std::span<const float>(samples.data(), size_t{2} * count), got < count);
         return true;
     };
     RunShow(std::move(host));

@@ -26,9 +26,10 @@ struct TOfflineShow {
     // terminal over); it is cleared after the call.
     std::function<bool(TMemoryTerminal&)> AtFrame;
     // After the music of one frame's time was rendered, before the frame is drawn: MusicPosition
-    // is the one the frame will show, and `samples` (stereo, interleaved) is what plays from it
-    // to the next. Unset, the music is rendered without keeping it.
-    std::function<void(TMemoryTerminal&, std::span<const float> samples)> AtMusic;
+    // is the one the frame will show, and `samples` (stereo, interleaved, 44100 a second) is
+    // what plays from it to the next, silence past the music's end (then `ended` is true).
+    // Unset, the music is rendered without keeping it.
+    std::function<void(TMemoryTerminal&, std::span<const float> samples, bool ended)> AtMusic;
 };
 
 // False when the show did not reach its frame loop (content missing or damaged).
