@@ -80,7 +80,7 @@ TCellPainter::TCellPainter(int32_t cellWidth, int32_t cellHeight, TShadeStyle sh
         const int32_t descender = static_cast<int32_t>(-face->size->metrics.descender >> 6);
         const int32_t baseline = (CellH - (ascender + descender)) / 2 + ascender;
         auto glyphs = std::make_unique<TGlyphs>();
-        glyphs->Coverage.assign(static_cast<size_t>(256) * CellW * CellH, 0);
+        glyphs->Coverage.assign(GlyphOffset(256), 0);
         for (int32_t ch = 1; ch < 256; ++ch) {
             const FT_ULong code = Cp437ToUnicode[ch];
             if (DrawnByGeometry(static_cast<uint8_t>(ch)) || FT_Get_Char_Index(face, code) == 0 ||
@@ -91,7 +91,7 @@ TCellPainter::TCellPainter(int32_t cellWidth, int32_t cellHeight, TShadeStyle sh
             const int32_t left =
                 face->glyph->bitmap_left + (CellW - static_cast<int32_t>(face->glyph->advance.x >> 6)) / 2;
             const int32_t top = baseline - face->glyph->bitmap_top;
-            uint8_t* cell = glyphs->Coverage.data() + static_cast<size_t>(ch) * CellW * CellH;
+            uint8_t* cell = glyphs->Coverage.data() + GlyphOffset(ch);
             for (int32_t y = 0; y < static_cast<int32_t>(bm.rows); ++y)
                 for (int32_t x = 0; x < static_cast<int32_t>(bm.width); ++x) {
                     const int32_t cx = left + x, cy = top + y;
@@ -107,6 +107,8 @@ TCellPainter::TCellPainter(int32_t cellWidth, int32_t cellHeight, TShadeStyle sh
 
 TCellPainter::~TCellPainter() = default;
 
+size_t TCellPainter::GlyphOffset(int32_t ch) const { return static_cast<size_t>(ch * CellW * CellH); }
+
 bool TCellPainter::HasTextFont() const { return Glyphs != nullptr; }
 
 void TCellPainter::Paint(const TCharCell* cells, int32_t columns, int32_t rows, TSystemSurface& target) const
@@ -114,7 +116,7 @@ void TCellPainter::Paint(const TCharCell* cells, int32_t columns, int32_t rows, 
     target.SetSize(columns * CellW, rows * CellH);
     for (int32_t row = 0; row < rows; ++row)
         for (int32_t col = 0; col < columns; ++col) {
-            const TCharCell& cell = cells[static_cast<size_t>(row) * columns + col];
+            const TCharCell& cell = cells[static_cast<size_t>(row * columns + col)];
             PaintCell(target, col, row, cell.Char, ConsolePalette[cell.Attr & 15],
                       ConsolePalette[(cell.Attr >> 4) & 15]);
         }
@@ -125,9 +127,8 @@ void TCellPainter::PaintCell(TSystemSurface& target, int32_t column, int32_t row
 {
     const bool known = ch >= 0 && ch < 256;
     const int32_t quarters = known ? ShadeQuarters(static_cast<uint8_t>(ch)) : -1;
-    const uint8_t* glyph = known && Glyphs && Glyphs->Present[ch]
-                               ? Glyphs->Coverage.data() + static_cast<size_t>(ch) * CellW * CellH
-                               : nullptr;
+    const uint8_t* glyph =
+        known && Glyphs && Glyphs->Present[ch] ? Glyphs->Coverage.data() + GlyphOffset(ch) : nullptr;
     const bool dots = quarters >= 1 && quarters <= 3 && Shades == TShadeStyle::Pattern;
     uint32_t flatRgb = bg;
     if (quarters >= 0)

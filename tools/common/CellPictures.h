@@ -51,6 +51,8 @@ public:
 
 private:
     struct TGlyphs;
+    // Where the coverage of character `ch` starts.
+    size_t GlyphOffset(int32_t ch) const;
     int32_t CellW;
     int32_t CellH;
     TShadeStyle Shades;
