@@ -138,9 +138,12 @@ public:
         const double done = (position - From) / (To - From);
         const auto total = static_cast<int64_t>(done > 0.01 ? static_cast<double>(frames) / done : 0);
         const double left = rate > 0 && total > frames ? static_cast<double>(total - frames) / rate : 0;
+        char estimate[32] = "?";
+        if (total > 0)
+            std::snprintf(estimate, sizeof estimate, "~%lld", static_cast<long long>(total));
         std::fprintf(stderr, "\r\x1b[Ktarvo-capture: frame %lld/%s  %.0f fps  %d:%02d left",
-                     static_cast<long long>(frames), total > 0 ? ("~" + std::to_string(total)).c_str() : "?",
-                     rate, static_cast<int>(left) / 60, static_cast<int>(left) % 60);
+                     static_cast<long long>(frames), estimate, rate, static_cast<int>(left) / 60,
+                     static_cast<int>(left) % 60);
     }
 
 private:
@@ -172,7 +175,7 @@ public:
         if (!Opened) {
             // The first call sees what the show sent on taking the terminal over.
             Opened = true;
-            SetUp = terminal.Output;
+            SetUp.swap(terminal.Output);
             return Outputs.Open(Console->Title) || Stop();
         }
         LastRecorded = Record;
