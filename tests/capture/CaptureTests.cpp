@@ -125,6 +125,8 @@ std::vector<std::vector<TCharCell>> ShowCells()
         previous = drawnAt;
         drawnAt = MusicPosition.load();
     };
+    // The show looks for its archive in the current folder.
+    EXPECT_EQ(chdir(TARVO_OUT_DIR), 0);
     EXPECT_TRUE(RunShowOffline(show));
     return frames;
 }

@@ -1,6 +1,7 @@
 // The show's bytes as an independent terminal emulator shows them: libvterm's screen must hold
 // exactly the cells the show meant, for any cells, after a resize, and for the show itself.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -60,6 +61,8 @@ TEST(VtermScreen, ShowsTheShowsCellsOverAStretchOfTheShow)
         }
         return ++frames < 200;
     };
+    // The show looks for its archive in the current folder.
+    EXPECT_EQ(chdir(TARVO_OUT_DIR), 0);
     ASSERT_TRUE(RunShowOffline(show)) << "no archive `tarvo` beside the test";
 }
 
