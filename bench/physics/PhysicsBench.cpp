@@ -71,7 +71,7 @@ public:
     {
         FPhysicsSurface.Clear(0);
         FScene->Clear();
-        FObjects.RenderAll();
+        FObjects.RenderAll(*FScene);
         FScene->Transform(*FCamera.Matrix);
         FScene->Render(FPhysicsSurface);
     }

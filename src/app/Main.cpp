@@ -350,7 +350,7 @@ void TDemoMain::RenderPhysics()
 {
     PhysicsSurface->Clear(0);
     PhysicsScene->Clear();
-    NewtonObjects->RenderAll();
+    NewtonObjects->RenderAll(*PhysicsScene);
     PhysicsScene->Transform(*PhysicsCamera->Matrix);
     PhysicsScene->Render(*PhysicsSurface);
 }

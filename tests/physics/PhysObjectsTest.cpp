@@ -13,7 +13,7 @@ protected:
     float DrawnHalfWidth()
     {
         PhysicsScene->Clear();
-        NewtonObjects->RenderAll();
+        NewtonObjects->RenderAll(*PhysicsScene);
         if (PhysicsScene->VertexCount == 0)
             return -1;
         float x = 0;

@@ -64,7 +64,7 @@ protected:
     {
         PhysicsSurface->Clear(0);
         PhysicsScene->Clear();
-        NewtonObjects->RenderAll();
+        NewtonObjects->RenderAll(*PhysicsScene);
         PhysicsScene->Transform(*PhysicsCamera->Matrix);
         PhysicsScene->Render(*PhysicsSurface);
     }
