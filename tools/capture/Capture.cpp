@@ -23,6 +23,7 @@
 #include "audio/Dynamic_Bass.h"
 #include "capture/CaptureOptions.h"
 #include "capture/CastWriter.h"
+#include "capture/StripWriter.h"
 #include "capture/VideoWriter.h"
 #include "common/CellPictures.h"
 #include "common/OfflineShow.h"
@@ -42,8 +43,6 @@ TVideoKind VideoKindOf(TOutputKind kind)
                                       : TVideoKind::Mp4;
 }
 
-bool IsVideo(TOutputKind kind) { return kind != TOutputKind::Cast && kind != TOutputKind::Wav; }
-
 // Where the frames and the music go: one of the three writers, by the file's kind.
 class TOutputs {
 public:
@@ -57,6 +56,10 @@ public:
             return Cast.Open(Path, o.Columns, o.Rows, title, o.Fps) || Fail("cannot write " + Path);
         case TOutputKind::Wav:
             return Wav.Open(Path) || Fail("cannot write " + Path);
+        case TOutputKind::Png:
+            Strip.Open(Path, static_cast<int32_t>(o.Stills.size()), o.Columns * o.CellWidth,
+                       o.Rows * o.CellHeight);
+            return true;
         default:
             return Video.Open(Path, VideoKindOf(o.Kind), o.Columns * o.CellWidth, o.Rows * o.CellHeight,
                               o.Fps) ||
@@ -71,6 +74,8 @@ public:
             return Cast.AddFrame(bytes) || Fail("cannot write " + Path);
         case TOutputKind::Wav:
             return true;
+        case TOutputKind::Png:
+            return Strip.AddFrame(picture) || Fail("a still of another size");
         default:
             return Video.AddFrame(picture) || Fail(Video.Error());
         }
@@ -90,6 +95,8 @@ public:
             return Cast.Close() || Fail("cannot write " + Path);
         case TOutputKind::Wav:
             return Wav.Close() || Fail("cannot write " + Path);
+        case TOutputKind::Png:
+            return Strip.Close() || Fail("cannot write " + Path);
         default:
             return Video.Finish() || Fail(Video.Error());
         }
@@ -110,6 +117,7 @@ private:
     TCastWriter Cast;
     TWavWriter Wav;
     TVideoWriter Video;
+    TStripWriter Strip;
     std::string Message;
 };
 
@@ -195,9 +203,10 @@ public:
         // The range ends at To, at the music's end, or where it jumps back to its start.
         Done = ended || position >= Options.To || position < LastPosition;
         LastPosition = position;
-        Record = !Done && position >= Options.From;
-        // The first captured frame is painted whole, as on a terminal that just changed size.
-        if (Record && Frames == 0)
+        Record = !Done && (Options.Stills.empty() ? position >= Options.From : TakeStill(position));
+        // A frame captured after one that was not (the first, or the next still) is painted
+        // whole, as on a terminal that just changed size: what came before is not recorded.
+        if (Record && !LastRecorded)
             terminal.Resize(terminal.Columns, terminal.Rows);
     }
 
@@ -205,6 +214,19 @@ public:
     bool Failed() const { return Error; }
 
 private:
+    // Whether the frame at `position` is the next still; after the last one the capture ends.
+    bool TakeStill(double position)
+    {
+        if (NextStill == Options.Stills.size()) {
+            Done = true;
+            return false;
+        }
+        if (position < Options.Stills[NextStill])
+            return false;
+        ++NextStill;
+        return true;
+    }
+
     bool RecordFrame(const std::string& bytes)
     {
         std::string_view frame = bytes;
@@ -212,7 +234,7 @@ private:
             SetUp += bytes;
             frame = SetUp;
         }
-        if (IsVideo(Options.Kind)) {
+        if (IsPicture(Options.Kind)) {
             Screen.Write(frame);
             Picture.Paint(Screen, Surface);
         }
@@ -245,6 +267,7 @@ private:
     bool Error = false;
     float LastPosition = 0;
     int64_t Frames = 0;
+    size_t NextStill = 0;
 };
 
 int Failure(const std::string& message, const std::string& partial)
@@ -290,8 +313,13 @@ int main(int argc, char** argv)
     const bool interrupted = TerminationRequested();
     if (recorder.Failed())
         return Failure(outputs.Error(), partial);
+    const size_t wanted = options.Stills.empty() ? 1 : options.Stills.size();
+    if (recorder.FrameCount() < static_cast<int64_t>(wanted) && !interrupted)
+        return Failure("the show never reached position " +
+                           std::to_string(options.Stills.empty() ? options.From : options.Stills.back()),
+                       partial);
     if (recorder.FrameCount() == 0)
-        return Failure("the show never reached position " + std::to_string(options.From), partial);
+        return Failure("stopped before the first frame", partial);
     if (!outputs.Finish())
         return Failure(outputs.Error(), partial);
     if (std::rename(partial.c_str(), options.Output.c_str()) != 0)

@@ -1,5 +1,6 @@
 #include "capture/CaptureOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
@@ -43,11 +44,9 @@ bool KindOf(std::string_view path, TOutputKind& kind)
         std::string_view Name;
         TOutputKind Kind;
     };
-    constexpr TExtension Extensions[] = {{".mp4", TOutputKind::Mp4},
-                                         {".webm", TOutputKind::Webm},
-                                         {".gif", TOutputKind::Gif},
-                                         {".cast", TOutputKind::Cast},
-                                         {".wav", TOutputKind::Wav}};
+    constexpr TExtension Extensions[] = {{".mp4", TOutputKind::Mp4}, {".webm", TOutputKind::Webm},
+                                         {".gif", TOutputKind::Gif}, {".cast", TOutputKind::Cast},
+                                         {".wav", TOutputKind::Wav}, {".png", TOutputKind::Png}};
     for (const TExtension& e : Extensions)
         if (path.size() > e.Name.size() && path.substr(path.size() - e.Name.size()) == e.Name) {
             kind = e.Kind;
@@ -65,6 +64,17 @@ bool Option(std::string_view name, std::string_view value, TCaptureOptions& o, b
             return error = std::string(name) + " takes a music position from 0 to 9, not \"" +
                            std::string(value) + "\"",
                    false;
+    } else if (name == "--stills") {
+        o.Stills.clear();
+        for (size_t at = 0; at <= value.size();) {
+            const size_t comma = std::min(value.find(',', at), value.size());
+            double position = 0;
+            if (!ParseNumber(value.substr(at, comma - at), position) || !(position >= 0 && position < 9) ||
+                (!o.Stills.empty() && position <= o.Stills.back()))
+                return error = "--stills takes rising music positions from 0 to 9, such as 1.5,2.5", false;
+            o.Stills.push_back(position);
+            at = comma + 1;
+        }
     } else if (name == "--fps") {
         if (!ParseInt(value, o.Fps) || o.Fps < 1 || o.Fps > MaxFps)
             return error = "--fps takes a whole number from 1 to " + std::to_string(MaxFps), false;
@@ -113,8 +123,12 @@ bool ParseCaptureOptions(int argc, const char* const* argv, TCaptureOptions& o, 
         return error = "no output file", false;
     if (!KindOf(o.Output, o.Kind))
         return error = "unknown kind of file \"" + o.Output +
-                       "\": it must end in .mp4, .webm, .gif, .cast or .wav",
+                       "\": it must end in .mp4, .webm, .gif, .cast, .wav or .png",
                false;
+    if (!o.Stills.empty() && o.Kind != TOutputKind::Png)
+        return error = "--stills makes a .png", false;
+    if (o.Kind == TOutputKind::Png && o.Stills.empty())
+        o.Stills.push_back(o.From);
     if (o.From >= o.To)
         return error = "--from must come before --to", false;
     if (o.Kind == TOutputKind::Gif && !fpsGiven)

@@ -3,10 +3,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/ShowSettings.h"
 
-enum class TOutputKind { Mp4, Webm, Gif, Cast, Wav };
+enum class TOutputKind { Mp4, Webm, Gif, Cast, Wav, Png };
+
+// The kinds whose frames are pictures of the terminal.
+constexpr bool IsPicture(TOutputKind kind) { return kind != TOutputKind::Cast && kind != TOutputKind::Wav; }
+// The kinds written through FFmpeg's encoders.
+constexpr bool IsVideo(TOutputKind kind) { return IsPicture(kind) && kind != TOutputKind::Png; }
 
 struct TCaptureOptions {
     std::string Output;
@@ -14,6 +20,8 @@ struct TCaptureOptions {
     // Music positions in orders: the first frame shown at or after From, the last before To.
     double From = 0;
     double To = 9;
+    // For a PNG: the positions of its stills, rising; each is the first frame at or after one.
+    std::vector<double> Stills;
     int32_t Fps = 60;
     // The terminal the show is captured in: its size in cells and its cells in pixels.
     int32_t Columns = 80;
@@ -25,7 +33,8 @@ struct TCaptureOptions {
 
 constexpr char CaptureUsage[] =
     "usage: tarvo-capture [--from POS] [--to POS] [--fps N] [--size COLSxROWS] [--cell WxH]\n"
-    "                     [--look table|blocks] [--shades pattern|blend] OUTPUT.{mp4,webm,gif,cast,wav}\n";
+    "                     [--look table|blocks] [--shades pattern|blend] [--stills POS,POS,...]\n"
+    "                     OUTPUT.{mp4,webm,gif,cast,wav,png}\n";
 
 // Fills `options` from the arguments; false with a one-line `error` (no newline) when they are wrong.
 bool ParseCaptureOptions(int argc, const char* const* argv, TCaptureOptions& options, std::string& error);
