@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -37,6 +38,9 @@ std::string Folder()
             std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/capture-XXXXXX";
         return std::string(mkdtemp(pattern.data()));
     }();
+    // Registered once the folder's name is made, so it runs before that name is destroyed.
+    [[maybe_unused]] static const bool removedAtExit =
+        std::atexit([] { std::filesystem::remove_all(Folder()); }) == 0;
     return folder;
 }
 
@@ -281,6 +285,28 @@ TEST(Capture, CtrlCKeepsAPlayableFileOfTheFramesSoFar)
     EXPECT_GT(media.Frames, 10);
     EXPECT_NEAR(media.Seconds, static_cast<double>(media.Frames) / 60, 0.05);
     EXPECT_FALSE(media.Music.empty());
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ReadmePictures, AreWhatTheScriptMakesTodayAndSmall)
+{
+    const std::string made = Folder() + "/docs";
+    ASSERT_EQ(std::system(
+                  ("TARVO_OUT=" TARVO_OUT_DIR " " TARVO_SOURCE_DIR "/tools/readme-pictures " + made).c_str()),
+              0);
+    size_t total = 0;
+    for (const char* name : {"scenes.png", "show.gif"}) {
+        const std::string committed = ReadFile(std::string(TARVO_SOURCE_DIR "/docs/") + name);
+        EXPECT_TRUE(ReadFile(made + "/" + name) == committed)
+            << "docs/" << name << " is not what tools/readme-pictures makes today: run it and commit";
+        total += committed.size();
+    }
+    EXPECT_LT(total, 1'000'000u);
 }
 
 }  // namespace
