@@ -2,8 +2,9 @@
 // repeatably, through the frame path of the live show: a terminal in memory of the chosen size
 // and cells takes the bytes the show writes. A video (.mp4, .webm) or a GIF shows those bytes
 // as a terminal does (libvterm's screen, drawn with DejaVu Sans Mono) with the music in step;
-// a terminal recording (.cast) keeps the bytes themselves; a .wav is the music alone. Frames
-// are 1/fps apart; the music plays from the first captured frame on.
+// a terminal recording (.cast) keeps the bytes themselves; a .wav is the music alone; a .png is
+// one still, or a strip of stills at chosen positions. Frames are 1/fps apart; the music plays
+// from the first captured frame on, each frame followed by its share.
 //
 // The file is written under OUTPUT.partial and renamed when complete, so a failure leaves no
 // file behind. Ctrl-C ends the show as it ends live, and the file holds what was captured.
