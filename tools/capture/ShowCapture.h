@@ -1,0 +1,21 @@
+// The show captured into a file: the frames of a range of music positions through a terminal
+// in memory, as a video, a GIF, a terminal recording, a WAV or a strip of stills (see
+// capture/CaptureOptions.h). The file is written as OUTPUT.partial and renamed when complete;
+// on a failure nothing is left. A termination signal (Ctrl-C) ends the show as it ends live,
+// and the file is completed with the frames so far. Run from the folder that holds the archive
+// `tarvo`, as the show itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "capture/CaptureOptions.h"
+
+struct TCaptureResult {
+    bool Done = false;  // the file is complete
+    bool Interrupted = false;
+    int64_t Frames = 0;
+    std::string Error;  // one line: why not done
+};
+
+TCaptureResult CaptureShow(const TCaptureOptions& options);
