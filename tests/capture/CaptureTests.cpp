@@ -2,6 +2,7 @@
 // model of the terminal, the music as rendered offline, and the capture's own frame pictures;
 // and what bad input and Ctrl-C leave behind.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -307,6 +308,42 @@ TEST(ReadmePictures, AreWhatTheScriptMakesTodayAndSmall)
         total += committed.size();
     }
     EXPECT_LT(total, 1'000'000u);
+}
+
+// 0xAARRGGBB pixels of a PNG, or nothing.
+std::vector<uint32_t> ReadPng(const std::string& path, int32_t& width, int32_t& height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint32_t> pixels;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+        return pixels;
+    image.format = PNG_FORMAT_BGRA;
+    width = static_cast<int32_t>(image.width);
+    height = static_cast<int32_t>(image.height);
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0)
+        pixels.clear();
+    return pixels;
+}
+
+TEST(Capture, EveryStillOfAStripIsTheFrameAsAloneStill)
+{
+    // The second still comes after frames that were not captured; it must still show the
+    // whole frame, as the only still of a capture does.
+    const std::string strip = Folder() + "/strip.png", alone = Folder() + "/alone.png";
+    ASSERT_EQ(Capture("--cell 4x8 --stills 1.42,1.5 " + strip).Status, 0);
+    ASSERT_EQ(Capture("--cell 4x8 --from 1.5 " + alone).Status, 0);
+    int32_t stripWidth = 0, stripHeight = 0, width = 0, height = 0;
+    const std::vector<uint32_t> both = ReadPng(strip, stripWidth, stripHeight);
+    const std::vector<uint32_t> one = ReadPng(alone, width, height);
+    ASSERT_EQ(stripWidth, 2 * width);
+    ASSERT_EQ(stripHeight, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            ASSERT_EQ(both[static_cast<size_t>(y * stripWidth + width + x)],
+                      one[static_cast<size_t>(y * width + x)])
+                << x << "," << y;
 }
 
 }  // namespace
