@@ -65,9 +65,10 @@ bool RunShowOffline(const TOfflineShow& show)
     return started;
 }
 
-bool RunShowOffline(const std::function<bool()>& atFrame)
+bool RunShowOffline(const std::function<bool()>& atFrame, const TShowOptions& options)
 {
     TOfflineShow show;
+    show.Options = options;
     show.AtFrame = [&](TMemoryTerminal&) { return atFrame(); };
     return RunShowOffline(show);
 }

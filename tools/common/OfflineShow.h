@@ -35,5 +35,5 @@ struct TOfflineShow {
 // False when the show did not reach its frame loop (content missing or damaged).
 bool RunShowOffline(const TOfflineShow& show);
 
-// The show at 60 frames a second on an 80 x 50 terminal, with only a frame hook.
-bool RunShowOffline(const std::function<bool()>& atFrame);
+// The show at 60 frames a second on an 80 x 50 terminal, with only a frame hook and the options.
+bool RunShowOffline(const std::function<bool()>& atFrame, const TShowOptions& options = {});
