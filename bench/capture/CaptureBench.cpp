@@ -25,6 +25,7 @@ void CaptureWholeShow(benchmark::State& state, TOutputKind kind, const char* ext
     options.Show.Shades = TShadeModel::Pattern;
     options.Show.CellAspectWidth = options.CellWidth;
     options.Show.CellAspectHeight = options.CellHeight;
+    options.Show.MaxFps = 0;
     options.Output =
         (std::filesystem::temp_directory_path() / (std::string("tarvo-bench.") + extension)).string();
     TCaptureResult result;

@@ -135,6 +135,8 @@ bool ParseCaptureOptions(int argc, const char* const* argv, TCaptureOptions& o, 
         o.Fps = GifDefaultFps;
     if (o.Kind == TOutputKind::Gif && o.Fps > GifMaxFps)
         return error = "a GIF plays at most " + std::to_string(GifMaxFps) + " frames a second", false;
+    // The driven clock moves one frame's time per frame: the show must not wait on top of it.
+    o.Show.MaxFps = 0;
     // The show fits its picture to cells of this shape.
     o.Show.CellAspectWidth = o.CellWidth;
     o.Show.CellAspectHeight = o.CellHeight;
