@@ -9,25 +9,26 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "capture/ShowCapture.h"
 
 namespace {
 
-void CaptureWholeShow(benchmark::State& state, TOutputKind kind, const char* extension)
+void CaptureWholeShow(benchmark::State& state, const char* extension)
 {
-    TCaptureOptions options;
-    options.Kind = kind;
-    options.Columns = 80;
-    options.Rows = 25;
-    options.Show.Look = TLook::Table;
-    options.Show.Shades = TShadeModel::Pattern;
-    options.Show.CellAspectWidth = options.CellWidth;
-    options.Show.CellAspectHeight = options.CellHeight;
-    options.Show.MaxFps = 0;
-    options.Output =
+    // As a user asks for it, so the options are the tool's own.
+    const std::string output =
         (std::filesystem::temp_directory_path() / (std::string("tarvo-bench.") + extension)).string();
+    const char* const arguments[] = {"tarvo-capture", "--size", "80x25", "--look", "table", output.c_str()};
+    constexpr int Count = static_cast<int>(std::size(arguments));
+    TCaptureOptions options;
+    std::string error;
+    if (!ParseCaptureOptions(Count, arguments, options, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     TCaptureResult result;
     for (auto _ : state)
         result = CaptureShow(options);
@@ -44,13 +45,7 @@ void CaptureWholeShow(benchmark::State& state, TOutputKind kind, const char* ext
     state.counters["MB_per_minute"] = bytes / 1e6 / (showSeconds / 60);
 }
 
-BENCHMARK_CAPTURE(CaptureWholeShow, mp4, TOutputKind::Mp4, "mp4")
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(CaptureWholeShow, cast, TOutputKind::Cast, "cast")
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(CaptureWholeShow, mp4, "mp4")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(CaptureWholeShow, cast, "cast")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
