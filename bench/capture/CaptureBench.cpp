@@ -22,10 +22,10 @@ void CaptureWholeShow(benchmark::State& state, const char* extension)
     const std::string output =
         (std::filesystem::temp_directory_path() / (std::string("tarvo-bench.") + extension)).string();
     const char* const arguments[] = {"tarvo-capture", "--size", "80x25", "--look", "table", output.c_str()};
-    constexpr int Count = static_cast<int>(std::size(arguments));
+    const int count = static_cast<int>(std::size(arguments));
     TCaptureOptions options;
     std::string error;
-    if (!ParseCaptureOptions(Count, arguments, options, error)) {
+    if (!ParseCaptureOptions(count, arguments, options, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
