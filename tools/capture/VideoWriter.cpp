@@ -360,11 +360,14 @@ bool TVideoWriter::EncodeMusic(bool last)
             return Fail("out of memory");
         const int32_t n = std::min(held, frameSize);
         av_audio_fifo_read(s.Fifo, reinterpret_cast<void**>(s.Sound->data), n);
-        // A short last frame is filled with silence for codecs that take whole frames only.
-        if (n < frameSize)
-            av_samples_set_silence(s.Sound->data, n, frameSize - n, 2, s.Audio->sample_fmt);
+        // A short last frame stays short where the codec takes one, so the sound ends with the
+        // pictures; otherwise it is filled with silence.
+        const bool shortFrames = (s.Audio->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0;
+        s.Sound->nb_samples = shortFrames ? n : frameSize;
+        if (n < s.Sound->nb_samples)
+            av_samples_set_silence(s.Sound->data, n, s.Sound->nb_samples - n, 2, s.Audio->sample_fmt);
         s.Sound->pts = s.AudioPts;
-        s.AudioPts += frameSize;
+        s.AudioPts += s.Sound->nb_samples;
         if (!Encode(s.Audio, s.AudioStream, s.Sound))
             return false;
     }
