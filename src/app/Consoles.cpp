@@ -7,6 +7,15 @@
 
 namespace {
 
+// The alternate screen keeps the user's screen (and cursor) while the show draws; the title is
+// pushed onto the terminal's title stack.
+constexpr char TakeScreenSequence[] = "\x1b[?1049h\x1b[22;2t";
+// CAN and ST first end whatever sequence or title string a write cut short (a stop or a signal
+// can come mid-frame); then the user's screen and cursor back, the terminal's own colours, the cursor shown; an
+// empty title, then the saved one popped: a terminal without a title stack ignores the pop and
+// is left with the empty title rather than the show's.
+constexpr char GiveBackSequence[] = "\x18\x1b\\\x1b[?1049l\x1b[0m\x1b[?25h\x1b]2;\a\x1b[23;2t";
+
 // The full path of the running program, as the console title shows it until the first frame.
 std::string ExecutablePath()
 {
@@ -24,15 +33,7 @@ TConsole::TConsole(std::unique_ptr<TTerminalDevice> device) : OutputHandle(std::
     FTitleSequence.reserve(256);
 }
 
-TConsole::~TConsole()
-{
-    ShowCursor();
-    if (Acquired) {
-        // Puts back the title saved on the terminal's title stack by Acquire.
-        Send("\x1b[23;2t");
-        OutputHandle->Close();
-    }
-}
+TConsole::~TConsole() { Release(); }
 
 bool TConsole::AcquireHandles() { return OutputHandle->Open(); }
 
@@ -41,14 +42,56 @@ bool TConsole::Acquire()
     const bool ok = AcquireHandles();
     if (ok) {
         Acquired = true;
-        Send("\x1b[22;2t");
+        TakeScreen();
         SetWindowSize();
-        HideCursor();
         OutputHandle->SetRawInput(true);
         SetTitle(ExecutablePath());
         Flush();
     }
     return ok;
+}
+
+bool TConsole::Release()
+{
+    if (!Acquired)
+        return true;
+    Held = false;
+    const bool restored = OutputHandle->GiveBack();
+    OutputHandle->Close();
+    Acquired = false;
+    return restored;
+}
+
+void TConsole::Suspend()
+{
+    if (Held) {
+        Held = false;
+        OutputHandle->GiveBack();
+    }
+}
+
+void TConsole::Resume()
+{
+    if (!Acquired)
+        return;
+    if (Held)
+        HideCursor();
+    else
+        TakeScreen();
+    OutputHandle->SetRawInput(true);
+    TitleSent = false;
+    SetTitle(Title);
+    FEncoder.Invalidate();
+    Flush();
+}
+
+// The way back is registered first: a signal between the two must still find it.
+void TConsole::TakeScreen()
+{
+    OutputHandle->SetRestoreSequence(GiveBackSequence);
+    Held = true;
+    Send(TakeScreenSequence);
+    HideCursor();
 }
 
 void TConsole::SetWindowSize()
@@ -58,8 +101,6 @@ void TConsole::SetWindowSize()
 }
 
 void TConsole::HideCursor() { Send("\x1b[?25l"); }
-
-void TConsole::ShowCursor() { Send("\x1b[?25h"); }
 
 void TConsole::SetTitle(const std::string& text)
 {
@@ -118,12 +159,6 @@ bool TConsole::EscapePressed()
     if (!any)
         FKeys.Idle();
     return FKeys.TakePressed();
-}
-
-void TConsole::ReleaseKeyboard()
-{
-    if (Acquired)
-        OutputHandle->SetRawInput(false);
 }
 
 void TConsole::Send(std::string_view bytes)

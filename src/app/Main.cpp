@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include <charconv>
+#include <unistd.h>
 
 #include "app/Consoles.h"
 #include "app/Globals.h"
@@ -44,6 +45,22 @@ void WriteLine(const char* text)
     std::fputs(text, TextOutput);
     std::fputc('\n', TextOutput);
     std::fflush(TextOutput);
+}
+
+bool IsTerminal(FILE* file)
+{
+    const int fd = fileno(file);
+    return fd >= 0 && isatty(fd) != 0;
+}
+
+void WriteCredits()
+{
+    WriteLine("Tarvo! - Olvan 11 Entry, December 2008");
+    WriteLine("");
+    WriteLine(" Code by Ambrel Sotivar");
+    WriteLine("Music by Tesko Varnell");
+    WriteLine("");
+    WriteLine("");
 }
 
 // One process-wide object: owned here, bound to its reference in app/Globals.h. The binding
@@ -113,10 +130,12 @@ private:
 
 void ShowError(const std::string& message)
 {
+    // The message stays on the user's own screen, and the wait for Enter has the terminal as
+    // the user knows it: cursor shown, line input with echo.
+    if (Console != nullptr)
+        Console->Release();
     WriteLine(message.c_str());
     WriteLine("Press return key to exit.");
-    if (Console != nullptr)
-        Console->ReleaseKeyboard();
     // A termination signal during loading has already asked the show to end.
     if (TerminationRequested())
         return;
@@ -124,6 +143,22 @@ void ShowError(const std::string& message)
     do
         c = std::fgetc(TextInput);
     while (c != EOF && c != '\n');
+}
+
+void ServeJobControl()
+{
+    const bool suspend = TakeSuspendRequest();
+    if (suspend) {
+        Console->Suspend();
+        BASS_Pause();
+        StopProcess();
+        BASS_Start();
+    }
+    if (TakeContinued() || suspend) {
+        Console->Resume();
+        // The stopped time is no show time: the next frame is measured from here.
+        DemoMain->Timer->RetrieveLatency();
+    }
 }
 
 bool KeyPressed(int32_t key) { return key == VK_ESCAPE && Console != nullptr && Console->EscapePressed(); }
@@ -351,15 +386,14 @@ int RunShow(TShowHost host)
         DemoMain->Timer->Execute();
         if (ShowEndRequested())
             break;
+        ServeJobControl();
     }
 
+    // The blank picture is the show's last, on its own screen; the credits go to the user's.
     Console->Clear();
     Console->Flush();
-    WriteLine("Tarvo! - Olvan 11 Entry, December 2008");
-    WriteLine("");
-    WriteLine(" Code by Ambrel Sotivar");
-    WriteLine("Music by Tesko Varnell");
-    WriteLine("");
-    WriteLine("");
+    // A terminal that did not take the restore is not reading: the credits would wait on it.
+    if (Console->Release() || !IsTerminal(TextOutput))
+        WriteCredits();
     return 0;
 }

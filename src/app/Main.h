@@ -3,8 +3,9 @@
 // RunShow is the program: it creates the process-wide objects in their fixed order (pointing
 // the references of app/Globals.h at them), prints the loading notice, takes the terminal over,
 // loads the content, runs the frame loop until Escape (or a termination signal, or a terminal
-// that went away), shows a blank screen and the credits, and destroys the objects in reverse
-// order. It returns the exit code, 0 on every path.
+// that went away), shows a blank screen, gives the terminal back and prints the credits on the
+// user's screen, and destroys the objects in reverse order. It returns the exit code, 0 on
+// every path.
 //
 // TDemoMain owns the frame timer and the content archive, loads the content into the lists and
 // slots of app/Globals.h, and supplies the timer's two handlers: DoFrame draws and shows one
@@ -25,9 +26,15 @@ class TTXDb;
 
 constexpr int32_t VK_ESCAPE = 27;
 
-// The message and "Press return key to exit." as two lines of text output, then a wait for
-// Enter. The wait ends too when the input ends or a termination signal arrives.
+// Gives the terminal back, then the message and "Press return key to exit." as two lines of text
+// output, then a wait for Enter. The wait ends too when the input ends or a termination signal
+// arrives.
 void ShowError(const std::string& message);
+
+// Between two frames: Ctrl-Z gives the terminal back, pauses the music and stops the process;
+// once it is continued (after this stop or anyone else's) the terminal is taken again and
+// painted whole, and the show goes on from where it was.
+void ServeJobControl();
 
 // Whether the key was pressed since the previous call. Only Escape is known to a terminal
 // show; any other key is never pressed.

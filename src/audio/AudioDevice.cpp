@@ -1,6 +1,7 @@
 // The output half of the audio layer: the SDL device that plays the musics on its own thread,
 // and the silencing of what SDL and the sound libraries below it would print.
 #include "audio/BassState.h"
+#include "platform/Signals.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -119,6 +120,7 @@ bool OpenDevice()
     SDL_LogSetOutputFunction(&SilentSdlLog, nullptr);
     SilenceAlsa();
     TQuietStderr quiet;
+    const TSignalsToProgramThread signalsStayOut;  // the device's threads take none
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     const char* driver = SDL_GetCurrentAudioDriver();
@@ -149,6 +151,16 @@ void CloseDevice()
     SDL_CloseAudioDevice(s.Device);  // waits for the device thread to leave its callback
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.Device = 0;
+}
+
+// SDL calls no callback while its device is paused: nothing renders, so no row is reported
+// and the show's clock stands still.
+bool PauseDevice(bool paused)
+{
+    if (State().Device == 0)
+        return false;
+    SDL_PauseAudioDevice(State().Device, paused ? 1 : 0);
+    return true;
 }
 
 }  // namespace BassLayer

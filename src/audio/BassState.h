@@ -46,5 +46,7 @@ private:
 bool OpenDevice();
 // Stops and closes the output, waiting for the device thread to leave its callback.
 void CloseDevice();
+// Holds the output where it is, or lets it go on; false without an output device.
+bool PauseDevice(bool paused);
 
 }  // namespace BassLayer

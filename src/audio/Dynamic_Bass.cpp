@@ -75,6 +75,10 @@ BOOL BASS_Free()
     return 1;
 }
 
+BOOL BASS_Pause() { return PauseDevice(true); }
+
+BOOL BASS_Start() { return PauseDevice(false); }
+
 HMUSIC BASS_MusicLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD, DWORD)
 {
     TBassState& s = State();

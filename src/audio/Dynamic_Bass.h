@@ -42,6 +42,10 @@ DWORD BASS_GetVersion();
 BOOL BASS_Init(int32_t device, DWORD freq, DWORD flags, void* win, const void* clsid);
 // Stops the output and frees every music; a later BASS_Init starts afresh.
 BOOL BASS_Free();
+// BASS_Pause halts the output device, and with it every music where it is (their positions and
+// syncs wait); BASS_Start lets it go on. Non-zero on success; 0 without an output device.
+BOOL BASS_Pause();
+BOOL BASS_Start();
 // From memory only (mem true): the bytes at file + offset, length of them; the music keeps
 // its own copy. Returns the music's handle, 0 when the player rejects the bytes.
 HMUSIC BASS_MusicLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD flags, DWORD freq);

@@ -18,8 +18,16 @@ bool TMemoryTerminal::Open()
 
 void TMemoryTerminal::Close()
 {
-    Raw = false;
+    GiveBack();
     Opened = false;
+}
+
+bool TMemoryTerminal::GiveBack()
+{
+    const bool written = RestoreSequence.empty() || Write(RestoreSequence.data(), RestoreSequence.size());
+    RestoreSequence.clear();
+    Raw = false;
+    return written;
 }
 
 bool TMemoryTerminal::Write(const char* data, size_t size)

@@ -26,7 +26,8 @@ struct TEmptyFolder {
     ~TEmptyFolder() { std::filesystem::remove_all(Path); }
 };
 
-// Everything the person sees of the messages, in order, with the show waiting for Enter.
+// Everything the person sees of the messages, in order, with the show waiting for Enter on the
+// terminal as the person left it: the main screen, the cursor shown, line input with echo.
 void ExpectLookupTableFailureAndWait(TPtyShow& show)
 {
     ASSERT_TRUE(show.WaitFor("Press return key to exit.\r\n", Patience)) << show.Output;
@@ -39,6 +40,14 @@ void ExpectLookupTableFailureAndWait(TPtyShow& show)
     EXPECT_LT(failure, out.find("Press return key to exit."));
     show.Pump(300);
     EXPECT_TRUE(show.Running()) << "did not wait for Enter";
+    EXPECT_TRUE(SameModes(show.Modes(), show.StartModes));
+    const std::string state = show.State();
+    EXPECT_EQ(state.substr(0, state.find("\n\n\n\n")), "\n"
+                                                       "main\n"
+                                                       "cursor shown\n"
+                                                       "Loading content, please wait...\n"
+                                                       "Failed to load ASCII conversion tables.\n"
+                                                       "Press return key to exit.");
 }
 
 void ExpectEndedCleanly(TPtyShow& show)
@@ -64,13 +73,6 @@ TEST(Show, WithoutArchiveReportsTheLookupTableAndWaitsForEnter)
     ExpectLookupTableFailureAndWait(show);
     show.Type("\r");
     ExpectEndedCleanly(show);
-
-    // The picture covered the notice; the messages stand below where it was printed.
-    const std::string screen = show.Screen();
-    EXPECT_EQ(screen.substr(0, screen.find("\n\n\n\n")), "Tarvo! by Ostrel Vessa\n"
-                                                         "\n"
-                                                         "Failed to load ASCII conversion tables.\n"
-                                                         "Press return key to exit.");
 }
 
 TEST(Show, CtrlCTerminationAndHangUpEndTheWaitAndRestoreTheTerminal)
@@ -136,21 +138,20 @@ TEST(Show, WithContentShowsFramesAndEndsWithBlankScreenAndCredits)
             show.Signal(c.Signal);
         ExpectEndedCleanly(show);
 
-        const std::string screen = show.Screen();
-        const std::string titlePrefix = "Tarvo! by Ostrel Vessa - FPS: ";
-        ASSERT_EQ(screen.compare(0, titlePrefix.size(), titlePrefix), 0) << screen;
-        const size_t end = screen.find('\n');
-        const std::string rate = screen.substr(titlePrefix.size(), end - titlePrefix.size());
+        // The last title the show set carries a measured rate.
+        const size_t last = show.Output.rfind(frameTitle) + frameTitle.size();
+        const std::string rate = show.Output.substr(last, show.Output.find('\a', last) - last);
         EXPECT_FALSE(rate.empty());
         EXPECT_EQ(rate.find_first_not_of("0123456789"), std::string::npos) << rate;
         EXPECT_GT(std::stoi(rate), 0);
-        // The blanked picture, and the credits below where the loading notice was printed.
-        EXPECT_EQ(screen.substr(end + 1, screen.find("\n\n\n\n", end) - end - 1),
-                  "\n"
-                  "Tarvo! - Olvan 11 Entry, December 2008\n"
-                  "\n"
-                  " Code by Ambrel Sotivar\n"
-                  "Music by Tesko Varnell");
+        // The blank picture went with the alternate screen: the credits follow the notice.
+        const std::string screen = show.Screen();
+        EXPECT_EQ(screen.substr(0, screen.find("\n\n\n\n")), "\n"
+                                                             "Loading content, please wait...\n"
+                                                             "Tarvo! - Olvan 11 Entry, December 2008\n"
+                                                             "\n"
+                                                             " Code by Ambrel Sotivar\n"
+                                                             "Music by Tesko Varnell");
     }
 }
 
