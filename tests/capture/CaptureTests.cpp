@@ -1,12 +1,14 @@
 // tarvo-capture as a user runs it: what each kind of file holds, held against the show's own
 // model of the terminal, the music as rendered offline, and the capture's own frame pictures;
 // and what bad input and Ctrl-C leave behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -272,13 +274,23 @@ TEST(Capture, BadInputGetsOneLineAStatusAndNoFile)
 TEST(Capture, CtrlCKeepsAPlayableFileOfTheFramesSoFar)
 {
     const std::string file = Folder() + "/stopped.mp4";
-    const std::string script = "cd " TARVO_OUT_DIR " && { ./tarvo-capture " + file +
-                               " >/dev/null 2>&1 & pid=$!; sleep 2; kill -INT $pid; wait $pid; echo $?; }";
-    FILE* shell = popen(script.c_str(), "r");
-    ASSERT_NE(shell, nullptr);
-    int status = -1;
-    EXPECT_EQ(std::fscanf(shell, "%d", &status), 1);
-    pclose(shell);
+    // Started directly, as from a terminal: a shell's background job would ignore SIGINT.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        signal(SIGINT, SIG_DFL);
+        if (chdir(TARVO_OUT_DIR) == 0)
+            execl("./tarvo-capture", "tarvo-capture", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    sleep(2);
+    kill(child, SIGINT);
+    int raw = 0;
+    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     EXPECT_EQ(status, 130);
     EXPECT_FALSE(Exists(file + ".partial"));
     TDecodedMedia media;
