@@ -288,8 +288,8 @@ TEST(Capture, CtrlCKeepsAPlayableFileOfTheFramesSoFar)
     }
     // Stopped once frames are being written, however busy the machine is.
     const std::string partial = file + ".partial";
-    for (int wait = 0; wait < 600 && (!Exists(partial) || std::filesystem::file_size(partial) < 200'000);
-         ++wait)
+    std::error_code notYet;  // then the size is -1, and + 1 makes it 0
+    for (int wait = 0; wait < 600 && std::filesystem::file_size(partial, notYet) + 1 < 200'001; ++wait)
         usleep(50'000);
     kill(child, SIGINT);
     int raw = 0;
