@@ -282,7 +282,8 @@ bool TDemoMain::PlayMusic()
 bool TDemoMain::LoadAsciiTable()
 {
     TMemoryStream stream;
-    if (!Archive->ReadStream("asciilookup.data", stream))
+    // One table in memory: the one made for the way this terminal draws the shades.
+    if (!Archive->ReadStream(Shades == TShadeModel::Blend ? "asciiblend.data" : "asciilookup.data", stream))
         return false;
     stream.Seek(0);
     return ReadAsciiTable(stream);
@@ -318,14 +319,15 @@ void TDemoMain::RegisterParts()
 
 void TDemoMain::DoFrame(TEmuTimer& sender)
 {
+    Console->Refit();
     Console->Clear();
     Surfaces->Item(RenderSurfaceIndex)->Clear(0xFF000000);
     PrepareParts();
     RenderPhysics();
     ScriptRoot->RenderTree();
-    // The converter surface's one-pixel frame is never written: it stays black.
-    ConverterSurface->StretchBilinear(*RenderSurface, 1, 1, 80, 50, 0, 0, 160, 100);
-    AsciiDevice->Convert(Console->Cells);
+    // A terminal too small for a picture gets the console's notice instead.
+    if (!Console->Grid().Empty())
+        ShowPicture();
     Console->Flush();
     // The picture always shows the state before this frame's physics step and ticks.
     StepPhysics(static_cast<float>(sender.Latency));
@@ -335,6 +337,24 @@ void TDemoMain::DoFrame(TEmuTimer& sender)
     char digits[16];
     FFrameTitle.append(digits, std::to_chars(digits, digits + sizeof digits, sender.FrameRate).ptr);
     Console->SetTitle(FFrameTitle);
+}
+
+void TDemoMain::ShowPicture()
+{
+    const TCellGrid& grid = Console->Grid();
+    if (Console->Look() == TLook::Blocks) {
+        FResampler.Resample(*RenderSurface, Console->Blocks, 0, 0, grid.Columns, 2 * grid.Rows);
+    } else {
+        AsciiDevice->SetSize(grid.Columns, grid.Rows);
+        // The converter surface's one-pixel frame is never written: it stays black. The
+        // designed grid keeps the exact bilinear copy it was drawn with.
+        if (grid.Columns == ConsoleWidth && grid.Rows == ConsoleHeight)
+            ConverterSurface->StretchBilinear(*RenderSurface, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0,
+                                              RenderWidth, RenderHeight);
+        else
+            FResampler.Resample(*RenderSurface, *ConverterSurface, 1, 1, grid.Columns, grid.Rows);
+        AsciiDevice->Convert(Console->Cells);
+    }
 }
 
 void TDemoMain::DoTick(TEmuTimer&)
@@ -369,6 +389,11 @@ int RunShow(TShowHost host)
     TClock& clock = host.Clock != nullptr ? *host.Clock : SystemClock();
     TProcessObjects objects(std::move(host.Terminal), clock, host.AudioDevice);
 
+    Console->Configure(host.Options);
+    DemoMain->Shades = host.Options.Shades == TShadeModel::Auto ? DetectShadeModel(ProcessTerminalIdentity())
+                                                                : host.Options.Shades;
+    // 0 draws as fast as the machine goes, which the timer's own cap of 4000 never holds back.
+    DemoMain->Timer->SetMaxFPS(host.Options.MaxFps > 0 ? host.Options.MaxFps : 4000);
     Random.seed(static_cast<std::mt19937::result_type>(clock.Counter() ^ clock.TickCount()));
     WriteLine("Loading content, please wait...");
     if (!Console->Acquire()) {

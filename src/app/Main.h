@@ -21,6 +21,7 @@
 #include "app/EmuTimers.h"
 #include "app/ShowSettings.h"
 #include "platform/TerminalDevices.h"
+#include "surfaces/Resampler.h"
 
 class TTXDb;
 
@@ -62,6 +63,8 @@ public:
     void RegisterParts();
 
     void DoFrame(TEmuTimer& sender);
+    // The rendered picture scaled to the console's grid, in its look; the grid is not empty.
+    void ShowPicture();
     void DoTick(TEmuTimer& sender);
     void PrepareParts();
     void RenderPhysics();
@@ -69,9 +72,12 @@ public:
     std::unique_ptr<TEmuTimer> Timer;
     std::unique_ptr<TTXDb> Archive;
     const int32_t AudioDevice;
+    // Which conversion table LoadAsciiTable reads: made for dot-pattern or for blended shades.
+    TShadeModel Shades = TShadeModel::Pattern;
 
 private:
     std::string FFrameTitle;  // reused every frame
+    TResampler FResampler;
 };
 
 // Where the show runs. The defaults are the process's own: its terminal, the monotonic clock,

@@ -36,7 +36,23 @@ public:
     // input with echo. Once the show is asked to end or stop, the sequence waits at most 0.5 s
     // for the terminal. False when it did not reach the terminal.
     virtual bool GiveBack() = 0;
+
+    // What the picture's fit needs; a terminal that cannot tell answers false or 0.
+    // The whole terminal's size in pixels, as its size report gives it.
+    virtual bool GetPixelSize(int32_t& /*width*/, int32_t& /*height*/) { return false; }
+    // Asks the terminal for one cell's size in pixels (CSI 16 t) and waits at most timeoutMs
+    // for the answer (CSI 6 ; height ; width t). Key bytes that arrive meanwhile are lost.
+    virtual bool QueryCellSize(int32_t& /*width*/, int32_t& /*height*/, int32_t /*timeoutMs*/)
+    {
+        return false;
+    }
+    // Whether the terminal has not yet taken all that was written: bytes in the output queue,
+    // or no room to write without waiting.
+    virtual bool OutputPending() { return false; }
 };
+
+// Finds the answer to the cell-size query in the bytes; false when they hold none.
+bool ParseCellSizeReply(std::string_view bytes, int32_t& width, int32_t& height);
 
 class TMemoryTerminal final : public TTerminalDevice {
 public:
@@ -51,6 +67,11 @@ public:
     std::string Input;   // key bytes not yet read
     std::string RestoreSequence;
     int32_t Writes = 0;
+    int32_t PixelWidth = 0;  // the size report's pixel size; 0 x 0 says nothing
+    int32_t PixelHeight = 0;
+    std::string CellSizeReply;  // what the terminal answers to the cell-size query
+    int32_t CellSizeQueries = 0;
+    bool Pending = false;  // what OutputPending answers
 
     // A size change as the terminal reports it: the new size and one resize notice.
     void Resize(int32_t columns, int32_t rows);
@@ -65,4 +86,7 @@ public:
     bool Gone() const override { return Lost; }
     void SetRestoreSequence(std::string_view bytes) override { RestoreSequence.assign(bytes); }
     bool GiveBack() override;
+    bool GetPixelSize(int32_t& width, int32_t& height) override;
+    bool QueryCellSize(int32_t& width, int32_t& height, int32_t timeoutMs) override;
+    bool OutputPending() override { return Pending; }
 };

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -212,4 +214,50 @@ size_t TTerminal::ReadInput(uint8_t* buffer, size_t capacity)
     if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || (p.revents & POLLIN) != 0)
         Lost = true;
     return 0;
+}
+
+bool TTerminal::GetPixelSize(int32_t& width, int32_t& height)
+{
+    winsize ws{};
+    if (OutputFd < 0 || ioctl(OutputFd, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0)
+        return false;
+    width = ws.ws_xpixel;
+    height = ws.ws_ypixel;
+    return true;
+}
+
+bool TTerminal::QueryCellSize(int32_t& width, int32_t& height, int32_t timeoutMs)
+{
+    if (InputFd < 0 || !Write("\x1b[16t", 5))
+        return false;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string reply;
+    for (Clock::time_point now = Clock::now(); now < end && reply.size() < 256; now = Clock::now()) {
+        pollfd p{InputFd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+        if (poll(&p, 1, static_cast<int>(left) + 1) <= 0 || (p.revents & POLLIN) == 0)
+            continue;
+        char bytes[64];
+        const ssize_t n = read(InputFd, bytes, sizeof bytes);
+        if (n <= 0)
+            break;
+        reply.append(bytes, static_cast<size_t>(n));
+        if (ParseCellSizeReply(reply, width, height))
+            return true;
+    }
+    return false;
+}
+
+bool TTerminal::OutputPending()
+{
+    if (OutputFd < 0)
+        return false;
+    // A pseudo-terminal always reports an empty queue; its lack of room to write is what shows
+    // that the reader has not taken the previous frame.
+    int queued = 0;
+    if (ioctl(OutputFd, TIOCOUTQ, &queued) == 0 && queued > 0)
+        return true;
+    pollfd p{OutputFd, POLLOUT, 0};
+    return poll(&p, 1, 0) == 0;
 }

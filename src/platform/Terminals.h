@@ -44,6 +44,9 @@ public:
     bool Gone() const override { return Lost; }
     void SetRestoreSequence(std::string_view bytes) override;
     bool GiveBack() override;
+    bool GetPixelSize(int32_t& width, int32_t& height) override;
+    bool QueryCellSize(int32_t& width, int32_t& height, int32_t timeoutMs) override;
+    bool OutputPending() override;
 
 private:
     int OutputFd = -1;

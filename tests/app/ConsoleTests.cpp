@@ -14,12 +14,23 @@ using testing::StartsWith;
 
 namespace {
 
+// The designed 80 x 50 in the top-left corner, which these tests clip and resize.
+TShowOptions Classic()
+{
+    TShowOptions options;
+    options.Classic = true;
+    return options;
+}
+
 struct TFixture {
     TMemoryTerminal* Terminal;
     TConsole Console;
 
     TFixture() : TFixture(std::make_unique<TMemoryTerminal>()) {}
-    explicit TFixture(std::unique_ptr<TMemoryTerminal> t) : Terminal(t.get()), Console(std::move(t)) {}
+    explicit TFixture(std::unique_ptr<TMemoryTerminal> t) : Terminal(t.get()), Console(std::move(t))
+    {
+        Console.Configure(Classic());
+    }
 
     // The bytes sent since the previous call.
     std::string Sent()
@@ -39,10 +50,10 @@ public:
         Data += "S " + std::to_string(columns) + " " + std::to_string(rows) + "\n";
     }
     void Feed(const std::string& bytes) { Data += "F " + std::to_string(bytes.size()) + "\n" + bytes; }
-    void Expect(const std::array<TCharCell, ConsoleCellCount>& cells)
+    void Expect(const std::vector<TCharCell>& cells)
     {
         Data += "C\n";
-        Data.append(reinterpret_cast<const char*>(cells.data()), sizeof cells);
+        Data.append(reinterpret_cast<const char*>(cells.data()), cells.size() * sizeof(TCharCell));
     }
     std::string Check(const std::string& name) const
     {
@@ -57,10 +68,10 @@ private:
     std::string Data;
 };
 
-void Randomize(std::array<TCharCell, ConsoleCellCount>& cells, std::mt19937& random, int changes)
+void Randomize(std::vector<TCharCell>& cells, std::mt19937& random, int changes)
 {
     for (int i = 0; i < changes; ++i) {
-        TCharCell& cell = cells[random() % ConsoleCellCount];
+        TCharCell& cell = cells[random() % cells.size()];
         cell.Char = static_cast<uint8_t>(random());
         cell.Attr = static_cast<uint16_t>(random() & 0xFF);
     }
@@ -192,6 +203,7 @@ TEST(Console, TerminalIsTakenOverByAcquireAndPutBackOnDestruction)
     terminal.Output = UserScreen;
     {
         TConsole console(std::make_unique<TBorrowedTerminal>(terminal));
+        console.Configure(Classic());
         ASSERT_TRUE(console.Acquire());
         EXPECT_TRUE(terminal.Raw);
         for (const char* sequence : {"\x1b[?1049h", "\x1b[?25l", "\x1b[8;50;80t", "\x1b[2J", "\x1b[22;2t"})

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,6 +213,24 @@ std::string TPtyShow::Play(const std::string& arguments) const
                   " " + path + (mode == std::string::npos ? "" : arguments.substr(mode)));
     std::remove(path.c_str());
     return screen;
+}
+
+void TPtyShow::Resize(int columns, int rows)
+{
+    Columns = columns;
+    Rows = rows;
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    ioctl(Master, TIOCSWINSZ, &size);
+}
+
+std::string TPtyShow::Cells() const
+{
+    const std::string path = TempFile("pty-cells." + std::to_string(getpid()));
+    std::ofstream(path, std::ios::binary) << Output;
+    std::string cells =
+        PyteCheck("cells " + std::to_string(Columns) + " " + std::to_string(Rows) + " " + path);
+    std::remove(path.c_str());
+    return cells;
 }
 
 TDetachedRun RunWithoutTerminal(const std::string& program, const std::string& directory, int milliseconds)

@@ -28,6 +28,8 @@ public:
     void Pump(int milliseconds);
     void Type(const std::string& keys);
     void Signal(int sig);
+    // The terminal window takes a new size: the program gets SIGWINCH.
+    void Resize(int columns, int rows);
     // Closes the terminal, as when its window is closed: the program is left with a hung-up one.
     void HangUp();
     bool Running();
@@ -43,6 +45,8 @@ public:
     // of the screen on show; titleStack false plays the output on a terminal without a title
     // stack.
     std::string State(bool titleStack = true) const;
+    // Every cell of the screen as pyte_check.py's cells mode prints it.
+    std::string Cells() const;
 
     std::string Output;
     termios StartModes{};

@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/ usr / bin / python3
 """Plays terminal output through pyte, a real terminal emulator, and checks what it shows.
 
   pyte_check.py frames FILE   a record file: "S cols rows" resizes the terminal, "F n" feeds n raw
@@ -10,6 +10,9 @@
                               plays FILE and prints the title, "main" or "alternate", "cursor
                               shown" or "cursor hidden", then the rows of the screen on show;
                               nostack plays it on a terminal without a title stack.
+  pyte_check.py cells COLS ROWS FILE
+                              plays FILE and prints every cell of the screen on show as
+                              "code fg bg", a row per line.
 
 The expected characters and colours are worked out here, independently of the show's tables:
 code page 437 from Python's codec plus the console's symbols for the control codes, and the
@@ -56,7 +59,7 @@ class Terminal(pyte.Screen):
             if self.main is not None:
                 self.buffer, saved = self.main
                 self.main = None
-                # The cursor's place and colours come back; its visibility is a mode of its own.
+#The cursor's place and colours come back; its visibility is a mode of its own.
                 self.cursor.x, self.cursor.y, self.cursor.attrs = saved.x, saved.y, saved.attrs
                 self.dirty.update(range(self.lines))
         super().reset_mode(*modes, **kwargs)
@@ -97,8 +100,12 @@ def check(screen, cells, saved_cursor, problems):
                 i = (y * 80 + x) * 4
                 ch, attr = cells[i], cells[i + 2]
                 want = (CP437[ch], colour(attr & 15), colour(attr >> 4))
+                if ch in (0, 32, 255):  # a blank's foreground does not show
+                    want = (want[0], got.fg, want[2])
+                elif ch == 219:  # nor a full block's background
+                    want = (want[0], want[1], got.bg)
             else:
-                want = (" ", "default", "default")
+                want = (" ", "000000", "000000")  # the margin, painted black
             have = (got.data, got.fg, got.bg)
             if have != want:
                 problems.append("cell %d,%d of %dx%d: %r, want %r" % (x, y, screen.columns, screen.lines, have, want))
@@ -156,10 +163,19 @@ def show_state(cols, rows, path, title_stack):
         print(line.rstrip())
 
 
+def show_cells(cols, rows, path):
+    screen = play(cols, rows, path)
+    for y in range(rows):
+        line = screen.buffer[y]
+        print(" ".join("%d %s %s" % (ord(line[x].data or " "), line[x].fg, line[x].bg) for x in range(cols)))
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "frames":
         frames(sys.argv[2])
     elif sys.argv[1] == "state":
         show_state(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5:] != ["nostack"])
+    elif sys.argv[1] == "cells":
+        show_cells(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
     else:
         show_screen(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])

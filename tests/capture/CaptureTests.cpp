@@ -17,10 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleScreen.h"
 #include "MediaFiles.h"
 #include "app/Consoles.h"
 #include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
+#include "capture/ShowCapture.h"
 #include "common/CellPictures.h"
 #include "common/OfflineShow.h"
 #include "common/TerminalPictures.h"
@@ -115,16 +117,21 @@ TCast ReadCast(const std::string& path)
     return cast;
 }
 
-// The console's cells at every frame the capture of [From, To) takes, from the show itself.
-std::vector<std::vector<TCharCell>> ShowCells()
+// The console's picture at every frame the capture of [From, To) takes, from the show itself.
+std::vector<TConsoleFrame> ShowFrames()
 {
-    std::vector<std::vector<TCharCell>> frames;
+    std::vector<TConsoleFrame> frames;
     float drawnAt = 0, previous = 0;
     bool over = false;
-    TOfflineShow show;
+    // The show as the capture runs it for the same arguments.
+    const char* const arguments[] = {"tarvo-capture", "out.cast"};
+    TCaptureOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseCaptureOptions(2, arguments, options, error)) << error;
+    TOfflineShow show = OfflineShowFor(options);
     show.AtFrame = [&](TMemoryTerminal&) {
         if (drawnAt >= From && drawnAt < To && !over)
-            frames.emplace_back(Console->Cells.begin(), Console->Cells.end());
+            frames.push_back(TConsoleFrame::Now());
         over = over || (drawnAt >= To || drawnAt < previous);
         return !over;
     };
@@ -142,16 +149,15 @@ TEST(Capture, CastIsAsciicastWhoseBytesReplayToTheShowsCells)
 {
     const TCast cast = ReadCast(Captured("cast"));
     ASSERT_EQ(cast.Width, 80);
-    ASSERT_EQ(cast.Height, 50);
-    const auto cells = ShowCells();
+    ASSERT_EQ(cast.Height, 25);
+    const auto cells = ShowFrames();
     ASSERT_GT(cells.size(), 60u);
     ASSERT_EQ(cast.Frames.size(), cells.size());
     TVtermScreen screen(cast.Width, cast.Height);
     for (size_t i = 0; i < cells.size(); ++i) {
         EXPECT_NEAR(cast.Times[i], static_cast<double>(i) / 60, 1e-6);
         screen.Write(cast.Frames[i]);
-        ASSERT_EQ(FirstDifference(screen, cells[i].data(), ConsoleWidth, ConsoleHeight, ConsoleWidth), "")
-            << "frame " << i;
+        ASSERT_EQ(cells[i].Difference(screen), "") << "frame " << i;
     }
 }
 
@@ -231,7 +237,7 @@ TEST(Capture, VideoHasEveryFrameTheMusicAndTheCapturesPictures)
     // The decoded still is the capture's picture of that frame, not of one a little earlier.
     // (4:2:0 colour, which players expect, halves the colour of the one-pixel shade dots.)
     ASSERT_EQ(media.Width, 640);
-    ASSERT_EQ(media.Height, 800);
+    ASSERT_EQ(media.Height, 400);
     const double same = Psnr(media, CastPicture(cast, still));
     const double other = Psnr(media, CastPicture(cast, still - 30));
     EXPECT_GT(same, 20.0) << other;

@@ -25,7 +25,7 @@ struct TCaptureOptions {
     int32_t Fps = 60;
     // The terminal the show is captured in: its size in cells and its cells in pixels.
     int32_t Columns = 80;
-    int32_t Rows = 50;
+    int32_t Rows = 25;
     int32_t CellWidth = 8;
     int32_t CellHeight = 16;
     TShowOptions Show;

@@ -270,6 +270,18 @@ TCaptureResult Failed(TCaptureResult result, const std::string& message, const s
 
 }  // namespace
 
+TOfflineShow OfflineShowFor(const TCaptureOptions& options)
+{
+    TOfflineShow show;
+    show.FramesPerSecond = options.Fps;
+    show.Columns = options.Columns;
+    show.Rows = options.Rows;
+    show.PixelWidth = options.Columns * options.CellWidth;
+    show.PixelHeight = options.Rows * options.CellHeight;
+    show.Options = options.Show;
+    return show;
+}
+
 TCaptureResult CaptureShow(const TCaptureOptions& options)
 {
     TCaptureResult result;
@@ -285,11 +297,7 @@ TCaptureResult CaptureShow(const TCaptureOptions& options)
 
     TOutputs outputs(options, partial);
     TRecorder recorder(options, outputs);
-    TOfflineShow show;
-    show.FramesPerSecond = options.Fps;
-    show.Columns = options.Columns;
-    show.Rows = options.Rows;
-    show.Options = options.Show;
+    TOfflineShow show = OfflineShowFor(options);
     show.AtFrame = [&](TMemoryTerminal& terminal) { return recorder.AtFrame(terminal); };
     show.AtMusic = [&](TMemoryTerminal& terminal, std::span<const float> samples, bool ended) {
         recorder.AtMusic(terminal, samples, ended);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "capture/CaptureOptions.h"
+#include "common/OfflineShow.h"
 
 struct TCaptureResult {
     bool Done = false;  // the file is complete
@@ -19,3 +20,6 @@ struct TCaptureResult {
 };
 
 TCaptureResult CaptureShow(const TCaptureOptions& options);
+
+// The offline show the capture runs for the options, without its hooks.
+TOfflineShow OfflineShowFor(const TCaptureOptions& options);

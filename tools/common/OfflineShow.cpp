@@ -32,6 +32,8 @@ bool RunShowOffline(const TOfflineShow& show)
     TMemoryTerminal& screen = *terminal;
     screen.Columns = show.Columns;
     screen.Rows = show.Rows;
+    screen.PixelWidth = show.PixelWidth;
+    screen.PixelHeight = show.PixelHeight;
     FILE* quiet = std::fopen("/dev/null", "w");
     TShowHost host;
     host.Terminal = std::move(terminal);

@@ -16,9 +16,12 @@ class TMemoryTerminal;
 
 struct TOfflineShow {
     int32_t FramesPerSecond = 60;
-    // The in-memory terminal's size in cells.
+    // The in-memory terminal's size in cells, and in pixels as its size report gives it (0 x 0
+    // says nothing). It does not answer the cell-size query.
     int32_t Columns = 80;
     int32_t Rows = 50;
+    int32_t PixelWidth = 0;
+    int32_t PixelHeight = 0;
     TShowOptions Options;
     // Before every frame: whether to go on (false ends the show there). The previous frame's
     // picture is in RenderSurface and the console's cells, and the terminal's Output holds what
@@ -35,5 +38,6 @@ struct TOfflineShow {
 // False when the show did not reach its frame loop (content missing or damaged).
 bool RunShowOffline(const TOfflineShow& show);
 
-// The show at 60 frames a second on an 80 x 50 terminal, with only a frame hook and the options.
+// The show at 60 frames a second on an 80 x 50 terminal of 1 : 2 cells, with only a frame hook
+// and the options.
 bool RunShowOffline(const std::function<bool()>& atFrame, const TShowOptions& options = {});

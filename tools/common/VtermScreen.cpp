@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/CellGrid.h"
 #include "platform/ConsoleCells.h"
 #include "platform/Cp437.h"
 
@@ -63,24 +64,70 @@ TScreenCell TVtermScreen::Cell(int32_t column, int32_t row) const
     return cell.attrs.reverse ? TScreenCell{code, bg, fg} : TScreenCell{code, fg, bg};
 }
 
-std::string FirstDifference(const TVtermScreen& screen, const TCharCell* cells, int32_t columns, int32_t rows,
-                            int32_t stride)
+namespace {
+
+// What a cell is meant to show; a colour of -1 does not show.
+struct TMeant {
+    char32_t Code;
+    int64_t Fg;
+    int64_t Bg;
+};
+
+TMeant MeantCell(const TCharCell& cell)
 {
-    for (int32_t y = 0; y < rows; ++y)
-        for (int32_t x = 0; x < columns; ++x) {
-            const TCharCell& want =
-                cells[static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x)];
+    const uint8_t c = cell.Char;
+    const bool blank = c == 0 || c == 32 || c == 255;
+    return {Cp437ToUnicode[c], blank ? -1 : int64_t{ConsolePalette[cell.Attr & 15]},
+            c == 219 ? -1 : int64_t{ConsolePalette[(cell.Attr >> 4) & 15]}};
+}
+
+TMeant MeantBlock(uint32_t upper, uint32_t lower)
+{
+    upper &= 0xFFFFFF;
+    lower &= 0xFFFFFF;
+    return upper == lower ? TMeant{U' ', -1, upper} : TMeant{Cp437ToUnicode[223], upper, lower};
+}
+
+// Every cell of the screen against what `meant` says for the cells inside the grid.
+template <typename Meant>
+std::string Compare(const TVtermScreen& screen, const TCellGrid& grid, Meant meant)
+{
+    for (int32_t y = 0; y < screen.Rows(); ++y)
+        for (int32_t x = 0; x < screen.Columns(); ++x) {
+            const int32_t gx = x - grid.Left, gy = y - grid.Top;
+            const bool inside = gx >= 0 && gy >= 0 && gx < grid.Columns && gy < grid.Rows;
+            const TMeant want = inside ? meant(gx, gy) : TMeant{U' ', -1, 0};
             const TScreenCell got = screen.Cell(x, y);
-            const char32_t code = Cp437ToUnicode[want.Char];
-            const uint32_t fg = ConsolePalette[want.Attr & 15], bg = ConsolePalette[(want.Attr >> 4) & 15];
-            // The foreground of a blank shows nowhere.
-            if (got.Code == code && got.Bg == bg && (got.Fg == fg || code == U' '))
+            if (got.Code == want.Code && (want.Fg < 0 || got.Fg == want.Fg) &&
+                (want.Bg < 0 || got.Bg == want.Bg))
                 continue;
             char text[160];
-            std::snprintf(text, sizeof text, "%d,%d: screen U+%04X %06X on %06X, cells U+%04X %06X on %06X",
-                          x, y, static_cast<unsigned>(got.Code), got.Fg, got.Bg, static_cast<unsigned>(code),
-                          fg, bg);
+            std::snprintf(text, sizeof text,
+                          "%d,%d: screen U+%04X %06X on %06X, meant U+%04X %06llX on %06llX", x, y,
+                          static_cast<unsigned>(got.Code), got.Fg, got.Bg, static_cast<unsigned>(want.Code),
+                          static_cast<unsigned long long>(want.Fg & 0xFFFFFF),
+                          static_cast<unsigned long long>(want.Bg & 0xFFFFFF));
             return text;
         }
     return {};
+}
+
+size_t At(int32_t x, int32_t y, int32_t columns)
+{
+    return static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x);
+}
+
+}  // namespace
+
+std::string FirstDifference(const TVtermScreen& screen, const TCharCell* cells, const TCellGrid& grid)
+{
+    return Compare(screen, grid,
+                   [&](int32_t x, int32_t y) { return MeantCell(cells[At(x, y, grid.Columns)]); });
+}
+
+std::string FirstBlocksDifference(const TVtermScreen& screen, const uint32_t* pixels, const TCellGrid& grid)
+{
+    return Compare(screen, grid, [&](int32_t x, int32_t y) {
+        return MeantBlock(pixels[At(x, 2 * y, grid.Columns)], pixels[At(x, 2 * y + 1, grid.Columns)]);
+    });
 }

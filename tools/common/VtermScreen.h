@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+struct TCellGrid;
 struct TCharCell;
 struct VTerm;
 struct VTermScreen;
@@ -40,9 +41,13 @@ private:
     int32_t RowCount;
 };
 
-// The first cell where the screen's top-left `columns` x `rows` differ from `cells` as a terminal
-// must show them (the code page 437 character as Unicode, the attribute's two ConsolePalette
-// colours), as "column,row: what the screen shows, what the cells say"; empty when they agree.
-// Row r of the cells starts at cells + r * stride.
-std::string FirstDifference(const TVtermScreen& screen, const TCharCell* cells, int32_t columns, int32_t rows,
-                            int32_t stride);
+// The first cell where the screen differs from what the show meant it to show, as
+// "column,row: what the screen shows, what was meant"; empty when they agree. Inside the grid:
+// in the table look `cells` (grid.Columns x grid.Rows, row-major), each a code page 437
+// character as Unicode in its attribute's two ConsolePalette colours; in the blocks look
+// `pixels` (grid.Columns x 2 * grid.Rows, 0xAARRGGBB), each cell the upper-half block in the
+// upper pixel's colour over the lower one's, or a blank where both are the same. Outside it: a
+// blank on black. A colour that does not show (a blank's foreground, a full block's background)
+// is not compared.
+std::string FirstDifference(const TVtermScreen& screen, const TCharCell* cells, const TCellGrid& grid);
+std::string FirstBlocksDifference(const TVtermScreen& screen, const uint32_t* pixels, const TCellGrid& grid);

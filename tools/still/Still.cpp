@@ -12,6 +12,19 @@
 #include "common/OfflineShow.h"
 #include "common/ShowPictures.h"
 
+namespace {
+
+// The cells picture shows the designed 80 x 50 cells in the designed table.
+TShowOptions StillOptions()
+{
+    TShowOptions options;
+    options.Classic = true;
+    options.Shades = TShadeModel::Pattern;
+    return options;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     char* end = nullptr;
@@ -23,14 +36,16 @@ int main(int argc, char** argv)
     const std::string prefix = argv[2];
     bool written = false;
     int frames = 0;
-    RunShowOffline([&] {
-        if (frames == 0 || MusicPosition.load() < target) {
-            ++frames;
-            return true;
-        }
-        written = WriteShowPictures(prefix, *RenderSurface, Console->Cells.data());
-        return false;
-    });
+    RunShowOffline(
+        [&] {
+            if (frames == 0 || MusicPosition.load() < target) {
+                ++frames;
+                return true;
+            }
+            written = WriteShowPictures(prefix, *RenderSurface, Console->Cells.data());
+            return false;
+        },
+        StillOptions());
     if (!written) {
         std::fprintf(stderr, "tarvo-still: the show did not reach %g (is the archive `tarvo` here?)\n",
                      target);
