@@ -79,6 +79,7 @@ void DeviceCallback(void*, Uint8* stream, int length)
     std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
     const auto mixFrames = static_cast<DWORD>(s.Mix.size() / 2);
     for (const auto& music : s.Musics) {
+        music->SetHeard(true);
         for (DWORD done = 0; done < frames && music->Playing();) {
             const DWORD n = std::min(mixFrames, frames - done);
             const DWORD got = music->Render(s.Mix.data(), n);
@@ -114,14 +115,19 @@ TDeviceLock::~TDeviceLock()
         SDL_UnlockAudioDevice(Device);
 }
 
-bool OpenDevice()
+bool OpenDevice(bool silent)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the show handles its own signals
     SDL_LogSetOutputFunction(&SilentSdlLog, nullptr);
     SilenceAlsa();
     TQuietStderr quiet;
     const TSignalsToProgramThread signalsStayOut;  // the device's threads take none
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (silent)
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    if (silent)
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (started != 0)
         return false;
     const char* driver = SDL_GetCurrentAudioDriver();
     const int frames = driver && std::strcmp(driver, "dummy") == 0 ? DummyDeviceFrames : DeviceFrames;
@@ -151,6 +157,7 @@ void CloseDevice()
     SDL_CloseAudioDevice(s.Device);  // waits for the device thread to leave its callback
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.Device = 0;
+    s.Paused = false;
 }
 
 // SDL calls no callback while its device is paused: nothing renders, so no row is reported
@@ -160,6 +167,7 @@ bool PauseDevice(bool paused)
     if (State().Device == 0)
         return false;
     SDL_PauseAudioDevice(State().Device, paused ? 1 : 0);
+    State().Paused = paused;
     return true;
 }
 

@@ -28,7 +28,8 @@ std::atomic<size_t> ScreenRestoreDone{0};  // how much of it is on the terminal 
 char ScreenRestore[ScreenRestoreCapacity];
 
 constexpr int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// Synchronous faults are delivered even when ignored, so they are always handled.
+// A fault ends the process whatever the disposition it was started with (the kernel puts the
+// default back for an ignored one), so these are always handled.
 constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr int FatalSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
                                 SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR,  SIGSTKFLT};

@@ -44,7 +44,8 @@ bool ReadSome(int fd, std::string& out, int milliseconds)
 // on the terminal, and its parent stays in the session. Only so do stop signals stop it: the
 // kernel drops them for a group without such a parent (an orphaned group). This process then
 // waits and ends as the program did.
-[[noreturn]] void RunAsForegroundJob(const std::string& program, int tellPid)
+[[noreturn]] void RunAsForegroundJob(const std::string& program, const std::vector<std::string>& arguments,
+                                     int tellPid)
 {
     const pid_t job = fork();
     if (job == 0) {
@@ -52,7 +53,11 @@ bool ReadSome(int fd, std::string& out, int milliseconds)
         signal(SIGTTOU, SIG_IGN);  // taking the terminal from the background would stop it
         tcsetpgrp(STDIN_FILENO, getpid());
         signal(SIGTTOU, SIG_DFL);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     // A hang-up reaches the session leader too; the job decides for itself.
@@ -83,7 +88,8 @@ TPtyShow::~TPtyShow()
 }
 
 bool TPtyShow::Start(const std::string& program, const std::string& directory, int columns, int rows,
-                     const std::vector<std::string>& environment, const std::string& preface)
+                     const std::vector<std::string>& environment, const std::string& preface,
+                     const std::vector<std::string>& arguments)
 {
     Columns = columns;
     Rows = rows;
@@ -113,7 +119,7 @@ bool TPtyShow::Start(const std::string& program, const std::string& directory, i
             _exit(125);
         if (chdir(directory.c_str()) != 0)
             _exit(126);
-        RunAsForegroundJob(program, pid[1]);
+        RunAsForegroundJob(program, arguments, pid[1]);
     }
     close(pid[1]);
     if (read(pid[0], &Program, sizeof Program) != sizeof Program)

@@ -17,11 +17,12 @@ public:
     TPtyShow(const TPtyShow&) = delete;
     TPtyShow& operator=(const TPtyShow&) = delete;
 
-    // Starts the program in the directory, with extra NAME=value environment entries, after
-    // writing the preface to the terminal as an earlier program would have; StartModes are the
-    // terminal's modes at the start. The program dumps no core.
+    // Starts the program in the directory, with extra NAME=value environment entries and its
+    // arguments, after writing the preface to the terminal as an earlier program would have;
+    // StartModes are the terminal's modes at the start. The program dumps no core.
     bool Start(const std::string& program, const std::string& directory, int columns, int rows,
-               const std::vector<std::string>& environment = {}, const std::string& preface = "");
+               const std::vector<std::string>& environment = {}, const std::string& preface = "",
+               const std::vector<std::string>& arguments = {});
     // Reads output until it contains the text or the time is up.
     bool WaitFor(const std::string& text, int milliseconds);
     // Reads whatever arrives within the time.

@@ -1,5 +1,6 @@
 // The show as built, end to end: on a pseudo-terminal as a person runs it, and with no terminal.
-// Each run starts in an empty folder, so there is no archive.
+// Each run without content starts a copy of the show alone in an empty folder, so that there
+// is no archive in any place it looks.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -19,9 +20,11 @@ std::string ShowProgram() { return EnvPath("TARVO_OUT") + "/tarvo-demo"; }
 
 struct TEmptyFolder {
     std::string Path;
-    TEmptyFolder() : Path(TempFile("tarvo-show." + std::to_string(getpid())))
+    std::string Show;  // the copy of the show in it
+    TEmptyFolder() : Path(TempFile("tarvo-show." + std::to_string(getpid()))), Show(Path + "/tarvo-demo")
     {
         std::filesystem::create_directories(Path);
+        std::filesystem::copy_file(ShowProgram(), Show);
     }
     ~TEmptyFolder() { std::filesystem::remove_all(Path); }
 };
@@ -50,12 +53,13 @@ void ExpectLookupTableFailureAndWait(TPtyShow& show)
                                                        "Press return key to exit.");
 }
 
-void ExpectEndedCleanly(TPtyShow& show)
+// exitStatus: 0 when the show ran, 1 when it could not start.
+void ExpectEndedCleanly(TPtyShow& show, int exitStatus)
 {
     int status = -1;
     ASSERT_TRUE(show.WaitExit(Patience, status));
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), exitStatus);
     EXPECT_TRUE(SameModes(show.Modes(), show.StartModes));
     // The cursor is shown again after the last time it was hidden.
     const size_t hidden = show.Output.rfind("\x1b[?25l");
@@ -69,10 +73,10 @@ TEST(Show, WithoutArchiveReportsTheLookupTableAndWaitsForEnter)
 {
     TEmptyFolder folder;
     TPtyShow show;
-    ASSERT_TRUE(show.Start(ShowProgram(), folder.Path, 80, 50));
+    ASSERT_TRUE(show.Start(folder.Show, folder.Path, 80, 50));
     ExpectLookupTableFailureAndWait(show);
     show.Type("\r");
-    ExpectEndedCleanly(show);
+    ExpectEndedCleanly(show, 1);
 }
 
 TEST(Show, CtrlCTerminationAndHangUpEndTheWaitAndRestoreTheTerminal)
@@ -85,13 +89,13 @@ TEST(Show, CtrlCTerminationAndHangUpEndTheWaitAndRestoreTheTerminal)
         SCOPED_TRACE(c.Name);
         TEmptyFolder folder;
         TPtyShow show;
-        ASSERT_TRUE(show.Start(ShowProgram(), folder.Path, 80, 50));
+        ASSERT_TRUE(show.Start(folder.Show, folder.Path, 80, 50));
         ExpectLookupTableFailureAndWait(show);
         if (c.Signal == 0)
             show.Type("\x03");
         else
             show.Signal(c.Signal);
-        ExpectEndedCleanly(show);
+        ExpectEndedCleanly(show, 1);
     }
 }
 
@@ -99,13 +103,13 @@ TEST(Show, ClosedTerminalEndsTheShowWithoutHanging)
 {
     TEmptyFolder folder;
     TPtyShow show;
-    ASSERT_TRUE(show.Start(ShowProgram(), folder.Path, 80, 50));
+    ASSERT_TRUE(show.Start(folder.Show, folder.Path, 80, 50));
     ExpectLookupTableFailureAndWait(show);
     show.HangUp();
     int status = -1;
     ASSERT_TRUE(show.WaitExit(Patience, status));
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 // Runs where the build put the archive; a build without one skips it. With the archive the
@@ -136,7 +140,7 @@ TEST(Show, WithContentShowsFramesAndEndsWithBlankScreenAndCredits)
             show.Type("\x1b");
         else
             show.Signal(c.Signal);
-        ExpectEndedCleanly(show);
+        ExpectEndedCleanly(show, 0);
 
         // The last title the show set carries a measured rate.
         const size_t last = show.Output.rfind(frameTitle) + frameTitle.size();
@@ -158,9 +162,11 @@ TEST(Show, WithContentShowsFramesAndEndsWithBlankScreenAndCredits)
 TEST(Show, WithoutAnyTerminalReportsTheConsoleAndDoesNotWait)
 {
     TEmptyFolder folder;
-    const TDetachedRun run = RunWithoutTerminal(ShowProgram(), folder.Path, Patience);
+    const TDetachedRun run = RunWithoutTerminal(folder.Show, folder.Path, Patience);
     ASSERT_TRUE(run.Finished) << run.Output;
     ASSERT_TRUE(WIFEXITED(run.Status));
-    EXPECT_EQ(WEXITSTATUS(run.Status), 0);
-    EXPECT_EQ(run.Output, "Loading content, please wait...\nFailed acquiring Win32 console.\n");
+    EXPECT_EQ(WEXITSTATUS(run.Status), 1);
+    EXPECT_EQ(run.Output, "Loading content, please wait...\n"
+                          "tarvo-demo: no terminal to draw on (standard output is not a terminal and "
+                          "/dev/tty cannot be opened)\n");
 }

@@ -53,12 +53,15 @@ std::string Describe(const TCase& c)
 bool Ends(int sig) { return sig != SIGTSTP && sig != SIGCONT; }
 bool EndsCleanly(int sig) { return sig == SIGINT || sig == SIGTERM || sig == SIGHUP; }
 
-// Waits until the program is stopped; false when it ended or the time ran out.
+// Waits until the program is stopped, then takes in what it wrote just before; false when it
+// ended or the time ran out.
 bool WaitStopped(TPtyShow& show, int milliseconds)
 {
     for (int waited = 0; waited < milliseconds; waited += 10) {
-        if (show.Stopped())
+        if (show.Stopped()) {
+            show.Pump(100);
             return true;
+        }
         if (!show.Running())
             return false;
         show.Pump(10);
@@ -269,13 +272,15 @@ TEST(ShowSignals, StalledTerminalStillEndsSoonAfterSIGTERM)
 }
 
 // Waiting for Enter after a start-up failure, the terminal is already the user's: Ctrl-Z stops
-// the show at once, and once continued the wait goes on (the signal does not end it).
+// the show at once, and once continued the wait goes on (the signal does not end it). A copy of
+// the show alone in an empty folder has no archive anywhere it looks.
 TEST(ShowSignals, CtrlZWhileWaitingForEnterStopsAndTheWaitGoesOn)
 {
     const std::string empty = TempFile("tarvo-signals." + std::to_string(getpid()));
     std::filesystem::create_directories(empty);
+    std::filesystem::copy_file(Folder() + "/tarvo-demo", empty + "/tarvo-demo");
     TPtyShow show;
-    ASSERT_TRUE(show.Start(Folder() + "/tarvo-demo", empty, 80, 50, {}, Preface));
+    ASSERT_TRUE(show.Start(empty + "/tarvo-demo", empty, 80, 50, {}, Preface));
     ASSERT_TRUE(show.WaitFor("Press return key to exit.\r\n", Patience)) << show.Output;
     show.Type("\x1a");
     ASSERT_TRUE(WaitStopped(show, Patience));
@@ -287,7 +292,7 @@ TEST(ShowSignals, CtrlZWhileWaitingForEnterStopsAndTheWaitGoesOn)
     show.Type("\r");
     int status = -1;
     ASSERT_TRUE(show.WaitExit(Patience, status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     ExpectTerminalBack(show, problems);
     EXPECT_EQ(problems, std::vector<std::string>{});
     std::filesystem::remove_all(empty);

@@ -13,6 +13,10 @@
   pyte_check.py cells COLS ROWS FILE
                               plays FILE and prints every cell of the screen on show as
                               "code fg bg", a row per line.
+  pyte_check.py picture FILE CELLS
+                              plays FILE on 80 x 50 and compares the screen with the 16000 bytes
+                              of console cells in CELLS, wherever the cursor was left. Prints "OK"
+                              or the first mismatches.
 
 The expected characters and colours are worked out here, independently of the show's tables:
 code page 437 from Python's codec plus the console's symbols for the control codes, and the
@@ -111,7 +115,7 @@ def check(screen, cells, saved_cursor, problems):
                 problems.append("cell %d,%d of %dx%d: %r, want %r" % (x, y, screen.columns, screen.lines, have, want))
                 if len(problems) > 10:
                     return
-    if (screen.cursor.x, screen.cursor.y) != saved_cursor:
+    if saved_cursor is not None and (screen.cursor.x, screen.cursor.y) != saved_cursor:
         problems.append("cursor at %r, was %r" % ((screen.cursor.x, screen.cursor.y), saved_cursor))
 
 
@@ -170,6 +174,13 @@ def show_cells(cols, rows, path):
         print(" ".join("%d %s %s" % (ord(line[x].data or " "), line[x].fg, line[x].bg) for x in range(cols)))
 
 
+def picture(path, cells_path):
+    screen = play(80, 50, path)
+    problems = []
+    check(screen, open(cells_path, "rb").read(), None, problems)
+    print("\n".join(problems) if problems else "OK")
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "frames":
         frames(sys.argv[2])
@@ -177,5 +188,7 @@ if __name__ == "__main__":
         show_state(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5:] != ["nostack"])
     elif sys.argv[1] == "cells":
         show_cells(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
+    elif sys.argv[1] == "picture":
+        picture(sys.argv[2], sys.argv[3])
     else:
         show_screen(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])

@@ -111,7 +111,7 @@ TEST(Terminal, EveryFatalSignalRestoresModesAndScreenThenKillsAsBefore)
                 raise(sig);
             _exit(TerminationRequested() ? 6 : 5);
         }
-        const std::string out = Drain(master, 2000);
+        const std::string out = Drain(master, 20000);  // until the child ends; slow under load
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);

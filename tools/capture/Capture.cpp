@@ -9,7 +9,7 @@
 // The file is written under OUTPUT.partial and renamed when complete, so a failure leaves no
 // file behind. Ctrl-C ends the show as it ends live, and the file holds what was captured.
 // Exit status: 0 done, 1 failed, 2 wrong arguments, 130 stopped by a signal (file kept).
-// Run from the folder that holds the archive `tarvo`, as the show itself.
+// The archive `tarvo` is found as the show finds it.
 #include <cstdio>
 
 #include "capture/ShowCapture.h"

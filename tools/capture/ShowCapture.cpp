@@ -303,7 +303,7 @@ TCaptureResult CaptureShow(const TCaptureOptions& options)
         recorder.AtMusic(terminal, samples, ended);
     };
     if (!RunShowOffline(show))
-        return Failed(result, "the show did not start (is the archive `tarvo` here?)", partial);
+        return Failed(result, "the show did not start: no archive `tarvo` found, or it is damaged", partial);
     result.Interrupted = TerminationRequested();
     result.Frames = recorder.FrameCount();
     if (recorder.Failed())

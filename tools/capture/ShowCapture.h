@@ -2,8 +2,7 @@
 // in memory, as a video, a GIF, a terminal recording, a WAV or a strip of stills (see
 // capture/CaptureOptions.h). The file is written as OUTPUT.partial and renamed when complete;
 // on a failure nothing is left. A termination signal (Ctrl-C) ends the show as it ends live,
-// and the file is completed with the frames so far. Run from the folder that holds the archive
-// `tarvo`, as the show itself.
+// and the file is completed with the frames so far. The archive is found as the show finds it.
 #pragma once
 
 #include <cstdint>

@@ -41,6 +41,8 @@ bool RunShowOffline(const TOfflineShow& show)
     host.TextOut = quiet != nullptr ? quiet : stderr;
     host.AudioDevice = 0;
     host.Options = show.Options;
+    if (!host.Options.Seed)
+        host.Options.Seed = 0;  // what the driven clock, standing at 0, gave it as well
     bool started = false;
     int64_t frame = 0;
     host.BeforeFrame = [&] {

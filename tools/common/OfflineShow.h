@@ -1,8 +1,8 @@
 // The whole show run offline, exactly and repeatably: a driven clock that moves one frame's
 // time per frame (1/60 s by default, so each frame runs one tick); the music on the no-sound
 // device, pulled forward by the same time before each frame, so its rows and hits fire in
-// step; a terminal in memory; the text lines thrown away. Run from the folder that holds the
-// archive `tarvo`.
+// step; a terminal in memory; the text lines thrown away. The archive is found as the show
+// finds it, and the show's random draws are seeded with 0 unless the options name a seed.
 #pragma once
 
 #include <cstddef>
