@@ -1,6 +1,6 @@
 // The whole show (its first pass, 4,147 frames at 60 a second) captured by tarvo-capture's own
 // code at 80 x 25 cells of 8 x 16 pixels, in the table look: to an H.264 video and to an
-// asciicast recording. Reported beside the wall time: the show's length over that time (how
+// asciicast recording, and to a WAV. Reported beside the wall time: the show's length over that time (how
 // many times faster than real time) and the file's size per minute of show. Run on one core
 // (taskset -c N) for the one-core figure; FFmpeg's encoder threads otherwise spread.
 //
@@ -47,5 +47,7 @@ void CaptureWholeShow(benchmark::State& state, const char* extension)
 
 BENCHMARK_CAPTURE(CaptureWholeShow, mp4, "mp4")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(CaptureWholeShow, cast, "cast")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+// The music alone still runs every frame of the show: the show's own share of the others.
+BENCHMARK_CAPTURE(CaptureWholeShow, wav, "wav")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
