@@ -1,10 +1,8 @@
 // The whole show (its first pass, 4,147 frames at 60 a second) captured by tarvo-capture's own
-// code at 80 x 25 cells of 8 x 16 pixels, in the table look: to an H.264 video and to an
-// asciicast recording, and to a WAV. Reported beside the wall time: the show's length over that time (how
+// code at 80 x 25 cells of 8 x 16 pixels in the table look: to an H.264 video, to an asciicast
+// recording and to a WAV. Reported beside the wall time: the show's length over that time (how
 // many times faster than real time) and the file's size per minute of show. Run on one core
 // (taskset -c N) for the one-core figure; FFmpeg's encoder threads otherwise spread.
-//
-// Built into the folder that holds the archive `tarvo` (build/out) and run from there.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
