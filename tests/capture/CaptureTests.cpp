@@ -270,6 +270,7 @@ TEST(Capture, BadInputGetsOneLineAStatusAndNoFile)
         EXPECT_EQ(run.Status, c.Status) << c.Arguments;
         EXPECT_NE(run.Errors.find(c.Says), std::string::npos) << c.Arguments << ": " << run.Errors;
         EXPECT_EQ(run.Errors.rfind("tarvo-capture: ", 0), 0u) << run.Errors;
+        EXPECT_EQ(run.Errors.find('\n'), run.Errors.size() - 1) << "one line: " << run.Errors;
         if (!file.empty()) {
             EXPECT_FALSE(Exists(file)) << c.Arguments;
             EXPECT_FALSE(Exists(file + ".partial")) << c.Arguments;

@@ -11,15 +11,24 @@
 // Exit status: 0 done, 1 failed, 2 wrong arguments, 130 stopped by a signal (file kept).
 // The archive `tarvo` is found as the show finds it.
 #include <cstdio>
+#include <cstring>
 
 #include "capture/ShowCapture.h"
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(CaptureUsage, stdout);
+        return 0;
+    }
     TCaptureOptions options;
     std::string error;
     if (!ParseCaptureOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "tarvo-capture: %s\n%s", error.c_str(), CaptureUsage);
+        // Without arguments the usage says what is missing; otherwise the one line says it.
+        if (argc == 1)
+            std::fputs(CaptureUsage, stderr);
+        else
+            std::fprintf(stderr, "tarvo-capture: %s\n", error.c_str());
         return 2;
     }
     const TCaptureResult result = CaptureShow(options);
