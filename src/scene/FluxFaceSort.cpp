@@ -77,18 +77,23 @@ bool TFluxScene::SortVisibleFaces()
             return false;
         FSortScratch[static_cast<size_t>(n++)] = {i, z};
     }
-    // Three stable passes of 11, 11 and 10 bits, ending in SortEntries.
+    // Three stable passes of 11, 11 and 10 bits, ending in SortEntries; the three counts are
+    // taken in one read of the entries.
+    constexpr int shifts[3] = {0, 11, 22};
+    uint32_t offsets[3][2048] = {};
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t key = SortKey(FSortScratch[static_cast<size_t>(i)].Z);
+        for (int pass = 0; pass < 3; ++pass)
+            ++offsets[pass][key >> shifts[pass] & 2047];
+    }
     TSortEntry* from = FSortScratch.data();
     TSortEntry* to = SortEntries.data();
-    for (const int shift : {0, 11, 22}) {
-        uint32_t offsets[2048] = {};
-        for (int32_t i = 0; i < n; ++i)
-            ++offsets[SortKey(from[i].Z) >> shift & 2047];
+    for (int pass = 0; pass < 3; ++pass) {
         uint32_t sum = 0;
-        for (uint32_t& offset : offsets)
+        for (uint32_t& offset : offsets[pass])
             sum += std::exchange(offset, sum);
         for (int32_t i = 0; i < n; ++i)
-            to[offsets[SortKey(from[i].Z) >> shift & 2047]++] = from[i];
+            to[offsets[pass][SortKey(from[i].Z) >> shifts[pass] & 2047]++] = from[i];
         std::swap(from, to);
     }
     for (int32_t i = 1; i < n; ++i) {
