@@ -72,6 +72,25 @@ bool TFluxScene::AddMesh(const TFluxMesh4& mesh, const TMatrix4& world, uint32_t
 
 void TFluxScene::Transform(const TMatrix4& view) { TransformWith<true>(view); }
 
+namespace {
+
+// The sides of the picture a view-space point lies beyond, a bit for each side, with a margin
+// of a quarter of the half picture. A point on the left edge of any picture has
+// xScale * x = -z (the projection below), so the test needs no picture size; the margin puts a
+// point that passes it a pixel or more outside a picture of 8 pixels or more a side, where the
+// rasterizer's rounding cannot bring it back.
+uint32_t SidesBeyond(const TVector4& v, float xScale, float yScale)
+{
+    const float reach = 1.25f * v.z, x = xScale * v.x, y = yScale * v.y;
+    return static_cast<uint32_t>(x < -reach) | static_cast<uint32_t>(x > reach) << 1 |
+           static_cast<uint32_t>(y < -reach) << 2 | static_cast<uint32_t>(y > reach) << 3;
+}
+
+// cot(FieldOfView / 2): half the field of view is taken in radians, 1.792591 for the usual 45.
+double ProjectionScale(float fieldOfView) { return 1.0 / std::tan(static_cast<double>(fieldOfView * 0.5f)); }
+
+}  // namespace
+
 template <bool Simd>
 void TFluxScene::TransformWith(const TMatrix4& view)
 {
@@ -81,6 +100,8 @@ void TFluxScene::TransformWith(const TMatrix4& view)
     TransformVectors4(FacePointBuffer.Items(0), FacePointBuffer.Items(0), (FaceCount + 1) / 2, view);
 
     std::memset(VertexUsed.data(), 0, static_cast<size_t>(VertexCount));
+    const double q = ProjectionScale(FieldOfView);
+    const auto xScale = static_cast<float>(q * AspectFactor), yScale = static_cast<float>(q);
     for (int32_t i = 0; i < FaceCount; ++i) {
         TSceneFace& face = SceneFaces[static_cast<size_t>(i)];
         const TVector4& a = *ViewVertices.Items(face.A);
@@ -91,7 +112,12 @@ void TFluxScene::TransformWith(const TMatrix4& view)
         // Nothing is clipped: a face reaching depth 1 or nearer is dropped whole. Both tests are
         // made and combined without a branch, which would mispredict on every other face.
         const bool beyond = std::min({a.z, b.z, c.z}) > 1.0f;
-        const auto visible = static_cast<uint8_t>(static_cast<uint8_t>(front) & static_cast<uint8_t>(beyond));
+        // A face whose corners all lie beyond one side of the picture draws no pixel: dropped
+        // here, its corners are neither lit nor projected and it is not sorted.
+        const bool inside = (SidesBeyond(a, xScale, yScale) & SidesBeyond(b, xScale, yScale) &
+                             SidesBeyond(c, xScale, yScale)) == 0;
+        const auto visible = static_cast<uint8_t>(static_cast<uint8_t>(front) & static_cast<uint8_t>(beyond) &
+                                                  static_cast<uint8_t>(inside));
         face.Visible = visible;
         VertexUsed[static_cast<size_t>(face.A)] |= visible;
         VertexUsed[static_cast<size_t>(face.B)] |= visible;
@@ -112,8 +138,7 @@ template void TFluxScene::TransformWith<false>(const TMatrix4& view);
 void TFluxScene::Project(const TSystemSurface& target)
 {
     const double cx = target.Width * 0.5, cy = target.Height * 0.5;
-    // Half the field of view is taken in radians: cot(22.5) = 1.792591 for the usual 45.
-    const double q = 1.0 / std::tan(static_cast<double>(FieldOfView * 0.5f));
+    const double q = ProjectionScale(FieldOfView);
     const double sx = q * AspectFactor * cx, sy = -q * cy;
     // Only the corners of visible faces are ever drawn, and all of them lie beyond depth 1.
     for (int32_t u = 0; u < FUsedCount; ++u) {

@@ -43,8 +43,9 @@ public:
     // MaxEntries vertices or faces, or its normals or face points do not match up one to one.
     // Corner indices are trusted: the mesh reader refuses any that name no vertex.
     bool AddMesh(const TFluxMesh4& mesh, const TMatrix4& world, uint32_t colour);
-    // Into view space, drops faces turned away or with a corner at depth 1 or nearer, and
-    // lights the vertices of the faces that remain.
+    // Into view space, drops faces turned away, with a corner at depth 1 or nearer, or wholly
+    // beyond one side of the picture (of 8 pixels or more a side), and lights the vertices of the
+    // faces that remain.
     void Transform(const TMatrix4& view);
     // Sorts the faces by the depth of their points and draws the visible ones into target,
     // farthest first.

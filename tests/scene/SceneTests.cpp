@@ -49,6 +49,28 @@ TEST_F(SceneTest, CullsBackFacesAndFacesReachingDepthOne)
     EXPECT_FALSE(VisibleAfterTransform(FacingTriangle(5, 5, -3))) << "a corner behind the eye";
 }
 
+TEST_F(SceneTest, CullsFacesWhollyBeyondOneSideOfThePicture)
+{
+    // At depth 5 the picture's sides lie at x = +-2.79 (with the default aspect) and
+    // y = +-2.79; a face whose corners all lie a quarter farther out is dropped and left unlit.
+    struct TCase {
+        float X, Y;
+        bool Visible;
+    };
+    const TCase cases[] = {{0, 0, true},     {-4.6f, 0, false}, {3.6f, 0, false},  {0, -4.6f, false},
+                           {0, 3.6f, false}, {-3.4f, 0, true},  {2.4f, 2.4f, true}};
+    for (const TCase& c : cases) {
+        auto prepared = Prepared(Triangle({c.X, c.Y, 5}, {c.X, c.Y + 1, 5}, {c.X + 1, c.Y, 5}));
+        scene.Clear();
+        scene.AddMesh(*prepared, IdentityMatrix, 0x00123456);
+        scene.Lights.Clear();
+        scene.Lights.Add(WhiteLight(Vector4(0, 0, -100)));
+        scene.Transform(IdentityMatrix);
+        EXPECT_EQ(scene.SceneFaces[0].Visible != 0, c.Visible) << c.X << ", " << c.Y;
+        EXPECT_EQ(scene.VertexColors[0] == 0x00123456u, !c.Visible) << "lit: " << c.X << ", " << c.Y;
+    }
+}
+
 TEST_F(SceneTest, DiffuseStraightAlongTheNormalGives253AndTwoLightsSaturate)
 {
     auto prepared = Prepared(FacingTriangle(5, 5, 5));
@@ -102,6 +124,8 @@ TEST_F(SceneTest, SpecularUsesTheUnclampedAngleAndTheFourthPower)
         // Straight behind: the reflection points away from the eye.
         {"straight behind", {0, 0, 5}, Vector4(0, 0, 100), 0},
     };
+    // A wide view keeps the face off to the side within the picture.
+    scene.FieldOfView = 3.0f;
     for (const auto& c : cases) {
         const TVector3 a = c.vertex;
         auto prepared = Prepared(Triangle(a, {a.x, a.y + 1, a.z}, {a.x + 1, a.y, a.z}));
@@ -295,6 +319,8 @@ TEST_F(SceneTest, DistinctDepthsSortAscendingOverTheVisibleFaces)
         mesh.FacePoints.Add({x, y, z});
     }
     auto prepared = Prepared(mesh);
+    // A wide view: every face lies within the picture.
+    scene.FieldOfView = 3.0f;
     scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
     scene.Transform(IdentityMatrix);
     scene.Render(target);
