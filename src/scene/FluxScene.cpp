@@ -29,6 +29,7 @@ void TFluxScene::Reserve(int32_t vertices, int32_t faces)
         }
         VertexColors.resize(n);
         VertexUsed.resize(n);
+        FVertexSides.resize(n);
         FUsedVertices.resize(n);
     }
     if (static_cast<size_t>(faces) > SceneFaces.size()) {
@@ -79,11 +80,11 @@ namespace {
 // xScale * x = -z (the projection below), so the test needs no picture size; the margin puts a
 // point that passes it a pixel or more outside a picture of 8 pixels or more a side, where the
 // rasterizer's rounding cannot bring it back.
-uint32_t SidesBeyond(const TVector4& v, float xScale, float yScale)
+uint8_t SidesBeyond(const TVector4& v, float xScale, float yScale)
 {
     const float reach = 1.25f * v.z, x = xScale * v.x, y = yScale * v.y;
-    return static_cast<uint32_t>(x < -reach) | static_cast<uint32_t>(x > reach) << 1 |
-           static_cast<uint32_t>(y < -reach) << 2 | static_cast<uint32_t>(y > reach) << 3;
+    return static_cast<uint8_t>(static_cast<int>(x < -reach) | static_cast<int>(x > reach) << 1 |
+                                static_cast<int>(y < -reach) << 2 | static_cast<int>(y > reach) << 3);
 }
 
 // cot(FieldOfView / 2): half the field of view is taken in radians, 1.792591 for the usual 45.
@@ -102,6 +103,8 @@ void TFluxScene::TransformWith(const TMatrix4& view)
     std::memset(VertexUsed.data(), 0, static_cast<size_t>(VertexCount));
     const double q = ProjectionScale(FieldOfView);
     const auto xScale = static_cast<float>(q * AspectFactor), yScale = static_cast<float>(q);
+    for (int32_t i = 0; i < VertexCount; ++i)
+        FVertexSides[static_cast<size_t>(i)] = SidesBeyond(*ViewVertices.Items(i), xScale, yScale);
     for (int32_t i = 0; i < FaceCount; ++i) {
         TSceneFace& face = SceneFaces[static_cast<size_t>(i)];
         const TVector4& a = *ViewVertices.Items(face.A);
@@ -114,8 +117,9 @@ void TFluxScene::TransformWith(const TMatrix4& view)
         const bool beyond = std::min({a.z, b.z, c.z}) > 1.0f;
         // A face whose corners all lie beyond one side of the picture draws no pixel: dropped
         // here, its corners are neither lit nor projected and it is not sorted.
-        const bool inside = (SidesBeyond(a, xScale, yScale) & SidesBeyond(b, xScale, yScale) &
-                             SidesBeyond(c, xScale, yScale)) == 0;
+        const bool inside =
+            (FVertexSides[static_cast<size_t>(face.A)] & FVertexSides[static_cast<size_t>(face.B)] &
+             FVertexSides[static_cast<size_t>(face.C)]) == 0;
         const auto visible = static_cast<uint8_t>(static_cast<uint8_t>(front) & static_cast<uint8_t>(beyond) &
                                                   static_cast<uint8_t>(inside));
         face.Visible = visible;

@@ -76,6 +76,7 @@ private:
     void Reserve(int32_t vertices, int32_t faces);
 
     std::vector<TSortEntry> FSortScratch;
+    std::vector<uint8_t> FVertexSides;   // the sides of the picture each vertex lies beyond
     std::vector<int32_t> FUsedVertices;  // indices of the used vertices, ascending
     int32_t FUsedCount = 0;
 
