@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "math/SimdTypes.h"
 #include "scene/FluxMeshes4.h"
 #include "surfaces/SystemSurfaces.h"
 
@@ -80,11 +81,29 @@ namespace {
 // xScale * x = -z (the projection below), so the test needs no picture size; the margin puts a
 // point that passes it a pixel or more outside a picture of 8 pixels or more a side, where the
 // rasterizer's rounding cannot bring it back.
-uint8_t SidesBeyond(const TVector4& v, float xScale, float yScale)
+template <class F, class I>
+I SidesBeyond(F x, F y, F z, float xScale, float yScale)
 {
-    const float reach = 1.25f * v.z, x = xScale * v.x, y = yScale * v.y;
-    return static_cast<uint8_t>(static_cast<int>(x < -reach) | static_cast<int>(x > reach) << 1 |
-                                static_cast<int>(y < -reach) << 2 | static_cast<int>(y > reach) << 3);
+    const F reach = z * 1.25f, sx = x * xScale, sy = y * yScale;
+    const I none{}, one = none + 1;
+    return (sx < -reach ? one : none) | (sx > reach ? one << 1 : none) | (sy < -reach ? one << 2 : none) |
+           (sy > reach ? one << 3 : none);
+}
+
+// The sides of every vertex, four at a time in vector lanes.
+void MarkSides(const TVector4* v, uint8_t* sides, int32_t count, float xScale, float yScale)
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const TVector4 *a = v + i, *b = a + 1, *c = a + 2, *d = a + 3;
+        const i32x4 bits =
+            SidesBeyond<f32x4, i32x4>(f32x4{a->x, b->x, c->x, d->x}, f32x4{a->y, b->y, c->y, d->y},
+                                      f32x4{a->z, b->z, c->z, d->z}, xScale, yScale);
+        for (int k = 0; k < 4; ++k)
+            sides[i + k] = static_cast<uint8_t>(bits[k]);
+    }
+    for (; i < count; ++i)
+        sides[i] = static_cast<uint8_t>(SidesBeyond<float, int>(v[i].x, v[i].y, v[i].z, xScale, yScale));
 }
 
 // cot(FieldOfView / 2): half the field of view is taken in radians, 1.792591 for the usual 45.
@@ -103,8 +122,7 @@ void TFluxScene::TransformWith(const TMatrix4& view)
     std::memset(VertexUsed.data(), 0, static_cast<size_t>(VertexCount));
     const double q = ProjectionScale(FieldOfView);
     const auto xScale = static_cast<float>(q * AspectFactor), yScale = static_cast<float>(q);
-    for (int32_t i = 0; i < VertexCount; ++i)
-        FVertexSides[static_cast<size_t>(i)] = SidesBeyond(*ViewVertices.Items(i), xScale, yScale);
+    MarkSides(ViewVertices.Items(0), FVertexSides.data(), VertexCount, xScale, yScale);
     for (int32_t i = 0; i < FaceCount; ++i) {
         TSceneFace& face = SceneFaces[static_cast<size_t>(i)];
         const TVector4& a = *ViewVertices.Items(face.A);
