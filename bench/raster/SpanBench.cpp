@@ -1,5 +1,6 @@
 // Pixels per second of the span routines: the specialised SSE2 and plain-integer routines
 // against the reference span that tests the flag word at every pixel.
+#include "WorkCounters.h"
 #include "app/ShowSettings.h"
 #include "raster/EmuCore.h"
 #include "raster/EmuTexMap.h"
@@ -101,10 +102,12 @@ void TexturedRect(benchmark::State& state)
             src.ScanLine(y)[x] = rng();
     const auto w = static_cast<int32_t>(state.range(0)), h = static_cast<int32_t>(state.range(1));
     const TCornerColors colours{0xFFFFFFFF, 0xFFFFFFFF, 0xFF4080FF, 0xFF4080FF};
+    const TWorkCounters work = WorkSnapshot();
     for (auto _ : state) {
         DrawTexturedRect(dest, src, {20, 10, 20 + w, 10 + h}, {3, 5, 3 + w * 2 / 3, 5 + h * 2 / 3}, colours);
         benchmark::ClobberMemory();
     }
+    ReportWork(state, work);
     state.SetItemsProcessed(state.iterations() * w * h);
 }
 BENCHMARK(TexturedRect)->Args({9, 14})->Args({120, 60});

@@ -9,6 +9,7 @@
 #include <map>
 #include <numbers>
 
+#include "WorkCounters.h"
 #include "app/ShowSettings.h"
 #include "builder/MeshBuilder.h"
 #include "content/MemoryStreams.h"
@@ -124,6 +125,7 @@ void BM_Scene(benchmark::State& state)
         bench.Scene.Lights.Clear();
     if (Stage == TStage::RenderNoFill)
         bench.Scene.ClipRect = {0, 0, 0, 0};
+    const TWorkCounters work = WorkSnapshot();
     for (auto _ : state) {
         if (Stage == TStage::RenderNoFill) {
             state.PauseTiming();
@@ -143,6 +145,7 @@ void BM_Scene(benchmark::State& state)
             bench.Scene.Render(bench.Target);
         benchmark::ClobberMemory();
     }
+    ReportWork(state, work);
     int32_t visible = 0;
     for (int32_t i = 0; i < bench.Scene.FaceCount; ++i)
         visible += bench.Scene.SceneFaces[static_cast<size_t>(i)].Visible;

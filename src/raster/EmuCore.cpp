@@ -1,5 +1,6 @@
 #include "raster/EmuCore.h"
 
+#include "platform/Counters.h"
 #include "raster/EmuTexMap.h"
 #include "raster/EmuTexRect.h"
 #include "surfaces/SystemSurfaces.h"
@@ -161,6 +162,8 @@ void DrawAxisQuad(TSystemSurface& Dest, const TSystemSurface* Source, const TQua
                                                      static_cast<ptrdiff_t>(Source->Pitch) *
                                                          static_cast<int32_t>(v));
         span(DestPixel(Dest, left, y), srcRow, cols, uStart, uStep, colL, colR);
+        TARVO_COUNT(Spans, 1);
+        TARVO_COUNT(Pixels, cols);
     }
 }
 
@@ -275,5 +278,7 @@ void FillEdgeTable(TSystemSurface& Dest, const TSystemSurface* Source, int32_t f
         }
         span(DestPixel(Dest, x, first + r), srcBits, count, static_cast<int32_t>(U), static_cast<int32_t>(V),
              dU, dV, srcPitch, colL, colR);
+        TARVO_COUNT(Spans, 1);
+        TARVO_COUNT(Pixels, count);
     }
 }
