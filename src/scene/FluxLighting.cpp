@@ -129,12 +129,12 @@ void TFluxScene::LightVertices(const TVector4& eye)
     using L = std::conditional_t<Simd, TVectorLanes, TPlainLanes>;
     constexpr int W = L::Width;
     const int32_t lightCount = Lights.Count();
-    for (int32_t u = 0; u < FUsedCount; u += W) {
+    for (int32_t u = 0; u < UsedCount; u += W) {
         // A short last group repeats its last vertex and keeps only its own lanes.
-        const int lanes = std::min(W, FUsedCount - u);
+        const int lanes = std::min(W, UsedCount - u);
         int32_t index[W];
         for (int lane = 0; lane < W; ++lane)
-            index[lane] = FUsedVertices[static_cast<size_t>(u + std::min(lane, lanes - 1))];
+            index[lane] = UsedVertices[static_cast<size_t>(u + std::min(lane, lanes - 1))];
         const TLaneVector<L> p = Gather<L>(WorldVertices, index), normal = Gather<L>(WorldNormals, index);
         const auto normalLength = Length(normal);
         const TLaneVector<L> n = Normalize(normal, normalLength);

@@ -18,8 +18,8 @@ TFluxScene::TFluxScene()
     VertexColors.resize(MaxEntries);
     VertexUsed.resize(MaxEntries);
     SortEntries.resize(MaxEntries);
-    FSortScratch.resize(MaxEntries);
-    FUsedVertices.resize(MaxEntries);
+    SortScratch.resize(MaxEntries);
+    UsedVertices.resize(MaxEntries);
     SceneFaces.resize(MaxEntries);
 }
 
@@ -80,10 +80,10 @@ void TFluxScene::TransformWith(const TMatrix4& view)
     }
     // The lighting and the projection walk a list of the used vertices: a test per vertex
     // would mispredict on every other one.
-    FUsedCount = 0;
+    UsedCount = 0;
     for (int32_t i = 0; i < VertexCount; ++i) {
-        FUsedVertices[static_cast<size_t>(FUsedCount)] = i;
-        FUsedCount += VertexUsed[static_cast<size_t>(i)];
+        UsedVertices[static_cast<size_t>(UsedCount)] = i;
+        UsedCount += VertexUsed[static_cast<size_t>(i)];
     }
     LightVertices<Simd>(Vector4From3(MatEyePosition(view)));
 }
@@ -97,8 +97,8 @@ void TFluxScene::Project(const TSystemSurface& target)
     const double q = 1.0 / std::tan(static_cast<double>(FieldOfView * 0.5f));
     const double sx = q * AspectFactor * cx, sy = -q * cy;
     // Only the corners of visible faces are ever drawn, and all of them lie beyond depth 1.
-    for (int32_t u = 0; u < FUsedCount; ++u) {
-        TVector4& v = *ViewVertices.Items(FUsedVertices[static_cast<size_t>(u)]);
+    for (int32_t u = 0; u < UsedCount; ++u) {
+        TVector4& v = *ViewVertices.Items(UsedVertices[static_cast<size_t>(u)]);
         v.x = static_cast<float>(sx * v.x / v.z + cx);
         v.y = static_cast<float>(sy * v.y / v.z + cy);
     }
