@@ -25,9 +25,9 @@ struct TFixture {
     {
         std::mt19937 rng(7);
         for (TPixel& p : Src)
-            p = rng();
+            p = static_cast<TPixel>(rng());
         for (TPixel& p : Dest)
-            p = rng();
+            p = static_cast<TPixel>(rng());
     }
 };
 
@@ -99,7 +99,7 @@ void TexturedRect(benchmark::State& state)
     std::mt19937 rng(3);
     for (int32_t y = 0; y < 64; ++y)
         for (int32_t x = 0; x < 64; ++x)
-            src.ScanLine(y)[x] = rng();
+            src.ScanLine(y)[x] = static_cast<TPixel>(rng());
     const auto w = static_cast<int32_t>(state.range(0)), h = static_cast<int32_t>(state.range(1));
     const TCornerColors colours{0xFFFFFFFF, 0xFFFFFFFF, 0xFF4080FF, 0xFF4080FF};
     const TWorkCounters work = WorkSnapshot();

@@ -86,12 +86,12 @@ void ShrinkQuad(TQuadPoints& Points)
     // The largest coordinate (the first of equal maxima) and the largest of the other three,
     // searched from the corner after it, both move back by one.
     const auto shrink = [&Points](int32_t TPoint::*axis) {
-        int a = 0;
-        for (int d = 1; d < 4; ++d)
+        size_t a = 0;
+        for (size_t d = 1; d < 4; ++d)
             if (Points[d].*axis > Points[a].*axis)
                 a = d;
-        int c = (a + 1) % 4;
-        for (int d = 0; d < 4; ++d)
+        size_t c = (a + 1) % 4;
+        for (size_t d = 0; d < 4; ++d)
             if (Points[d].*axis > Points[c].*axis && d != a)
                 c = d;
         --(Points[a].*axis);

@@ -111,8 +111,9 @@ TEST(Console, TerminalEmulatorShowsExactlyTheCellsThroughResizesAndClipping)
     // Runs of equal colours, as a picture has them, take the short paths between cells.
     for (int frame = 0; frame < 6; ++frame) {
         for (int i = 0; i < ConsoleCellCount; ++i) {
-            f.Console.Cells[i].Char = static_cast<uint8_t>(0xB0 + (i / 7 + frame) % 4);
-            f.Console.Cells[i].Attr = static_cast<uint16_t>((i / 13 + frame) % 3 == 0 ? 0x1E : 0x4F);
+            TCharCell& cell = f.Console.Cells[static_cast<size_t>(i)];
+            cell.Char = static_cast<uint8_t>(0xB0 + (i / 7 + frame) % 4);
+            cell.Attr = static_cast<uint16_t>((i / 13 + frame) % 3 == 0 ? 0x1E : 0x4F);
         }
         f.Console.Flush();
         rec.Feed(f.Sent());

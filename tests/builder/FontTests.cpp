@@ -64,7 +64,7 @@ TEST_P(ShowFont, GlyphsLieInsideTheirPictureAndLineCell)
     // Codes 33-126; the space advances by the show's SpaceWidth.
     EXPECT_EQ(PresentGlyphs(font), 94);
     for (int32_t code = 33; code <= 126; ++code) {
-        const TFontGlyph& g = font.Glyphs[code];
+        const TFontGlyph& g = font.Glyphs[static_cast<size_t>(code)];
         SCOPED_TRACE(std::string(1, static_cast<char>(code)));
         ASSERT_TRUE(g.Present());
         EXPECT_GE(g.X, 0);
@@ -88,20 +88,23 @@ TEST_P(ShowFont, GlyphsLieInsideTheirPictureAndLineCell)
     copy.DropGlyphsOutside(show.Image);
     EXPECT_EQ(PresentGlyphs(copy), 94);
     // Ink only inside the glyph rectangles.
-    std::vector<bool> covered(static_cast<size_t>(show.Image.Width) * show.Image.Height);
+    const auto at = [&](int32_t x, int32_t y) {
+        return static_cast<size_t>(y) * static_cast<size_t>(show.Image.Width) + static_cast<size_t>(x);
+    };
+    std::vector<bool> covered(at(0, show.Image.Height));
     for (const TFontGlyph& g : font.Glyphs)
         for (int32_t y = g.Y; g.Present() && y < g.Y + g.Height; ++y)
             for (int32_t x = g.X; x < g.X + g.Width; ++x)
-                covered[static_cast<size_t>(y) * show.Image.Width + x] = true;
+                covered[at(x, y)] = true;
     for (int32_t y = 0; y < show.Image.Height; ++y)
         for (int32_t x = 0; x < show.Image.Width; ++x)
-            if (!covered[static_cast<size_t>(y) * show.Image.Width + x]) {
+            if (!covered[at(x, y)]) {
                 ASSERT_EQ(show.Image.GetPixel(x, y) >> 24, 0u) << x << "," << y;
             }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ShowFont, ::testing::Range<size_t>(0, 4),
-                         [](const auto& info) { return ShowFontRoles()[info.param].Name; });
+                         [](const auto& test) { return ShowFontRoles()[test.param].Name; });
 
 TEST(ShowFonts, TitlesFitWhereTheScheduleDrawsThem)
 {
@@ -123,11 +126,13 @@ TEST(ShowFonts, TitlesFitWhereTheScheduleDrawsThem)
     // The rows the text's ink covers on screen when its line cell starts at `top`.
     auto inkRows = [&](const TTalvexFont& f, std::string_view text, float top) {
         int32_t first = 1 << 20, last = -(1 << 20);
-        for (unsigned char c : text)
-            if (const TFontGlyph& g = f.Glyphs[c]; g.Present()) {
-                first = std::min<int32_t>(first, static_cast<int32_t>(top + g.Top * f.Scale));
+        for (const char c : text)
+            if (const TFontGlyph& g = f.Glyphs[static_cast<unsigned char>(c)]; g.Present()) {
+                first =
+                    std::min<int32_t>(first, static_cast<int32_t>(top + static_cast<float>(g.Top) * f.Scale));
                 // The box's last row is transparent padding.
-                last = std::max<int32_t>(last, static_cast<int32_t>(top + (g.Top + g.Height - 1) * f.Scale));
+                last = std::max<int32_t>(
+                    last, static_cast<int32_t>(top + static_cast<float>(g.Top + g.Height - 1) * f.Scale));
             }
         return std::make_pair(first, last);
     };

@@ -239,7 +239,7 @@ TEST_F(Archive, EveryCutOfTheFileFailsCleanly)
 {
     const std::vector<uint8_t> whole = PackArchive({Entry("a", "first record"), Entry("b", "second")}).Bytes;
     for (size_t n = 0; n < whole.size(); ++n) {
-        Use({whole.begin(), whole.begin() + n});
+        Use({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)});
         EXPECT_EQ(Read("a"), "<fail>") << n;
         EXPECT_EQ(Read("b"), "<fail>") << n;
     }

@@ -17,7 +17,7 @@ TEST(Colors, WideRoundTripKeepsEveryChannelValue)
     }
     std::mt19937 random(1);
     for (int i = 0; i < 100000; ++i) {
-        const uint32_t c = random();
+        const uint32_t c = static_cast<uint32_t>(random());
         ASSERT_EQ(WideToColor(ColorToWide(c)), c);
     }
 }
@@ -26,7 +26,7 @@ TEST(Colors, ModulateAlphaScalesOnlyAlpha)
 {
     std::mt19937 random(2);
     for (int i = 0; i < 1000; ++i) {
-        const uint32_t c = random();
+        const uint32_t c = static_cast<uint32_t>(random());
         EXPECT_EQ(ModulateAlpha(c, 255), c);
         EXPECT_EQ(ModulateAlpha(c, 0), c & 0x00FFFFFFu);
         const auto alpha = static_cast<uint8_t>(random());

@@ -111,7 +111,8 @@ TEST(SpanRoutines, UnusedBitsChangeNeitherTheRoutineNorTheResult)
                       SelectRectSpanWith<false>(static_cast<TEmuFlags>(f & ~0x100)));
         }
     // And a sample run through the arithmetic, in case a routine read the bits itself.
-    for (TEmuFlags flags : {0x0100, 0x0199, 0xF999, 0x8640, 0x4A84, 0x1F2D, 0xFFFF}) {
+    for (TEmuFlags flags :
+         std::initializer_list<TEmuFlags>{0x0100, 0x0199, 0xF999, 0x8640, 0x4A84, 0x1F2D, 0xFFFF}) {
         CheckFlags(flags, rng, 8);
         if (HasFatalFailure())
             return;

@@ -367,7 +367,7 @@ TEST_F(SceneTest, DamagedMeshesRenderOnlyInsideTheClipRectangle)
         if (index < 0)
             continue;
         scene.Clear();
-        scene.AddMesh(*meshes.Item(index), IdentityMatrix, random());
+        scene.AddMesh(*meshes.Item(index), IdentityMatrix, static_cast<uint32_t>(random()));
         scene.Transform(*view.Matrix);
         scene.Render(target);
         for (int32_t y = 0; y < target.Height; ++y)

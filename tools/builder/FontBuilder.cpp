@@ -75,7 +75,7 @@ bool BuildFont(const TFontRole& role, TBuiltFont& font)
                     {}};
         if (g.Width < 1 || g.Height < 1 || bm.pixel_mode != FT_PIXEL_MODE_GRAY)
             continue;
-        g.Coverage.resize(static_cast<size_t>(g.Width) * g.Height);
+        g.Coverage.resize(static_cast<size_t>(g.Width) * static_cast<size_t>(g.Height));
         for (int32_t y = 0; y < g.Height; ++y)
             std::copy_n(bm.buffer + y * bm.pitch, g.Width, g.Coverage.begin() + y * g.Width);
         maxAdvance = std::max(maxAdvance, g.Advance);
@@ -108,7 +108,7 @@ bool BuildFont(const TFontRole& role, TBuiltFont& font)
         for (int32_t gy = 0; gy < g.Height; ++gy) {
             TPixel* row = font.Image.ScanLine(b.Y + gy) + b.X;
             for (int32_t gx = 0; gx < g.Width; ++gx)
-                row[gx] = (static_cast<TPixel>(g.Coverage[static_cast<size_t>(gy) * g.Width + gx]) << 24) |
+                row[gx] = (static_cast<TPixel>(g.Coverage[static_cast<size_t>(gy * g.Width + gx)]) << 24) |
                           0x00FFFFFF;
         }
     }

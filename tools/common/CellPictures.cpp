@@ -62,7 +62,7 @@ TCellPainter::TCellPainter(int32_t cellWidth, int32_t cellHeight, TShadeStyle sh
         const int32_t descender = static_cast<int32_t>(-face->size->metrics.descender >> 6);
         const int32_t baseline = (CellH - (ascender + descender)) / 2 + ascender;
         auto glyphs = std::make_unique<TGlyphs>();
-        glyphs->Coverage.assign(static_cast<size_t>(256) * CellW * CellH, 0);
+        glyphs->Coverage.assign(256 * CellBytes(), 0);
         for (int32_t ch = 1; ch < 256; ++ch) {
             const FT_ULong code = Cp437ToUnicode[ch];
             if (DrawnByGeometry(static_cast<uint8_t>(ch)) || FT_Get_Char_Index(face, code) == 0 ||
@@ -73,7 +73,7 @@ TCellPainter::TCellPainter(int32_t cellWidth, int32_t cellHeight, TShadeStyle sh
             const int32_t left =
                 face->glyph->bitmap_left + (CellW - static_cast<int32_t>(face->glyph->advance.x >> 6)) / 2;
             const int32_t top = baseline - face->glyph->bitmap_top;
-            uint8_t* cell = glyphs->Coverage.data() + static_cast<size_t>(ch) * CellW * CellH;
+            uint8_t* cell = glyphs->Coverage.data() + static_cast<size_t>(ch) * CellBytes();
             for (int32_t y = 0; y < static_cast<int32_t>(bm.rows); ++y)
                 for (int32_t x = 0; x < static_cast<int32_t>(bm.width); ++x) {
                     const int32_t cx = left + x, cy = top + y;
@@ -96,13 +96,12 @@ void TCellPainter::Paint(const TCharCell* cells, int32_t columns, int32_t rows, 
     target.SetSize(columns * CellW, rows * CellH);
     for (int32_t row = 0; row < rows; ++row)
         for (int32_t col = 0; col < columns; ++col) {
-            const TCharCell& cell = cells[static_cast<size_t>(row) * columns + col];
+            const TCharCell& cell = cells[static_cast<size_t>(row * columns + col)];
             const uint32_t fg = ConsolePalette[cell.Attr & 15];
             const uint32_t bg = ConsolePalette[(cell.Attr >> 4) & 15];
             const int32_t quarters = ShadeQuarters(cell.Char);
             const bool text = Glyphs && Glyphs->Present[cell.Char];
-            const uint8_t* glyph =
-                text ? Glyphs->Coverage.data() + static_cast<size_t>(cell.Char) * CellW * CellH : nullptr;
+            const uint8_t* glyph = text ? Glyphs->Coverage.data() + cell.Char * CellBytes() : nullptr;
             const bool dots = quarters >= 1 && quarters <= 3 && Shades == TShadeStyle::Pattern;
             const TPixel flat = Opaque(quarters >= 0 ? MixShadeRgb(fg, bg, quarters) : bg);
             for (int32_t y = 0; y < CellH; ++y) {

@@ -46,6 +46,7 @@ private:
     struct TGlyphs;
     int32_t CellW;
     int32_t CellH;
+    size_t CellBytes() const { return static_cast<size_t>(CellW) * static_cast<size_t>(CellH); }
     TShadeStyle Shades;
     std::unique_ptr<TGlyphs> Glyphs;  // coverage of all 256 characters, CellW x CellH bytes each
 };
