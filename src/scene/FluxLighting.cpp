@@ -49,7 +49,7 @@ struct TVectorLanes {
     static F Narrow(const D& v) { return ::Narrow(v.Lo, v.Hi); }
     static D Sqrt(const D& v) { return {::Sqrt(v.Lo), ::Sqrt(v.Hi)}; }
     static F ZeroWhereZero(F length, F v) { return length == 0 ? F{} : v; }
-    static F PositivePart(F v) { return v > 0 ? v : F{}; }
+    static F PositivePart(F v) { return Max(v, F{}); }
     static void Weights(const D& v, uint32_t* out)
     {
         constexpr double magic = 6755399441055744.0;  // as in NearestEven
