@@ -4,6 +4,7 @@
 // pseudo-terminal. What is sent is played through pyte, a real terminal emulator.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,7 +14,13 @@
 #include "PtyShow.h"
 #include "TestPaths.h"
 #include "app/Consoles.h"
+#include "app/Main.h"
+#include "common/ShowStage.h"
+#include "platform/Clocks.h"
 #include "platform/Cp437.h"
+#include "scripts/DemoParts.h"
+#include "surfaces/AsciiDraw.h"
+#include "surfaces/Resampler.h"
 
 namespace {
 
@@ -250,6 +257,67 @@ TEST(Fit, ShadeModelFromHowTheTerminalSaysWhoItIs)
     };
     for (const auto& c : cases)
         EXPECT_EQ(DetectShadeModel(c.Terminal), c.Model) << c.Terminal.Term << " " << c.Terminal.VteVersion;
+}
+
+// A part that draws a fixed random picture.
+class TNoise : public TDemoScript {
+public:
+    TNoise(TScriptObject* owner, const TSystemSurface& picture) : TDemoScript(owner), Picture(picture) {}
+    void Render() override { RenderSurface->CopyFrom(Picture); }
+
+private:
+    const TSystemSurface& Picture;
+};
+
+TEST(Fit, DesignedGridKeepsTheExactBilinearCopyAndOthersAreResampled)
+{
+    TSystemSurface picture;
+    picture.SetSize(RenderWidth, RenderHeight);
+    std::mt19937 random(21);
+    for (int32_t y = 0; y < RenderHeight; ++y)
+        for (int32_t x = 0; x < RenderWidth; ++x)
+            picture.ScanLine(y)[x] = static_cast<TPixel>(random()) | 0xFF000000u;
+    const struct {
+        int32_t Columns, Rows;
+    } grids[] = {{80, 50}, {77, 24}, {192, 60}};
+    for (const auto grid : grids) {
+        TDrivenClock clock;
+        TShowStage stage;
+        stage.BindPhysics();
+        TShowOptions options;
+        options.GridColumns = grid.Columns;
+        options.GridRows = grid.Rows;
+        auto terminal = std::make_unique<TMemoryTerminal>();
+        terminal->Columns = grid.Columns;
+        terminal->Rows = grid.Rows;
+        TConsole& console = stage.Bind(Console, std::make_unique<TConsole>(std::move(terminal)));
+        console.Configure(options);
+        TAsciiDevice& device = stage.Bind(AsciiDevice);
+        TSystemSurfaces& surfaces = stage.Bind(Surfaces);
+        TScriptObject& root = stage.Bind(ScriptRoot, std::make_unique<TScriptObject>(nullptr));
+        TDemoMain& controller = stage.Bind(DemoMain, std::make_unique<TDemoMain>(clock, 0));
+        stage.Set(ConverterSurface, device.Surface.get());
+        const int32_t render = surfaces.AddNew(RenderWidth, RenderHeight);
+        stage.Set(RenderSurfaceIndex, render);
+        stage.Set(RenderSurface, surfaces.Item(render));
+        NewScript<TNoise>(&root, picture)->SetTime(-1, 1000);
+        console.Acquire();
+        controller.DoFrame(*controller.Timer);
+
+        TSystemSurface expected;
+        expected.SetSize(grid.Columns + 2, grid.Rows + 2);
+        if (grid.Columns == 80 && grid.Rows == 50)
+            expected.StretchBilinear(picture, 1, 1, 80, 50, 0, 0, RenderWidth, RenderHeight);
+        else
+            TResampler().Resample(picture, expected, 1, 1, grid.Columns, grid.Rows);
+        ASSERT_EQ(device.Surface->Width, expected.Width);
+        ASSERT_EQ(device.Surface->Height, expected.Height);
+        for (int32_t y = 0; y < expected.Height; ++y)
+            ASSERT_EQ(std::memcmp(device.Surface->ScanLine(y), expected.ScanLine(y),
+                                  sizeof(TPixel) * static_cast<size_t>(expected.Width)),
+                      0)
+                << grid.Columns << " x " << grid.Rows << " row " << y;
+    }
 }
 
 // The show as built, on a pseudo-terminal; a build without an archive skips it.
