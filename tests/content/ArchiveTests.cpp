@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <future>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -308,6 +314,32 @@ TEST_F(Archive, UpdateActsByOpenMode)
     missing.OpenMode = omCreateNew;
     EXPECT_FALSE(missing.Update());
     EXPECT_EQ(missing.OpenMode, omCreateNew);
+}
+
+// What is not a regular file is no archive, and opening it must not wait: a FIFO would block
+// in open() until something writes to it.
+TEST_F(Archive, NonRegularFilesAreRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(Dir.File("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(Dir.File("folder"));
+    for (const char* name : {"fifo", "folder", "/dev/null"}) {
+        const std::string path = name[0] == '/' ? name : Dir.File(name);
+        auto opened = std::async(std::launch::async, [path] {
+            TTXDb db;
+            db.SetFileName(path);
+            db.OpenMode = omOpenExisting;
+            return db.Update();
+        });
+        if (opened.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            // Give the blocked open its writer so the test can end.
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            opened.wait();
+            ::close(fd);
+            ADD_FAILURE() << name << ": opening waited";
+            continue;
+        }
+        EXPECT_FALSE(opened.get()) << name;
+    }
 }
 
 TEST_F(Archive, ReadTableFromAStream)
