@@ -8,7 +8,8 @@
 // Either separator may be written; the path comes out with "/".
 //
 // Loaders return the root, or null for a missing file, an unreadable record or a document
-// without elements; a document cut off part-way yields the tree read up to that point.
+// without elements; a document cut off part-way yields the tree read up to that point. An
+// end tag closes the innermost open element whatever its name.
 #pragma once
 
 #include <cstdint>
