@@ -243,7 +243,7 @@ bool TDemoMain::InitMusic()
 bool TDemoMain::PlayMusic()
 {
     TMemoryStream stream;
-    if (!Archive->ReadStream("tune.it", stream)) {
+    if (!Archive->ReadStream("tune.it", stream, MaxModuleBytes)) {
         UnloadBass();
         ShowError("Failed loading music file.");
         return false;
@@ -268,7 +268,7 @@ bool TDemoMain::PlayMusic()
 bool TDemoMain::LoadAsciiTable()
 {
     TMemoryStream stream;
-    if (!Archive->ReadStream("asciilookup.data", stream))
+    if (!Archive->ReadStream("asciilookup.data", stream, AsciiTableBytes))
         return false;
     stream.Seek(0);
     return ReadAsciiTable(stream);
@@ -277,7 +277,7 @@ bool TDemoMain::LoadAsciiTable()
 int32_t TDemoMain::LoadMesh(const std::string& key)
 {
     TMemoryStream stream;
-    if (!Archive->ReadStream(key, stream))
+    if (!Archive->ReadStream(key, stream, MaxMeshRecordBytes))
         return -1;
     TFluxMesh mesh;
     stream.Seek(0);

@@ -248,7 +248,7 @@ std::unique_ptr<TXMLNode> LoadXMLFromArchive(std::string_view key, TTXDb* archiv
     TMemoryStream stream;
     if (AuthProvider)
         AuthProvider->Authorize(nullptr, archive);
-    if (!archive->ReadStream(key, stream))
+    if (!archive->ReadStream(key, stream, MaxXMLRecordBytes))
         return nullptr;
     if (AuthProvider)
         AuthProvider->Unauthorize();

@@ -64,6 +64,9 @@ public:
     int32_t Index = -1;
 };
 
+// The largest document record read from an archive.
+constexpr int64_t MaxXMLRecordBytes = int64_t{64} << 20;
+
 std::unique_ptr<TXMLNode> LoadXMLFromFile(const std::string& path);
 // The text from the stream's position to its end, its lines joined again with CR LF.
 std::unique_ptr<TXMLNode> LoadXMLFromStream(TStream& stream);

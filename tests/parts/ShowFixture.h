@@ -29,7 +29,7 @@ protected:
                                  {"lightknot100.mesh", &MeshLightKnot100},
                                  {"mediumknot100.mesh", &MeshMediumKnot100}}) {
             TMemoryStream stream;
-            ASSERT_TRUE(archive.ReadStream(key, stream)) << key;
+            ASSERT_TRUE(archive.ReadStream(key, stream, TXDbAnyRecordSize)) << key;
             stream.Seek(0);
             *slot = MeshList.AddFromStream(stream);
             ASSERT_GE(*slot, 0) << key;
