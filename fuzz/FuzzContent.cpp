@@ -5,16 +5,12 @@
 //
 // The font descriptors are read through links into the archive next to the program, so the
 // archive is written there: run one process of this target per build folder.
-#include "PhysicsStage.h"
-#include "app/Globals.h"
 #include "app/Main.h"
 #include "audio/Dynamic_Bass.h"
-#include "content/EmuFonts.h"
+#include "common/ShowStage.h"
 #include "content/TalvexDb.h"
 #include "content/TalvexXML.h"
 #include "platform/Clocks.h"
-#include "scene/FluxMeshes4.h"
-#include "surfaces/SystemSurfaces.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +27,8 @@ const std::string& ArchivePath()
 // The controller and the physics objects it builds in live as long as the process.
 struct TStage {
     TDrivenClock Clock;
-    TPhysicsStage Physics;
+    TShowStage Show;
+    TNewtonObjects& Bodies = Show.BindPhysics();
     TDemoMain Controller{Clock, 0};
     TStage() { Controller.Archive->SetFileName(ArchivePath()); }
 };
@@ -56,18 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fwrite(data, 1, size, file);
     std::fclose(file);
 
-    TSystemSurfaces surfaces;
-    TTalvexFonts fonts;
-    TFluxMeshes4 meshes;
-    Surfaces = &surfaces;
-    Fonts = &fonts;
-    Meshes = &meshes;
-    stage->Controller.Archive->SetFileName(ArchivePath());
+    // What loading fills, made afresh for each input and unbound again before it goes.
+    TShowStage lists;
+    lists.Bind(Surfaces);
+    lists.Bind(Fonts);
+    lists.Bind(Meshes);
+    lists.Set(RenderSurface, static_cast<TSystemSurface*>(nullptr));
     stage->Controller.LoadContent();
     UnloadBass();
-    Surfaces = nullptr;
-    Fonts = nullptr;
-    Meshes = nullptr;
-    RenderSurface = nullptr;
     return 0;
 }

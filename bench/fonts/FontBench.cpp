@@ -3,7 +3,7 @@
 #include "content/TalvexXML.h"
 #include "surfaces/SystemSurfaces.h"
 
-#include "app/Globals.h"
+#include "common/ShowStage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,17 +14,14 @@ namespace {
 
 // A font of 94 printable glyphs, each 9 x 12 pixels of a 256 x 48 picture, like the show's.
 struct TBenchFont {
-    TSystemSurfaces SurfaceList;
-    TTalvexFonts FontList;
-    TSystemSurface Render;
+    TShowStage Stage;
+    TSystemSurfaces& SurfaceList = Stage.Bind(Surfaces);
+    TTalvexFonts& FontList = Stage.Bind(Fonts);
+    TSystemSurface& Render = Stage.BindRenderSurface();
     TTalvexFont* Font;
 
     TBenchFont()
     {
-        Surfaces = &SurfaceList;
-        Fonts = &FontList;
-        Render.SetSize(160, 100);
-        RenderSurface = &Render;
         auto image = std::make_unique<TSystemSurface>();
         image->SetSize(256, 48);
         std::mt19937 rng(5);

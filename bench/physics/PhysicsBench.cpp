@@ -5,17 +5,13 @@
 
 #include <memory>
 
-#include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
 #include "builder/MeshBuilder.h"
+#include "common/ShowStage.h"
 #include "content/MemoryStreams.h"
-#include "math/FluxMatrix.h"
 #include "physics/OneWallChoke.h"
 #include "physics/PhysObjects.h"
 #include "physics/ThreeWallChoke.h"
-#include "scene/FluxMeshes4.h"
-#include "scene/FluxScene.h"
-#include "surfaces/SystemSurfaces.h"
 
 namespace {
 
@@ -32,23 +28,12 @@ public:
                 const std::vector<uint8_t> bytes = MakeMeshRecord(mesh.Mesh);
                 TMemoryStream record;
                 record.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-                MeshChamfer1 = FMeshes.AddFromStream(record);
+                FStage.Set(MeshChamfer1, FMeshes.AddFromStream(record));
             }
-        FPhysicsSurface.SetSize(160, 100);
-        FRenderSurface.SetSize(160, 100);
-        FScene->AspectFactor = 0.875f;
-        Meshes = &FMeshes;
-        SharedMatrix = &FSharedMatrix;
-        NewtonObjects = &FObjects;
-        PhysicsSurface = &FPhysicsSurface;
-        PhysicsScene = FScene.get();
-        PhysicsCamera = &FCamera;
-        RenderSurface = &FRenderSurface;
+        FStage.BindRenderSurface();
         Random.seed(1);
         CreatePhysicsWorld(Vector3(200, 200, 200));
-        TDemoBox* floor = FObjects.Create<TDemoBox>(Vector3(400, 1, 400));
-        floor->SetPosition(Vector3(0, -1, 0));
-        floor->Color = 0;
+        AddFloor(FObjects);
     }
     ~TPhysicsShow()
     {
@@ -69,23 +54,20 @@ public:
 
     void RenderPhysics()
     {
-        FPhysicsSurface.Clear(0);
-        FScene->Clear();
-        FObjects.RenderAll();
-        FScene->Transform(*FCamera.Matrix);
-        FScene->Render(FPhysicsSurface);
+        PhysicsSurface->Clear(0);
+        PhysicsScene->Clear();
+        FObjects.RenderAll(*PhysicsScene);
+        PhysicsScene->Transform(*PhysicsCamera->Matrix);
+        PhysicsScene->Render(*PhysicsSurface);
     }
 
-    TScriptObject Root{nullptr};
-
 private:
-    TFluxMeshes4 FMeshes;
-    TFluxMatrix FSharedMatrix;
-    TNewtonObjects FObjects;
-    TSystemSurface FPhysicsSurface;
-    TSystemSurface FRenderSurface;
-    std::unique_ptr<TFluxScene> FScene = std::make_unique<TFluxScene>();
-    TFluxMatrix FCamera;
+    TShowStage FStage;
+    TFluxMeshes4& FMeshes = FStage.Bind(Meshes);
+    TNewtonObjects& FObjects = FStage.BindPhysics();
+
+public:
+    TScriptObject Root{nullptr};
 };
 
 // Runs `part` from its start for `ticks` frames untimed, then times one physics step.

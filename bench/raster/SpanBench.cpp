@@ -1,5 +1,6 @@
 // Pixels per second of the span routines: the specialised SSE2 and plain-integer routines
 // against the reference span that tests the flag word at every pixel.
+#include "app/ShowSettings.h"
 #include "raster/EmuCore.h"
 #include "raster/EmuTexMap.h"
 #include "raster/EmuTexRect.h"
@@ -92,7 +93,7 @@ void TexturedRect(benchmark::State& state)
 {
     TSystemSurface src, dest;
     src.SetSize(64, 64);
-    dest.SetSize(160, 100);
+    dest.SetSize(RenderWidth, RenderHeight);
     std::mt19937 rng(3);
     for (int32_t y = 0; y < 64; ++y)
         for (int32_t x = 0; x < 64; ++x)

@@ -9,6 +9,7 @@
 #include <map>
 #include <numbers>
 
+#include "app/ShowSettings.h"
 #include "builder/MeshBuilder.h"
 #include "content/MemoryStreams.h"
 #include "scene/FluxMeshes4.h"
@@ -42,14 +43,14 @@ struct TBenchScene {
 
     virtual ~TBenchScene() = default;
     virtual void Build() = 0;
-    TBenchScene() { Target.SetSize(160, 100); }
+    TBenchScene() { Target.SetSize(RenderWidth, RenderHeight); }
 };
 
 // The opening part's shell at a mid-animation tick: 98 boxes, each wobbled, placed and turned.
 struct TShellScene : TBenchScene {
     TShellScene()
     {
-        Scene.AspectFactor = 0.875f;
+        Scene.AspectFactor = SceneAspectFactor;
         Scene.Lights.Add({Vector4(20, 20, -20), {0, 0}, 4000.0f, 0x00FFFFFF, 0x00FFE000});
         TFluxMatrix view;
         view.LookAt(Vector4(0, 12 + 4 * std::cos(1.0f), -20 + 4 * std::cos(0.8f)), ZeroVector4, AxisYVector4);
@@ -90,7 +91,7 @@ struct TShellScene : TBenchScene {
 struct TKnotScene : TBenchScene {
     TKnotScene()
     {
-        Scene.AspectFactor = 0.875f;
+        Scene.AspectFactor = SceneAspectFactor;
         Scene.Lights.Add({Vector4(250, 40, 0), {0, 0}, 4000.0f, 0x00FF0000, 0x00FFBB00});
         Scene.Lights.Add({Vector4(30, 250, 0), {0, 0}, 4000.0f, 0x0000FF00, 0x0000FFAB});
         Scene.Lights.Add({Vector4(-40, 0, 250), {0, 0}, 4000.0f, 0x000000FF, 0x009500FF});

@@ -1,5 +1,7 @@
+#include "app/ShowSettings.h"
 #include "content/TalvexDb.h"
 #include "packer/ArchivePacker.h"
+#include "platform/ConsoleCells.h"
 #include "surfaces/AsciiDraw.h"
 #include "surfaces/SystemSurfaces.h"
 
@@ -35,16 +37,18 @@ template <bool Sse2>
 void BM_StretchBilinear(benchmark::State& state)
 {
     TSystemSurface source, dest;
-    source.SetSize(160, 100);
+    source.SetSize(RenderWidth, RenderHeight);
     FillRandom(source, 1);
     dest.SetSize(82, 52);
     for (auto _ : state) {
 #if defined(__SSE2__)
         if constexpr (Sse2)
-            dest.StretchBilinearSse2(source, 1, 1, 80, 50, 0, 0, 160, 100);
+            dest.StretchBilinearSse2(source, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, RenderWidth,
+                                     RenderHeight);
         else
 #endif
-            dest.StretchBilinearScalar(source, 1, 1, 80, 50, 0, 0, 160, 100);
+            dest.StretchBilinearScalar(source, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, RenderWidth,
+                                       RenderHeight);
         benchmark::DoNotOptimize(dest.Bits());
         benchmark::ClobberMemory();
     }

@@ -1,7 +1,7 @@
 // The cost of the titles part: a frame drawn while the group name's letters fly in with their
 // trails (the most title scripts alive at once), and the tick that moves them on.
-#include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
+#include "common/ShowStage.h"
 #include "content/EmuFonts.h"
 #include "content/TalvexXML.h"
 #include "parts/PartTitles.h"
@@ -19,18 +19,15 @@ namespace {
 // Four fonts of 94 glyphs of 8 x 10 pixels in a 13-pixel cell, like the show's, with
 // coverage in alpha.
 struct TTitlesBench {
-    TSystemSurfaces SurfaceList;
-    TTalvexFonts FontList;
-    TSystemSurface Render;
+    TShowStage Stage;
+    TSystemSurfaces& SurfaceList = Stage.Bind(Surfaces);
+    TTalvexFonts& FontList = Stage.Bind(Fonts);
+    TSystemSurface& Render = Stage.BindRenderSurface();
     TScriptObject Show{nullptr};
     TTitlesScript* Titles;
 
     TTitlesBench()
     {
-        Surfaces = &SurfaceList;
-        Fonts = &FontList;
-        Render.SetSize(160, 100);
-        RenderSurface = &Render;
         std::mt19937 rng(7);
         for (int32_t* slot : {&FontTahoma, &FontDiskus, &FontBenguiat, &FontSmaller}) {
             auto image = std::make_unique<TSystemSurface>();
@@ -55,8 +52,9 @@ struct TTitlesBench {
                                                   {"trailing", 3}})
                     item->AddField(name, std::to_string(value));
             }
-            *slot = FontList.AddFont();
-            TTalvexFont& font = *FontList.Item(*slot);
+            const int32_t index = FontList.AddFont();
+            Stage.Set(*slot, index);
+            TTalvexFont& font = *FontList.Item(index);
             font.LoadDescriptor(root);
             font.ImageIndex = imageIndex;
         }
@@ -69,9 +67,6 @@ struct TTitlesBench {
     {
         Show.RemoveAll();
         MusicPosition.store(0);
-        RenderSurface = nullptr;
-        Fonts = nullptr;
-        Surfaces = nullptr;
     }
 
     int32_t Drawn() const

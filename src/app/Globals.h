@@ -1,14 +1,14 @@
 // The process-wide objects and content slots. The entry routine creates the objects in
-// their fixed order, points these references at them and destroys them in reverse order;
-// tests and tools point them at instances of their own. Everything here is read on the
-// program thread only.
+// their fixed order, binds these references to them and destroys them in reverse order;
+// tests and tools bind them to instances of their own. Everything here is read on the
+// program thread only. The references are inline variables, so every library that reads
+// them links without the program's entry routine.
 #pragma once
 
 #include <cstdint>
 #include <random>
 
 class TConsole;
-class TTalvexAuth;
 class TAsciiDevice;
 class TSystemSurface;
 class TSystemSurfaces;
@@ -20,36 +20,51 @@ class TFluxScene;
 class TScriptObject;
 class TDemoMain;
 
-extern TConsole* Console;
-extern TTalvexAuth* AuthProvider;
-extern TAsciiDevice* AsciiDevice;
-extern TSystemSurfaces* Surfaces;
-extern TTalvexFonts* Fonts;
-extern TFluxMeshes4* Meshes;
-extern TFluxMatrix* SharedMatrix;
-extern TNewtonObjects* NewtonObjects;
-extern TSystemSurface* PhysicsSurface;
-extern TFluxScene* PhysicsScene;
-extern TFluxMatrix* PhysicsCamera;
-extern TScriptObject* ScriptRoot;
-extern TDemoMain* DemoMain;
+inline TConsole* Console = nullptr;
+inline TAsciiDevice* AsciiDevice = nullptr;
+inline TSystemSurfaces* Surfaces = nullptr;
+inline TTalvexFonts* Fonts = nullptr;
+inline TFluxMeshes4* Meshes = nullptr;
+inline TFluxMatrix* SharedMatrix = nullptr;
+inline TNewtonObjects* NewtonObjects = nullptr;
+inline TSystemSurface* PhysicsSurface = nullptr;
+inline TFluxScene* PhysicsScene = nullptr;
+inline TFluxMatrix* PhysicsCamera = nullptr;
+inline TScriptObject* ScriptRoot = nullptr;
+inline TDemoMain* DemoMain = nullptr;
 
 // Content slots: indices into Surfaces, Fonts and Meshes, -1 while not loaded.
-extern int32_t RenderSurfaceIndex;
-extern TSystemSurface* RenderSurface;
-extern TSystemSurface* ConverterSurface;
-extern int32_t FontTahoma;
-extern int32_t FontDiskus;
-extern int32_t FontBenguiat;
-extern int32_t FontSmaller;
-extern int32_t ImageChaos;
-extern int32_t ImageHell;
-extern int32_t MeshSphere50;
-extern int32_t MeshLightKnot100;
-extern int32_t MeshMediumKnot100;
-extern int32_t MeshChamfer1;
-extern int32_t MeshBox1;
-extern int32_t MeshWormhole;
+inline int32_t RenderSurfaceIndex = -1;
+inline TSystemSurface* RenderSurface = nullptr;
+inline TSystemSurface* ConverterSurface = nullptr;
+inline int32_t FontTahoma = -1;
+inline int32_t FontDiskus = -1;
+inline int32_t FontBenguiat = -1;
+inline int32_t FontSmaller = -1;
+inline int32_t ImageChaos = -1;
+inline int32_t ImageHell = -1;
+inline int32_t MeshSphere50 = -1;
+inline int32_t MeshLightKnot100 = -1;
+inline int32_t MeshMediumKnot100 = -1;
+inline int32_t MeshChamfer1 = -1;
+inline int32_t MeshBox1 = -1;
+inline int32_t MeshWormhole = -1;
 
 // The program's one pseudo-random generator, seeded once from the clock before any part runs.
-extern std::mt19937 Random;
+inline std::mt19937 Random;
+
+// Binds one process-wide reference (an object or a content slot) to a value for the binding's
+// life and puts back what it held before: whoever binds a reference unbinds it, in reverse
+// order, and a reference never outlives the object it points at.
+template <typename T>
+class TGlobalBinding {
+public:
+    TGlobalBinding(T& reference, T value) : Reference(reference), Previous(reference) { Reference = value; }
+    ~TGlobalBinding() { Reference = Previous; }
+    TGlobalBinding(const TGlobalBinding&) = delete;
+    TGlobalBinding& operator=(const TGlobalBinding&) = delete;
+
+private:
+    T& Reference;
+    T Previous;
+};

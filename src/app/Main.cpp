@@ -46,48 +46,27 @@ void WriteLine(const char* text)
     std::fflush(TextOutput);
 }
 
-// One process-wide object: owned here, reachable through its reference in app/Globals.h.
+// One process-wide object: owned here, bound to its reference in app/Globals.h. The binding
+// goes first, so the reference is null again before the object is freed.
 template <typename T>
 class TProcessObject {
 public:
-    TProcessObject(T*& reference, std::unique_ptr<T> object) : Object(std::move(object)), Reference(reference)
+    TProcessObject(T*& reference, std::unique_ptr<T> object)
+        : Object(std::move(object)), Binding(reference, Object.get())
     {
-        Reference = Object.get();
     }
     explicit TProcessObject(T*& reference) : TProcessObject(reference, std::make_unique<T>()) {}
-    ~TProcessObject()
-    {
-        Reference = nullptr;
-        Object.reset();
-    }
-    TProcessObject(const TProcessObject&) = delete;
-    TProcessObject& operator=(const TProcessObject&) = delete;
 
     T* operator->() const { return Object.get(); }
 
 private:
     std::unique_ptr<T> Object;
-    T*& Reference;
+    TGlobalBinding<T*> Binding;
 };
 
 std::unique_ptr<TConsole> MakeConsole(std::unique_ptr<TTerminalDevice> terminal)
 {
     return terminal ? std::make_unique<TConsole>(std::move(terminal)) : std::make_unique<TConsole>();
-}
-
-// 160 x 100, all pixels 0.
-std::unique_ptr<TSystemSurface> MakePhysicsSurface()
-{
-    auto surface = std::make_unique<TSystemSurface>();
-    surface->SetSize(160, 100);
-    return surface;
-}
-
-std::unique_ptr<TFluxScene> MakePhysicsScene()
-{
-    auto scene = std::make_unique<TFluxScene>();
-    scene->AspectFactor = 0.875f;
-    return scene;
 }
 
 // The process-wide objects, created in their fixed order by the member order below and
@@ -123,7 +102,7 @@ private:
     TProcessObject<TFluxMeshes4> FMeshes{Meshes};
     TProcessObject<TFluxMatrix> FSharedMatrix{SharedMatrix};
     TProcessObject<TNewtonObjects> FNewtonObjects{NewtonObjects};
-    TProcessObject<TSystemSurface> FPhysicsSurface{PhysicsSurface, MakePhysicsSurface()};
+    TProcessObject<TSystemSurface> FPhysicsSurface{PhysicsSurface, MakeRenderSizedSurface()};
     TProcessObject<TFluxScene> FPhysicsScene{PhysicsScene, MakePhysicsScene()};
     TProcessObject<TFluxMatrix> FPhysicsCamera{PhysicsCamera};
     TProcessObject<TScriptObject> FScriptRoot{ScriptRoot, std::make_unique<TScriptObject>(nullptr)};
@@ -169,7 +148,7 @@ TDemoMain::TDemoMain(TClock& clock, int32_t audioDevice) : AudioDevice(audioDevi
     Timer->OnTimer = [this](TEmuTimer& sender) { DoFrame(sender); };
     Timer->OnProcess = [this](TEmuTimer& sender) { DoTick(sender); };
     CreatePhysicsWorld(Vector3(200, 200, 200));
-    CreateFloor();
+    AddFloor(*NewtonObjects);
     FFrameTitle.reserve(sizeof FrameTitlePrefix + 16);
 }
 
@@ -188,7 +167,7 @@ bool TDemoMain::LoadContent()
         ShowError("Failed to load ASCII conversion tables.");
         return false;
     }
-    RenderSurfaceIndex = Surfaces->AddNew(160, 100);
+    RenderSurfaceIndex = Surfaces->AddNew(RenderWidth, RenderHeight);
     // Each font finds its image among the surfaces by name, so the image goes first.
     const struct {
         const char* Image;
@@ -302,14 +281,6 @@ void TDemoMain::RegisterParts()
     NewScript<TTitlesScript>(ScriptRoot)->SetOrder(8);
 }
 
-// The static floor, never drawn.
-void TDemoMain::CreateFloor()
-{
-    TDemoBox* floor = NewtonObjects->Create<TDemoBox>(Vector3(400, 1, 400));
-    floor->SetPosition(Vector3(0, -1, 0));
-    floor->Color = 0;
-}
-
 void TDemoMain::DoFrame(TEmuTimer& sender)
 {
     Console->Clear();
@@ -350,7 +321,7 @@ void TDemoMain::RenderPhysics()
 {
     PhysicsSurface->Clear(0);
     PhysicsScene->Clear();
-    NewtonObjects->RenderAll();
+    NewtonObjects->RenderAll(*PhysicsScene);
     PhysicsScene->Transform(*PhysicsCamera->Matrix);
     PhysicsScene->Render(*PhysicsSurface);
 }

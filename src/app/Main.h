@@ -53,7 +53,6 @@ public:
     bool InitMusic();
     bool PlayMusic();
     void RegisterParts();
-    void CreateFloor();
 
     void DoFrame(TEmuTimer& sender);
     void DoTick(TEmuTimer& sender);

@@ -3,8 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+
+class TFluxScene;
+class TNewtonObjects;
+class TSystemSurface;
 
 // The picture every frame is drawn into, in pixels.
 constexpr int32_t RenderWidth = 160;
@@ -12,6 +17,16 @@ constexpr int32_t RenderHeight = 100;
 
 // Scales the scenes' horizontal projection so that the 16:10 picture keeps the shapes round.
 constexpr float SceneAspectFactor = 0.875f;
+
+// The objects the show makes to these settings; the entry routine and the stages of tests and
+// tools make theirs here.
+// A surface of the picture's size, every pixel 0.
+std::unique_ptr<TSystemSurface> MakeRenderSizedSurface();
+// The scene the boxes are drawn into, with the show's aspect factor.
+std::unique_ptr<TFluxScene> MakePhysicsScene();
+// The static floor the boxes land on, never drawn, in the object list (and the world, which
+// must exist).
+void AddFloor(TNewtonObjects& objects);
 
 // How a cell shows the picture: "table" is the designed look (the colour -> character and
 // attribute table, one picture pixel per cell); "blocks" shows two stacked pixels per cell

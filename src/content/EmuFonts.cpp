@@ -166,15 +166,20 @@ void TTalvexFont::LayOut(TPoint2 Position, std::string_view Text, float Alpha, G
     }
 }
 
-void TTalvexFont::DrawText(TPoint2 Position, std::string_view Text, float Alpha)
+void TTalvexFont::DrawText(TSystemSurface& Target, TPoint2 Position, std::string_view Text, float Alpha)
 {
     TSystemSurface* image = Surfaces ? Surfaces->Item(ImageIndex) : nullptr;
-    if (!image || !RenderSurface)
+    if (!image)
         return;
-    TSystemSurface& target = *RenderSurface;
     LayOut(Position, Text, Alpha, [&](const TRect& src, const TRect& dest, const TCornerColors& colours) {
-        DrawTexturedRect(target, *image, dest, src, colours);
+        DrawTexturedRect(Target, *image, dest, src, colours);
     });
+}
+
+void TTalvexFont::DrawText(TPoint2 Position, std::string_view Text, float Alpha)
+{
+    if (RenderSurface)
+        DrawText(*RenderSurface, Position, Text, Alpha);
 }
 
 void TTalvexFont::TextOut(TPoint2 Position, std::string_view Text, float Alpha, TColorPair Colors)

@@ -1,7 +1,8 @@
 // Bitmap fonts. A font is a picture of glyphs (a surface in Surfaces) and a descriptor saying
 // where each character's picture lies and how far the pen moves around it. Text is drawn
-// glyph by glyph as textured rectangles into RenderSurface, modulated by a vertical two-colour
-// gradient that runs over the font's line cell and by an overall alpha, and alpha-blended.
+// glyph by glyph as textured rectangles into a target surface (RenderSurface unless one is
+// named), modulated by a vertical two-colour gradient that runs over the font's line cell and
+// by an overall alpha, and alpha-blended.
 //
 // Markup: "<name>" pushes the colours of the named tag (see TTalvexFonts::AddTag), "</>"
 // pops them again; tags are never drawn. A "<" without a later ">" is an ordinary character.
@@ -87,7 +88,9 @@ public:
 
     // Width and height the text takes; the spacing after the last drawn glyph is taken back.
     TPoint2 TextExtent(std::string_view Text) const;
-    // Draws with whatever ColorStack holds: nothing without an image or a RenderSurface.
+    // Draws with whatever ColorStack holds into Target: nothing without an image.
+    void DrawText(TSystemSurface& Target, TPoint2 Position, std::string_view Text, float Alpha);
+    // The same into RenderSurface: nothing while there is none.
     void DrawText(TPoint2 Position, std::string_view Text, float Alpha);
     void TextOut(TPoint2 Position, std::string_view Text, float Alpha, TColorPair Colors);
     void TextOutCentered(TPoint2 Position, std::string_view Text, float Alpha, TColorPair Colors);

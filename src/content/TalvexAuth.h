@@ -1,7 +1,7 @@
 // TTalvexAuth: the provider through which outside code may hand the archive reader a cipher
 // key while a record is read. Handlers are asked in registration order; the first that sets
 // Authorized wins and is the one asked to withdraw afterwards. The show registers none, and
-// the global AuthProvider (app/Globals.h) may be null, in which case callers skip it.
+// the process-wide AuthProvider below may be null, in which case callers skip it.
 #pragma once
 
 #include <cstdint>
@@ -50,3 +50,7 @@ public:
 private:
     int32_t NextId = 1;
 };
+
+// The process-wide provider the archive reader asks; the entry routine owns it, tests point it
+// at their own. Read on the program thread only.
+extern TTalvexAuth* AuthProvider;

@@ -1,6 +1,5 @@
 #include "content/TalvexXML.h"
 
-#include "app/Globals.h"
 #include "content/FileStreams.h"
 #include "content/MemoryStreams.h"
 #include "content/TalvexAuth.h"

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "app/Globals.h"
+#include "app/ShowSettings.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxScene.h"
 
@@ -44,21 +45,22 @@ void PlaceOrbitLight(TFluxLights& lights, int l, TFluxMatrix& matrix, std::initi
 
 TFeedbackTrail::TFeedbackTrail()
 {
-    TrailSurface.SetSize(160, 100);
-    ShrinkSurface.SetSize(160, 100);
+    TrailSurface.SetSize(RenderWidth, RenderHeight);
+    ShrinkSurface.SetSize(RenderWidth, RenderHeight);
 }
 
 void TFeedbackTrail::Shrink(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     ShrinkSurface.Clear(0);
-    ShrinkSurface.StretchBilinear(TrailSurface, x, y, width, height, 0, 0, 160, 100);
+    ShrinkSurface.StretchBilinear(TrailSurface, x, y, width, height, 0, 0, RenderWidth, RenderHeight);
     TrailSurface.CopyFrom(ShrinkSurface);
 }
 
 // The enlarged crop hides the dark border that shrinking leaves.
 void TFeedbackTrail::Show(TSystemSurface& target) const
 {
-    target.StretchBilinear(ShrinkSurface, 0, 0, 160, 100, 3, 3, 154, 94);
+    target.StretchBilinear(ShrinkSurface, 0, 0, RenderWidth, RenderHeight, 3, 3, RenderWidth - 6,
+                           RenderHeight - 6);
 }
 
 TElasticScript::TElasticScript(TScriptObject* owner) : TDemoScript3D(owner) { SetTime(8.0f, 9.0f); }

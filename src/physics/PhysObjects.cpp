@@ -21,7 +21,7 @@ void TDemoBox::Move()
     }
 }
 
-void TDemoBox::Draw(const TMatrix4& world)
+void TDemoBox::Draw(TFluxScene& scene, const TMatrix4& world)
 {
     if (Color == 0)
         return;
@@ -35,7 +35,7 @@ void TDemoBox::Draw(const TMatrix4& world)
         SharedMatrix->Scale(s, s, s);
     }
     SharedMatrix->Multiply(world);
-    PhysicsScene->AddMesh(*mesh, *SharedMatrix->Matrix, Color);
+    scene.AddMesh(*mesh, *SharedMatrix->Matrix, Color);
 }
 
 int32_t RandomBelow(int32_t n) { return std::uniform_int_distribution<int32_t>(0, n - 1)(Random); }

@@ -1,6 +1,6 @@
 // TDemoBox: the box the wall parts throw about. It grows in over its first 16 ticks, starts
 // to shrink when the music reaches its death time and, shrunk away 16 ticks later, asks its
-// list to free it. It is drawn as the chamfered box mesh into the shared physics scene.
+// list to free it. It is drawn as the chamfered box mesh into the scene it is given.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@ public:
     int32_t GrowLevel = 0;    // 0 … 255
 
     void Move() override;
-    void Draw(const TMatrix4& world) override;
+    void Draw(TFluxScene& scene, const TMatrix4& world) override;
 };
 
 // Draws from the program's one generator for the wall parts: a uniform integer 0 … n - 1, and

@@ -127,10 +127,10 @@ void TNewtonObjects::UpdateAll()
     }
 }
 
-void TNewtonObjects::RenderAll()
+void TNewtonObjects::RenderAll(TFluxScene& scene)
 {
     for (TNewtonCustomObject* o = First; o; o = o->Next)
-        o->Render();
+        o->Render(scene);
 }
 
 // ---- TNewtonCustomObject
@@ -222,7 +222,7 @@ TVector3 TNewtonCustomBox::GetInertia(float mass) const
             static_cast<float>(m * (x * x + y * y) / 12)};
 }
 
-void TNewtonCustomBox::Render() { Draw(MatMultiply(MatScale(Size), GetMatrix())); }
+void TNewtonCustomBox::Render(TFluxScene& scene) { Draw(scene, MatMultiply(MatScale(Size), GetMatrix())); }
 
 void ApplyForceCallback(PNewtonBody body)
 {

@@ -15,6 +15,8 @@
 #include "math/Vectors3.h"
 #include "physics/NewtonImport.h"
 
+class TFluxScene;
+
 // Null while no world exists.
 extern PNewtonWorld NewtonWorld;
 
@@ -59,8 +61,8 @@ public:
     void FreeAll();
     // Per tick: updates the living objects, then frees those that died.
     void UpdateAll();
-    // Per frame.
-    void RenderAll();
+    // Per frame: every object puts its shape into the scene.
+    void RenderAll(TFluxScene& scene);
 
 private:
     void RebuildIndex();
@@ -88,8 +90,8 @@ public:
     virtual TVector3 GetInertia(float mass) const = 0;
     virtual void ApplyForces();
     virtual void Move() {}
-    virtual void Draw(const TMatrix4&) {}
-    virtual void Render() = 0;
+    virtual void Draw(TFluxScene&, const TMatrix4&) {}
+    virtual void Render(TFluxScene& scene) = 0;
     virtual void Update() { Move(); }
 
     void SetMass(float mass);
@@ -110,7 +112,7 @@ public:
     // A solid box.
     TVector3 GetInertia(float mass) const override;
     // Draws a unit box scaled to Size in its own frame, then placed by the body.
-    void Render() override;
+    void Render(TFluxScene& scene) override;
 };
 
 // The force callback of every body: the object in its user data applies its forces.

@@ -1,6 +1,7 @@
 #include "scripts/DemoParts.h"
 
 #include "app/Globals.h"
+#include "app/ShowSettings.h"
 #include "audio/Dynamic_Bass.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxMeshes4.h"
@@ -42,7 +43,7 @@ TDemoScript3D::TDemoScript3D(TScriptObject* owner)
       ViewMatrix(std::make_unique<TFluxMatrix>()),
       Scene(std::make_unique<TFluxScene>())
 {
-    Scene->AspectFactor = 0.875f;
+    Scene->AspectFactor = SceneAspectFactor;
 }
 
 // Out of line: the header only declares the matrix and scene classes.

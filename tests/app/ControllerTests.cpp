@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "PhysicsStage.h"
 #include "app/Consoles.h"
-#include "app/Globals.h"
 #include "app/Main.h"
+#include "common/ShowStage.h"
 #include "platform/Clocks.h"
 #include "scripts/DemoParts.h"
 #include "surfaces/AsciiDraw.h"
@@ -41,49 +40,32 @@ private:
     std::vector<std::string>& Log;
 };
 
-// The process-wide objects a frame touches, made here and pointed at by the globals.
-struct TShowFixture : testing::Test {
-    TConsole ConsoleObject{std::make_unique<TMemoryTerminal>()};
-    TAsciiDevice Device;
-    TSystemSurfaces SurfaceList;
-    TSystemSurface Physics;
-    TScriptObject Root{nullptr};
-    TDrivenClock Clock;
-    TPhysicsStage Stage;
-    TDemoMain Controller{Clock, 0};
+// The process-wide objects a frame touches, made and bound by the stage, the controller last.
+struct TControllerFixture : testing::Test {
     std::vector<std::string> Log;
+    TDrivenClock Clock;
+    TShowStage Stage;
+    TNewtonObjects& Bodies = Stage.BindPhysics();
+    TConsole& ConsoleObject =
+        Stage.Bind(Console, std::make_unique<TConsole>(std::make_unique<TMemoryTerminal>()));
+    TAsciiDevice& Device = Stage.Bind(AsciiDevice);
+    TSystemSurfaces& SurfaceList = Stage.Bind(Surfaces);
+    TScriptObject& Root = Stage.Bind(ScriptRoot, std::make_unique<TScriptObject>(nullptr));
+    TDemoMain& Controller = Stage.Bind(DemoMain, std::make_unique<TDemoMain>(Clock, 0));
     // Every colour converts to the same cell, whatever the bilinear copy made of the probe's.
     std::vector<TAsciiEntry> SavedTable{AsciiTable.begin(), AsciiTable.end()};
 
-    TShowFixture()
+    TControllerFixture()
     {
-        Console = &ConsoleObject;
-        AsciiDevice = &Device;
-        ConverterSurface = Device.Surface.get();
-        Surfaces = &SurfaceList;
-        Physics.SetSize(160, 100);
-        PhysicsSurface = &Physics;
-        ScriptRoot = &Root;
-        DemoMain = &Controller;
-        RenderSurfaceIndex = SurfaceList.AddNew(160, 100);
-        RenderSurface = SurfaceList.Item(RenderSurfaceIndex);
+        Stage.Set(ConverterSurface, Device.Surface.get());
+        const int32_t render = SurfaceList.AddNew(RenderWidth, RenderHeight);
+        Stage.Set(RenderSurfaceIndex, render);
+        Stage.Set(RenderSurface, SurfaceList.Item(render));
         AsciiTable.fill(TAsciiEntry{'X', 0x1E, 0x40, 0xC0, 0x20});
         ConsoleObject.Acquire();
     }
 
-    ~TShowFixture() override
-    {
-        std::copy(SavedTable.begin(), SavedTable.end(), AsciiTable.begin());
-        Console = nullptr;
-        AsciiDevice = nullptr;
-        ConverterSurface = nullptr;
-        Surfaces = nullptr;
-        PhysicsSurface = nullptr;
-        ScriptRoot = nullptr;
-        DemoMain = nullptr;
-        RenderSurface = nullptr;
-        RenderSurfaceIndex = -1;
-    }
+    ~TControllerFixture() override { std::copy(SavedTable.begin(), SavedTable.end(), AsciiTable.begin()); }
 
     void Frame(double milliseconds)
     {
@@ -94,7 +76,7 @@ struct TShowFixture : testing::Test {
 
 }  // namespace
 
-TEST_F(TShowFixture, EachFrameDrawsAndShowsThenRunsItsTicks)
+TEST_F(TControllerFixture, EachFrameDrawsAndShowsThenRunsItsTicks)
 {
     auto* active = NewScript<TProbe>(&Root, "on", Log);
     active->SetTime(-1, 1000);
@@ -114,7 +96,7 @@ TEST_F(TShowFixture, EachFrameDrawsAndShowsThenRunsItsTicks)
     EXPECT_EQ(ConsoleObject.Title, "Tarvo! by Ostrel Vessa - FPS: 0");
 }
 
-TEST_F(TShowFixture, TitleShowsTheFrameRateAndABlackPictureLeavesBlanks)
+TEST_F(TControllerFixture, TitleShowsTheFrameRateAndABlackPictureLeavesBlanks)
 {
     for (int i = 0; i < 40; ++i)
         Frame(25);
@@ -126,7 +108,7 @@ TEST_F(TShowFixture, TitleShowsTheFrameRateAndABlackPictureLeavesBlanks)
     }
 }
 
-TEST_F(TShowFixture, EscapeOrAGoneTerminalEndsTheLoop)
+TEST_F(TControllerFixture, EscapeOrAGoneTerminalEndsTheLoop)
 {
     auto& terminal = static_cast<TMemoryTerminal&>(*ConsoleObject.OutputHandle);
     Frame(10);

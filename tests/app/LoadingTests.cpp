@@ -8,11 +8,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "PhysicsStage.h"
 #include "TestPaths.h"
-#include "app/Globals.h"
 #include "app/Main.h"
 #include "audio/Dynamic_Bass.h"
+#include "common/ShowStage.h"
 #include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
 #include "packer/ArchivePacker.h"
@@ -41,21 +40,14 @@ std::vector<uint8_t> MeshRecord()
 
 struct TLoading : testing::Test {
     TDrivenClock Clock;
-    TPhysicsStage Stage;
+    TShowStage Stage;
+    TNewtonObjects& Bodies = Stage.BindPhysics();
+    TFluxMeshes4& MeshList = Stage.Bind(Meshes);
     TDemoMain Controller{Clock, 0};
-    TFluxMeshes4 MeshList;
     std::string Path = TempFile("tarvo-loading." + std::to_string(getpid()));
 
-    TLoading()
-    {
-        Meshes = &MeshList;
-        Controller.Archive->SetFileName(Path);
-    }
-    ~TLoading() override
-    {
-        Meshes = nullptr;
-        std::remove(Path.c_str());
-    }
+    TLoading() { Controller.Archive->SetFileName(Path); }
+    ~TLoading() override { std::remove(Path.c_str()); }
 };
 
 }  // namespace
@@ -131,7 +123,8 @@ TEST_F(TLoading, MusicFailuresShowTheirMessages)
 TEST(Music, NoSoundDeviceShowsTheDeviceMessage)
 {
     TDrivenClock clock;
-    TPhysicsStage stage;
+    TShowStage stage;
+    stage.BindPhysics();
     TDemoMain controller{clock, -1};
     EndStandardInput();
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);

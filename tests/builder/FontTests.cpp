@@ -119,7 +119,7 @@ TEST(ShowFonts, DescendersEndOnTheGradientsLastColour)
     TSystemSurfaces pictures;
     pictures.Add(std::make_unique<TSystemSurface>(show.Image));
     font.ImageIndex = 0;
-    Surfaces = &pictures;
+    const TGlobalBinding<TSystemSurfaces*> bound(Surfaces, &pictures);
     const TColorPair scroller{0xFFD00000, 0xFFFFE000};  // the scrolling sentences' colours
     std::vector<TCornerColors> drawn;
     font.TextOutEffect(
@@ -128,7 +128,6 @@ TEST(ShowFonts, DescendersEndOnTheGradientsLastColour)
             static_cast<std::vector<TCornerColors>*>(user)->push_back(c);
         },
         &drawn);
-    Surfaces = nullptr;
     ASSERT_EQ(drawn.size(), 4u);
     for (const TCornerColors& c : drawn) {
         EXPECT_EQ(c[2], scroller.second);

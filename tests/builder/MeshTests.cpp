@@ -6,6 +6,7 @@
 #include <map>
 #include <tuple>
 
+#include "app/ShowSettings.h"
 #include "builder/MeshBuilder.h"
 #include "content/MemoryStreams.h"
 #include "math/FluxMatrix.h"
@@ -142,7 +143,7 @@ TEST_P(ShowMesh, LoadsAndShowsItsLitSideThroughTheScene)
     const float distance = box ? 25.0f : tunnel ? 380.0f : named.Key == "sphere50.mesh" ? 150.0f : 250.0f;
     const TVector4 eye{0, 0, -distance, 1};
     TFluxScene scene;
-    scene.AspectFactor = 0.875f;
+    scene.AspectFactor = SceneAspectFactor;
     scene.Lights.Add({eye, {0, 0}, 4000.0f, 0x00FFFFFF, 0x00000000});
     TFluxMatrix world, view;
     world.Scale(scale, scale, scale);
@@ -152,7 +153,7 @@ TEST_P(ShowMesh, LoadsAndShowsItsLitSideThroughTheScene)
     view.LookAt(eye, {0, 0, 0, 1}, {0, 1, 0, 1});
     scene.Transform(*view.Matrix);
     TSystemSurface target;
-    target.SetSize(160, 100);
+    target.SetSize(RenderWidth, RenderHeight);
     scene.Render(target);
     int32_t drawn = 0;
     int64_t brightness = 0;

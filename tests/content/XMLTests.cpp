@@ -216,11 +216,7 @@ protected:
         Name = "content-links-" + std::to_string(::getpid()) + ".tarvo";
         Path = ProgramDirectory() + Name;
     }
-    void TearDown() override
-    {
-        std::filesystem::remove(Path);
-        AuthProvider = nullptr;
-    }
+    void TearDown() override { std::filesystem::remove(Path); }
     std::string Name, Path;
 };
 
@@ -231,7 +227,7 @@ TEST_F(ArchiveLinks, LoadsRecordsThroughLinksAndTheKeyProvider)
     TPackEntry secret{"secret.xml", Bytes("<Font Height=\"22\"/>"), 0, 0.0, key, {1, 1, 2, 3, 5, 8, 13, 21}};
     WriteArchiveFile(Path, {plain, secret});
 
-    AuthProvider = nullptr;  // no provider: plain records still load
+    ASSERT_EQ(AuthProvider, nullptr);  // no provider: plain records still load
     auto root = LoadXMLFromLink(" /" + Name + " | TAHOMA.xml ");
     ASSERT_TRUE(root);
     EXPECT_EQ(ParseIntDef(root->FieldValue("Height"), 0), 11);
@@ -252,7 +248,7 @@ TEST_F(ArchiveLinks, LoadsRecordsThroughLinksAndTheKeyProvider)
             archive->CipherKey = nullptr;
         }
     });
-    AuthProvider = &auth;
+    const TGlobalBinding<TTalvexAuth*> bound(AuthProvider, &auth);
     root = LoadXMLFromLink("/" + Name + " | secret.xml");
     ASSERT_TRUE(root);
     EXPECT_EQ(root->FieldValue("Height"), "22");

@@ -3,7 +3,7 @@
 #include "raster/EmuCore.h"
 #include "surfaces/SystemSurfaces.h"
 
-#include "app/Globals.h"
+#include "common/ShowStage.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +54,8 @@ class FontTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Surfaces = &SurfaceList;
-        Fonts = &FontList;
         Render.SetSize(40, 30);
         Render.Clear(0xFF000000);
-        RenderSurface = &Render;
         auto image = std::make_unique<TSystemSurface>();
         image->SetSize(32, 16);
         image->Clear(0xFFFFFFFF);
@@ -67,12 +64,6 @@ protected:
         Font = FontList.Item(FontList.AddFont());
         ASSERT_TRUE(Font->LoadDescriptor(*Descriptor(12, Glyphs)));
         Font->ImageIndex = 0;
-    }
-    void TearDown() override
-    {
-        Surfaces = nullptr;
-        Fonts = nullptr;
-        RenderSurface = nullptr;
     }
 
     struct TDrawn {
@@ -95,9 +86,10 @@ protected:
         return drawn;
     }
 
-    TSystemSurfaces SurfaceList;
-    TTalvexFonts FontList;
-    TSystemSurface Render;
+    TShowStage Stage;
+    TSystemSurfaces& SurfaceList = Stage.Bind(Surfaces);
+    TTalvexFonts& FontList = Stage.Bind(Fonts);
+    TSystemSurface& Render = Stage.Bind(RenderSurface);
     TTalvexFont* Font = nullptr;
 };
 

@@ -2,15 +2,15 @@
 // the music plays on while the program shuts its parts down.
 #include <gtest/gtest.h>
 
-#include "ShowFixture.h"
+#include "PartFixture.h"
 #include "parts/PartCyborg.h"
 
 namespace {
 
-struct Hits : TShowFixture {
+struct Hits : TPartFixture {
     void SetUp() override
     {
-        TShowFixture::SetUp();
+        TPartFixture::SetUp();
         TTXDb archive;
         archive.SetFileName(std::string(std::getenv("TARVO_OUT")) + "/tarvo");
         archive.OpenMode = omOpenExisting;
@@ -26,7 +26,7 @@ struct Hits : TShowFixture {
     {
         BASS_Free();
         MusicHandle = 0;
-        TShowFixture::TearDown();
+        TPartFixture::TearDown();
     }
     static void PlaySeconds(double seconds)
     {

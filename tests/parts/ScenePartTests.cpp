@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ShowFixture.h"
+#include "PartFixture.h"
 #include "math/FluxMatrix.h"
 #include "parts/PartCyborg.h"
 #include "parts/PartCyborg2.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-using Cyborg = TShowFixture;
+using Cyborg = TPartFixture;
 
 TEST_F(Cyborg, ColourScheduleBlendsRedToGreenToRedToWhiteIn32TickSteps)
 {
@@ -94,7 +94,7 @@ TEST_F(Cyborg, ShellIsRedAtTheStartAndTheSecondShellNeverChangesColour)
     EXPECT_GT(CountPixels(Lit), 500);
 }
 
-using Tower = TShowFixture;
+using Tower = TPartFixture;
 
 TEST_F(Tower, BoxesComeOutBlueAndResetClearsSpinAndEnergy)
 {
@@ -116,7 +116,7 @@ TEST_F(Tower, BoxesComeOutBlueAndResetClearsSpinAndEnergy)
     EXPECT_EQ(part->Spin, 0.0f);
 }
 
-using Elastic = TShowFixture;
+using Elastic = TPartFixture;
 
 TEST_F(Elastic, LightsFadeInOverElevenTicksAndOutWithinEight)
 {
@@ -169,7 +169,7 @@ TEST(FeedbackTrail, APictureShrinksTowardsTheMiddle)
     EXPECT_LT(y1, 50);
 }
 
-using Mainstream = TShowFixture;
+using Mainstream = TPartFixture;
 
 TEST_F(Mainstream, CameraCutsEveryQuarterOrderAndPullsBackInTheSecond)
 {

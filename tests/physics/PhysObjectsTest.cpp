@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ShowFixture.h"
+#include "PhysicsFixture.h"
 
 namespace {
 
-class DemoBoxTest : public ShowFixture {
+class DemoBoxTest : public TPhysicsFixture {
 protected:
     // Half the widest x extent of what the box put into the scene, or -1 when it drew nothing.
     float DrawnHalfWidth()
     {
         PhysicsScene->Clear();
-        NewtonObjects->RenderAll();
+        NewtonObjects->RenderAll(*PhysicsScene);
         if (PhysicsScene->VertexCount == 0)
             return -1;
         float x = 0;

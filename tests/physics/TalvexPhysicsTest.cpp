@@ -5,6 +5,8 @@
 #include <climits>
 #include <vector>
 
+#include "scene/FluxScene.h"
+
 namespace {
 
 // Records what the list asks of it.
@@ -14,7 +16,7 @@ public:
     ~TProbeBox() override { ++Freed; }
 
     void Move() override { ++Moves; }
-    void Draw(const TMatrix4& world) override
+    void Draw(TFluxScene&, const TMatrix4& world) override
     {
         Drawn = world;
         ++Draws;
@@ -116,7 +118,8 @@ TEST_F(PhysicsWorldTest, UpdateAllMovesTheLivingAndFreesTheDeadBeforeTheNextFram
     Objects.UpdateAll();
     EXPECT_EQ(a->Moves, 1);
     EXPECT_EQ(TProbeBox::Freed, 1) << "killed during the tick, freed at its end";
-    Objects.RenderAll();
+    TFluxScene scene;
+    Objects.RenderAll(scene);
     EXPECT_EQ(a->Draws, 1);
     EXPECT_EQ(Listed(), (std::vector<int32_t>{a->Id}));
 
@@ -159,7 +162,8 @@ TEST_F(PhysicsWorldTest, RenderScalesBySizeInTheBoxFrameBeforePlacingIt)
     EXPECT_EQ(placed.M[13], 8);
     EXPECT_EQ(placed.M[14], 9);
 
-    box->Render();
+    TFluxScene scene;
+    box->Render(scene);
     const float scale[3] = {2, 4, 6};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)

@@ -5,21 +5,21 @@
 #include <cmath>
 #include <vector>
 
-#include "ShowFixture.h"
+#include "PhysicsFixture.h"
 
 namespace {
 
-class WallChokeTest : public ShowFixture {
+class WallChokeTest : public TPhysicsFixture {
 protected:
     void SetUp() override
     {
-        ShowFixture::SetUp();
+        TPhysicsFixture::SetUp();
         Root = std::make_unique<TScriptObject>(nullptr);
     }
     void TearDown() override
     {
         Root.reset();
-        ShowFixture::TearDown();
+        TPhysicsFixture::TearDown();
     }
 
     // The boxes of the parts, oldest first (the floor is the oldest object).

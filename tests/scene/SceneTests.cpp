@@ -5,6 +5,7 @@
 #include <random>
 
 #include "SceneFixtures.h"
+#include "app/ShowSettings.h"
 #include "scene/FluxScene.h"
 #include "surfaces/SystemSurfaces.h"
 
@@ -26,7 +27,7 @@ TFluxMesh FacingTriangle(float z1, float z2, float z3)
 struct SceneTest : ::testing::Test {
     TFluxScene scene;
     TSystemSurface target;
-    void SetUp() override { target.SetSize(160, 100); }
+    void SetUp() override { target.SetSize(RenderWidth, RenderHeight); }
 
     bool VisibleAfterTransform(const TFluxMesh& mesh)
     {
@@ -136,11 +137,12 @@ TEST_F(SceneTest, ProjectsWithTheCotangentOf22Point5Radians)
     EXPECT_EQ(scene.ViewVertices.Items(0)->z, 4) << "depth stays";
 
     TFluxScene narrow;
-    narrow.AspectFactor = 0.875f;
+    narrow.AspectFactor = SceneAspectFactor;
     narrow.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
     narrow.Transform(IdentityMatrix);
     narrow.Render(target);
-    EXPECT_FLOAT_EQ(narrow.ViewVertices.Items(0)->x, static_cast<float>(q * 0.875 * 80 * 2 / 4 + 80));
+    EXPECT_FLOAT_EQ(narrow.ViewVertices.Items(0)->x,
+                    static_cast<float>(q * SceneAspectFactor * 80 * 2 / 4 + 80));
 }
 
 TEST_F(SceneTest, DrawsOpaqueWhateverTheBaseAlphaAndOnlyInsideTheTarget)

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "app/ShowSettings.h"
 #include "scene/FixedColorDef.h"
 #include "scene/TriangleRef.h"
 
@@ -102,7 +103,7 @@ void ReferenceDraw(Canvas& canvas, const TClipRect& clip, const Corner (&p)[3])
     }
 }
 
-constexpr TClipRect Screen{0, 0, 160, 100};
+constexpr TClipRect Screen{0, 0, RenderWidth, RenderHeight};
 
 TEST(Triangle, MatchesThePixelByPixelRuleOnRandomTriangles)
 {
@@ -118,7 +119,7 @@ TEST(Triangle, MatchesThePixelByPixelRuleOnRandomTriangles)
             if (trial % 5 == 0)  // whole and half pixels, where the fill rule decides
                 corner.x = std::round(corner.x * 2) / 2, corner.y = std::round(corner.y * 2) / 2;
         }
-        Canvas fast(160, 100), slow(160, 100);
+        Canvas fast(RenderWidth, RenderHeight), slow(RenderWidth, RenderHeight);
         Draw(fast, Screen, p[0], p[1], p[2]);
         ReferenceDraw(slow, Screen, p);
         mismatches += fast.Pixels != slow.Pixels;
@@ -152,7 +153,7 @@ TEST(Triangle, ABoxEndingOnTheClipEdgeIsNotCut)
 
 TEST(Triangle, ReversedCornersDrawNothing)
 {
-    Canvas canvas(160, 100);
+    Canvas canvas(RenderWidth, RenderHeight);
     Draw(canvas, Screen, {10, 10, 0xFFFFFF}, {100, 10, 0xFFFFFF}, {10, 90, 0xFFFFFF});
     EXPECT_EQ(canvas.Drawn(), 0);
     Draw(canvas, Screen, {10, 10, 0xFFFFFF}, {10, 90, 0xFFFFFF}, {100, 10, 0xFFFFFF});
@@ -166,7 +167,7 @@ TEST(Triangle, CollinearCornersTakeTheFirstCornersColour)
          {std::array<Corner, 3>{{{10, 10, 0x112233}, {50, 50, 0x445566}, {30, 30, 0x778899}}},
           std::array<Corner, 3>{{{10, 20, 0x112233}, {90, 20, 0x445566}, {40, 20, 0x778899}}},
           std::array<Corner, 3>{{{30, 5, 0x112233}, {30, 80, 0x445566}, {30, 50, 0x778899}}}}) {
-        Canvas canvas(160, 100);
+        Canvas canvas(RenderWidth, RenderHeight);
         Draw(canvas, Screen, line[0], line[1], line[2]);
         for (const uint32_t p : canvas.Pixels) {
             if (p != 0) {
@@ -193,7 +194,7 @@ TEST(Triangle, TrianglesSharingAnEdgeLeaveNoGap)
             const float radius = 10 + coordinate(random) * 0.15f;
             quad[k] = {cx + radius * std::cos(angle), cy + radius * std::sin(angle), 0xFFFFFF};
         }
-        Canvas first(160, 100), second(160, 100);
+        Canvas first(RenderWidth, RenderHeight), second(RenderWidth, RenderHeight);
         // Angles grow clockwise on screen (y down); the rule fills the other turn.
         Draw(first, Screen, quad[0], quad[2], quad[1]);
         Draw(second, Screen, quad[0], quad[3], quad[2]);

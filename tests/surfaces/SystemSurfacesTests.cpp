@@ -1,6 +1,8 @@
 #include "surfaces/SystemSurfaces.h"
 
+#include "app/ShowSettings.h"
 #include "content/MemoryStreams.h"
+#include "platform/ConsoleCells.h"
 
 #include <gtest/gtest.h>
 
@@ -65,12 +67,12 @@ void ControllerStretch(TSystemSurface& dest, const TSystemSurface& source, bool 
 {
 #if defined(__SSE2__)
     if (sse2) {
-        dest.StretchBilinearSse2(source, 1, 1, 80, 50, 0, 0, 160, 100);
+        dest.StretchBilinearSse2(source, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, RenderWidth, RenderHeight);
         return;
     }
 #endif
     (void)sse2;
-    dest.StretchBilinearScalar(source, 1, 1, 80, 50, 0, 0, 160, 100);
+    dest.StretchBilinearScalar(source, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, RenderWidth, RenderHeight);
 }
 
 void FillRandom(TSystemSurface& s, std::mt19937& rng)
@@ -86,7 +88,7 @@ TEST_P(StretchBilinear, WorkedSamplePositionsAndWeights)
 {
     std::mt19937 rng(7);
     TSystemSurface source, dest;
-    source.SetSize(160, 100);
+    source.SetSize(RenderWidth, RenderHeight);
     FillRandom(source, rng);
     dest.SetSize(82, 52);
     ControllerStretch(dest, source, GetParam());
@@ -115,7 +117,7 @@ TEST_P(StretchBilinear, WorkedSamplePositionsAndWeights)
 TEST_P(StretchBilinear, UniformWhiteKeepsFullWhiteOnlyAtTheFirstSample)
 {
     TSystemSurface source, dest;
-    source.SetSize(160, 100);
+    source.SetSize(RenderWidth, RenderHeight);
     source.Clear(0xFFFFFFFF);
     dest.SetSize(82, 52);
     ControllerStretch(dest, source, GetParam());

@@ -8,12 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "app/Globals.h"
-#include "content/EmuFonts.h"
+#include "common/ShowStage.h"
 #include "content/TalvexXML.h"
 #include "scripts/CommonScriptHelpers.h"
 #include "scripts/DemoScripts.h"
-#include "surfaces/SystemSurfaces.h"
 
 // The lit area of a surface; empty (Right <= Left) when nothing is lit.
 struct TLitBox {
@@ -41,10 +39,6 @@ class TTitleFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        Surfaces = &SurfaceList;
-        Fonts = &FontList;
-        Render.SetSize(160, 100);
-        RenderSurface = &Render;
         ScriptTarget = &Root;
         Random.seed(1);
     }
@@ -53,9 +47,6 @@ protected:
     {
         Root.RemoveAll();
         ScriptTarget = nullptr;
-        RenderSurface = nullptr;
-        Fonts = nullptr;
-        Surfaces = nullptr;
     }
 
     // A font whose every printable character but the space is a solid white block `width`
@@ -108,8 +99,9 @@ protected:
         return n;
     }
 
-    TSystemSurfaces SurfaceList;
-    TTalvexFonts FontList;
-    TSystemSurface Render;
+    TShowStage Stage;
+    TSystemSurfaces& SurfaceList = Stage.Bind(Surfaces);
+    TTalvexFonts& FontList = Stage.Bind(Fonts);
+    TSystemSurface& Render = Stage.BindRenderSurface();
     TScriptObject Root{nullptr};
 };

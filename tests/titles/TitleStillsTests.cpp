@@ -12,18 +12,15 @@
 #include <memory>
 #include <string>
 
-#include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
 #include "common/CellPictures.h"
 #include "common/PngWriter.h"
-#include "content/EmuFonts.h"
 #include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
 #include "content/TalvexXML.h"
 #include "parts/PartTitles.h"
 #include "scripts/CommonScriptHelpers.h"
 #include "surfaces/AsciiDraw.h"
-#include "surfaces/SystemSurfaces.h"
 #include "titles/TitleFixture.h"
 
 namespace {
@@ -46,10 +43,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(TableLoaded);
-        Surfaces = &SurfaceList;
-        Fonts = &FontList;
-        Render.SetSize(160, 100);
-        RenderSurface = &Render;
         Random.seed(3);
         const std::string path = std::string(std::getenv("TARVO_OUT")) + "/tarvo";
         TTXDb archive;
@@ -65,8 +58,9 @@ protected:
             const std::unique_ptr<TXMLNode> descriptor =
                 LoadXMLFromArchiveFile(std::string(name) + ".xml", path);
             ASSERT_TRUE(descriptor) << name;
-            *slot = FontList.AddFont();
-            TTalvexFont& font = *FontList.Item(*slot);
+            const int32_t index = FontList.AddFont();
+            Stage.Set(*slot, index);
+            TTalvexFont& font = *FontList.Item(index);
             ASSERT_TRUE(font.LoadDescriptor(*descriptor)) << name;
             font.DropGlyphsOutside(*SurfaceList.Item(image));
             font.ImageIndex = image;
@@ -77,11 +71,7 @@ protected:
     void TearDown() override
     {
         Show.RemoveAll();
-        FontTahoma = FontDiskus = FontBenguiat = FontSmaller = -1;
         MusicPosition.store(0);
-        RenderSurface = nullptr;
-        Fonts = nullptr;
-        Surfaces = nullptr;
     }
 
     // Plays on to the first row at or after the position, then draws the frame.
@@ -134,9 +124,10 @@ protected:
     }
 
     static inline bool TableLoaded = false;
-    TSystemSurfaces SurfaceList;
-    TTalvexFonts FontList;
-    TSystemSurface Render;
+    TShowStage Stage;
+    TSystemSurfaces& SurfaceList = Stage.Bind(Surfaces);
+    TTalvexFonts& FontList = Stage.Bind(Fonts);
+    TSystemSurface& Render = Stage.BindRenderSurface();
     TScriptObject Show{nullptr};
     TTitlesScript* Titles = nullptr;
     int64_t Tick = 0;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/ShowSettings.h"
 #include "common/ShowPictures.h"
 #include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
@@ -140,7 +141,7 @@ int main(int argc, char** argv)
         options.HasLight ? options.Light : Vector4(eye.x + 0.5f * distance, eye.y + 0.3f * distance, eye.z);
 
     TFluxScene scene;
-    scene.AspectFactor = 0.875f;  // as the show's 3D parts draw
+    scene.AspectFactor = SceneAspectFactor;  // as the show's 3D parts draw
     scene.Lights.Add({light, {0, 0}, 4000.0f, 0x00FFFFFF, 0x00FFFFFF});
     if (!scene.AddMesh(mesh, *world.Matrix, 0x00FFFFFF)) {
         std::fprintf(stderr, "tarvo-meshview: \"%s\" is larger than a scene holds\n", options.Key.c_str());
@@ -150,7 +151,7 @@ int main(int argc, char** argv)
     view.LookAt(eye, at, AxisYVector4);
     scene.Transform(*view.Matrix);
     TSystemSurface surface;
-    surface.SetSize(160, 100);
+    surface.SetSize(RenderWidth, RenderHeight);
     surface.Clear(0xFF000000);
     scene.Render(surface);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ShowSettings.h"
 #include "builder/AsciiTableBuilder.h"
 #include "builder/MeshBuilder.h"
 #include "builder/PictureBuilder.h"
@@ -123,7 +124,7 @@ TSystemSurface Knot()
     TFluxMesh4 mesh;
     mesh.Assign(ToFluxMesh(meshes[2].Mesh));
     TFluxScene scene;
-    scene.AspectFactor = 0.875f;
+    scene.AspectFactor = SceneAspectFactor;
     scene.Lights.Add({{250, 60, -120, 1}, {0, 0}, 4000.0f, 0x00FF0000, 0x00FFBB00});
     scene.Lights.Add({{-80, 250, -150, 1}, {0, 0}, 4000.0f, 0x0000FF00, 0x0000FFAB});
     scene.Lights.Add({{-60, -90, -250, 1}, {0, 0}, 4000.0f, 0x000000FF, 0x009500FF});

@@ -14,13 +14,14 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Globals.h"
+#include "app/ShowSettings.h"
 #include "builder/AsciiTableBuilder.h"
 #include "builder/FontBuilder.h"
 #include "builder/MeshBuilder.h"
 #include "builder/PictureBuilder.h"
 #include "common/CellPictures.h"
 #include "common/PngWriter.h"
+#include "common/ShowStage.h"
 #include "content/EmuFonts.h"
 #include "content/MemoryStreams.h"
 #include "content/TalvexXML.h"
@@ -183,7 +184,7 @@ TSystemSurface RenderMesh(const TMeshData& data, float scale, float distance, do
     TFluxMesh4 mesh;
     mesh.Assign(ToFluxMesh(data));
     TFluxScene scene;
-    scene.AspectFactor = 0.875f;
+    scene.AspectFactor = SceneAspectFactor;
     scene.Lights.Add({{250, 60, -120, 1}, {0, 0}, 4000.0f, 0x00FF0000, 0x00FFBB00});
     scene.Lights.Add({{-80, 250, -150, 1}, {0, 0}, 4000.0f, 0x0000FF00, 0x0000FFAB});
     scene.Lights.Add({{-60, -90, -250, 1}, {0, 0}, 4000.0f, 0x000000FF, 0x009500FF});
@@ -205,12 +206,10 @@ TSystemSurface RenderMesh(const TMeshData& data, float scale, float distance, do
 // The title schedule's texts in their fonts, colours and places, a few at a time.
 bool WriteTitleCards(const std::string& dir)
 {
-    TSystemSurfaces surfaces;
+    TShowStage stage;
+    TSystemSurfaces& surfaces = stage.Bind(Surfaces);
+    TSystemSurface& render = stage.BindRenderSurface();
     TTalvexFonts fonts;
-    TSystemSurface render;
-    render.SetSize(PictureWidth, PictureHeight);
-    Surfaces = &surfaces;
-    RenderSurface = &render;
     std::vector<TTalvexFont*> byRole;
     for (const TFontRole& role : ShowFontRoles()) {
         TBuiltFont built;
@@ -265,8 +264,6 @@ bool WriteTitleCards(const std::string& dir)
         }
         ok = WriteConversion(dir, "titles-" + std::to_string(i + 1), render) && ok;
     }
-    Surfaces = nullptr;
-    RenderSurface = nullptr;
     return ok;
 }
 

@@ -7,21 +7,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
+#include "common/ShowStage.h"
 #include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
-#include "scene/FluxMeshes4.h"
 #include "scripts/DemoScripts.h"
-#include "surfaces/SystemSurfaces.h"
 
-class TShowFixture : public testing::Test {
+class TPartFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        Render.SetSize(160, 100);
-        RenderSurface = &Render;
-        Meshes = &MeshList;
         TTXDb archive;
         archive.SetFileName(std::string(std::getenv("TARVO_OUT")) + "/tarvo");
         archive.OpenMode = omOpenExisting;
@@ -31,8 +26,9 @@ protected:
             TMemoryStream stream;
             ASSERT_TRUE(archive.ReadStream(key, stream, TXDbAnyRecordSize)) << key;
             stream.Seek(0);
-            *slot = MeshList.AddFromStream(stream);
-            ASSERT_GE(*slot, 0) << key;
+            const int32_t index = MeshList.AddFromStream(stream);
+            ASSERT_GE(index, 0) << key;
+            Stage.Set(*slot, index);
         }
         SetPosition(0);
     }
@@ -40,9 +36,6 @@ protected:
     void TearDown() override
     {
         Root.RemoveAll();
-        RenderSurface = nullptr;
-        Meshes = nullptr;
-        MeshChamfer1 = MeshLightKnot100 = MeshMediumKnot100 = -1;
         SetPosition(0);
     }
 
@@ -71,7 +64,8 @@ protected:
     static int Blue(TPixel p) { return p & 255; }
     static bool Lit(TPixel p) { return (p & 0x00FFFFFF) != 0; }
 
-    TSystemSurface Render;
-    TFluxMeshes4 MeshList;
+    TShowStage Stage;
+    TSystemSurface& Render = Stage.BindRenderSurface();
+    TFluxMeshes4& MeshList = Stage.Bind(Meshes);
     TScriptObject Root{nullptr};
 };

@@ -1,0 +1,154 @@
+// The output half of the audio layer: the SDL device that plays the musics on its own thread,
+// and the silencing of what SDL and the sound libraries below it would print.
+#include "audio/BassState.h"
+
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+namespace BassLayer {
+
+static_assert(std::is_same_v<SDL_AudioDeviceID, uint32_t>, "the state keeps the device id as uint32_t");
+
+namespace {
+
+// Device buffers: 1024 frames (23 ms) keeps the picture, which follows the rows as they are
+// rendered, close to the sound. SDL's silent dummy driver paces its buffers by sleeping
+// whole milliseconds plus its own overhead, about 0.6 ms per buffer: with 2048 frames the
+// show's clock runs 0.3 % slow there instead of 1.6 %. (Buffers that are not a power of two
+// drift by far more.)
+constexpr int DeviceFrames = 1024;
+constexpr int DummyDeviceFrames = 2048;
+
+// While SDL probes its back-ends (ALSA, PulseAudio, PipeWire ...), their libraries write
+// complaints straight to file descriptor 2; for that span it points at /dev/null.
+class TQuietStderr {
+public:
+    TQuietStderr()
+    {
+        std::fflush(stderr);
+        Saved = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (Saved >= 0 && null >= 0)
+            dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
+    }
+    ~TQuietStderr()
+    {
+        std::fflush(stderr);
+        if (Saved >= 0) {
+            dup2(Saved, STDERR_FILENO);
+            close(Saved);
+        }
+    }
+    TQuietStderr(const TQuietStderr&) = delete;
+    TQuietStderr& operator=(const TQuietStderr&) = delete;
+
+private:
+    int Saved = -1;
+};
+
+void SilentSdlLog(void*, int, SDL_LogPriority, const char*) {}
+extern "C" void SilentAlsaLog(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA reports later trouble (an underrun, a vanished device) through its error handler,
+// which prints by default; SDL loads the same library, so the handler set here holds for it.
+void SilenceAlsa()
+{
+    using THandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    static void* const library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!library)
+        return;
+    if (auto set = reinterpret_cast<int (*)(THandler)>(dlsym(library, "snd_lib_error_set_handler")))
+        set(&SilentAlsaLog);
+}
+
+void DeviceCallback(void*, Uint8* stream, int length)
+{
+    TBassState& s = State();
+    auto* out = reinterpret_cast<float*>(stream);
+    const auto frames = static_cast<DWORD>(static_cast<size_t>(length) / (2 * sizeof(float)));
+    std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
+    const auto mixFrames = static_cast<DWORD>(s.Mix.size() / 2);
+    for (const auto& music : s.Musics) {
+        for (DWORD done = 0; done < frames && music->Playing();) {
+            const DWORD n = std::min(mixFrames, frames - done);
+            const DWORD got = music->Render(s.Mix.data(), n);
+            float* o = out + 2 * static_cast<size_t>(done);
+            for (size_t i = 0; i < 2 * static_cast<size_t>(got); ++i)
+                o[i] += s.Mix[i];
+            done += n;
+        }
+    }
+}
+
+}  // namespace
+
+// The show never stops its music, so this runs at process exit with the device thread
+// still rendering. Locking the device waits out a render in progress and keeps the next
+// one from starting while the musics are freed; the lock is never released, as the
+// process is ending.
+TBassState::~TBassState()
+{
+    if (Device)
+        SDL_LockAudioDevice(Device);
+}
+
+TDeviceLock::TDeviceLock() : Device(State().Device)
+{
+    if (Device)
+        SDL_LockAudioDevice(Device);
+}
+
+TDeviceLock::~TDeviceLock()
+{
+    if (Device)
+        SDL_UnlockAudioDevice(Device);
+}
+
+bool OpenDevice()
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the show handles its own signals
+    SDL_LogSetOutputFunction(&SilentSdlLog, nullptr);
+    SilenceAlsa();
+    TQuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const int frames = driver && std::strcmp(driver, "dummy") == 0 ? DummyDeviceFrames : DeviceFrames;
+    SDL_AudioSpec want{};
+    want.freq = TBassMusic::SampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = static_cast<Uint16>(frames);
+    want.callback = &DeviceCallback;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware wants.
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    State().Mix.assign(2 * static_cast<size_t>(frames), 0.0f);
+    State().Device = device;
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void CloseDevice()
+{
+    TBassState& s = State();
+    TQuietStderr quiet;
+    SDL_CloseAudioDevice(s.Device);  // waits for the device thread to leave its callback
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s.Device = 0;
+}
+
+}  // namespace BassLayer

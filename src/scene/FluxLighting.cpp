@@ -1,0 +1,204 @@
+// The scene's vertex lighting, written once over lanes of vertices.
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include "scene/FluxScene.h"
+
+namespace {
+
+// The lighting works on lanes of vertices: one at a time, or four at once in SSE2 registers. Both
+// lane types do the same IEEE operations in the same order (float where the lighting rounds to
+// float32, double where it forms products in double), so they give the same bits.
+struct TScalarLanes {
+    static constexpr int Width = 1;
+    using F = float;
+    using D = double;
+    static F Make(const float* v) { return v[0]; }
+    static F Splat(float v) { return v; }
+    static void Store(F v, float* out) { out[0] = v; }
+    static D Widen(F v) { return v; }
+    static F Narrow(D v) { return static_cast<float>(v); }
+    static D Sqrt(D v) { return std::sqrt(v); }
+    static F ZeroWhereZero(F length, F v) { return length == 0 ? 0.0f : v; }
+    // max(v, 0), NaN giving 0, kept free of branches: a branch on the sign of n . l or r . e
+    // would mispredict for a good share of the vertices.
+    static F PositivePart(F v)
+    {
+#if defined(__SSE__)
+        return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(v), _mm_setzero_ps()));
+#else
+        return v > 0 ? v : 0.0f;
+#endif
+    }
+    // Weights from a unit-range value, to the nearest whole number with ties to even.
+    static void Weights(D v, uint32_t* out) { out[0] = static_cast<uint32_t>(NearestEven(v * 255)); }
+};
+
+#if defined(__SSE2__)
+// Four vertices at once: floats four to a register, doubles two to a register in pairs. Two
+// independent halves give the processor twice the work to overlap with the long chains of
+// square roots and divisions.
+struct TDouble4 {
+    __m128d lo, hi;
+    friend TDouble4 operator+(const TDouble4& a, const TDouble4& b)
+    {
+        return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)};
+    }
+    friend TDouble4 operator*(const TDouble4& a, const TDouble4& b)
+    {
+        return {_mm_mul_pd(a.lo, b.lo), _mm_mul_pd(a.hi, b.hi)};
+    }
+};
+
+struct TSse2Lanes {
+    static constexpr int Width = 4;
+    using F = __m128;
+    using D = TDouble4;
+    static F Make(const float* v) { return _mm_loadu_ps(v); }
+    static F Splat(float v) { return _mm_set1_ps(v); }
+    static void Store(F v, float* out) { _mm_storeu_ps(out, v); }
+    static D Widen(F v) { return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))}; }
+    static F Narrow(const D& v) { return _mm_movelh_ps(_mm_cvtpd_ps(v.lo), _mm_cvtpd_ps(v.hi)); }
+    static D Sqrt(const D& v) { return {_mm_sqrt_pd(v.lo), _mm_sqrt_pd(v.hi)}; }
+    static F ZeroWhereZero(F length, F v) { return _mm_andnot_ps(_mm_cmpeq_ps(length, _mm_setzero_ps()), v); }
+    static F PositivePart(F v) { return _mm_max_ps(v, _mm_setzero_ps()); }
+    static void Weights(const D& v, uint32_t* out)
+    {
+        constexpr double magic = 6755399441055744.0;  // as in NearestEven
+        const auto rounded = [](__m128d x) {
+            const __m128d scaled = _mm_mul_pd(x, _mm_set1_pd(255));
+            return _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(scaled, _mm_set1_pd(magic)), _mm_set1_pd(magic)));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(rounded(v.lo), rounded(v.hi)));
+    }
+};
+#endif
+
+template <class L>
+struct TLaneVector {
+    typename L::F x, y, z;
+};
+
+// Vector4Sub, Vector4Scale, Vector4Length, Vector4Normalize and Vector4Dot, lane by lane.
+template <class L>
+TLaneVector<L> Sub(const TLaneVector<L>& a, const TLaneVector<L>& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+template <class L>
+TLaneVector<L> Scale(const TLaneVector<L>& v, typename L::F s)
+{
+    return {v.x * s, v.y * s, v.z * s};
+}
+
+template <class L>
+typename L::F Length(const TLaneVector<L>& v)
+{
+    const typename L::D x = L::Widen(v.x), y = L::Widen(v.y), z = L::Widen(v.z);
+    return L::Narrow(L::Sqrt(x * x + y * y + z * z));
+}
+
+// A vector of no length normalises to zero.
+template <class L>
+TLaneVector<L> Normalize(const TLaneVector<L>& v, typename L::F length)
+{
+    return {L::ZeroWhereZero(length, v.x / length), L::ZeroWhereZero(length, v.y / length),
+            L::ZeroWhereZero(length, v.z / length)};
+}
+
+template <class L>
+typename L::F Dot(const TLaneVector<L>& a, const TLaneVector<L>& b)
+{
+    return L::Narrow(L::Widen(a.x) * L::Widen(b.x) + L::Widen(a.y) * L::Widen(b.y) +
+                     L::Widen(a.z) * L::Widen(b.z));
+}
+
+template <class L>
+TLaneVector<L> Gather(const TVectors4& list, const int32_t* indices)
+{
+    float x[L::Width], y[L::Width], z[L::Width];
+    for (int lane = 0; lane < L::Width; ++lane) {
+        const TVector4& v = *list.Items(indices[lane]);
+        x[lane] = v.x;
+        y[lane] = v.y;
+        z[lane] = v.z;
+    }
+    return {L::Make(x), L::Make(y), L::Make(z)};
+}
+
+template <class L>
+TLaneVector<L> Splat(const TVector4& v)
+{
+    return {L::Splat(v.x), L::Splat(v.y), L::Splat(v.z)};
+}
+
+}  // namespace
+
+template <class L>
+void TFluxScene::LightLanes(const TVector4& eye)
+{
+    constexpr int W = L::Width;
+    const int32_t lightCount = Lights.Count();
+    for (int32_t u = 0; u < FUsedCount; u += W) {
+        // A short last group repeats its last vertex and keeps only its own lanes.
+        const int lanes = std::min(W, FUsedCount - u);
+        int32_t index[W];
+        for (int lane = 0; lane < W; ++lane)
+            index[lane] = FUsedVertices[static_cast<size_t>(u + std::min(lane, lanes - 1))];
+        const TLaneVector<L> p = Gather<L>(WorldVertices, index), normal = Gather<L>(WorldNormals, index);
+        const auto normalLength = Length(normal);
+        const TLaneVector<L> n = Normalize(normal, normalLength);
+        const TLaneVector<L> toEye = Sub(Splat<L>(eye), p);
+        const TLaneVector<L> e = Normalize(toEye, Length(toEye));
+        float normalLengths[W];
+        L::Store(normalLength, normalLengths);
+        uint32_t acc[W] = {};
+        for (int32_t k = 0; k < lightCount; ++k) {
+            const TFluxLight& light = Lights.Items(k);
+            const TLaneVector<L> d = Sub(Splat<L>(light.Position), p);
+            const auto distance = Length(d);
+            const TLaneVector<L> l = Normalize(d, distance);
+            const auto nl = Dot(n, l);
+            // The reflection uses the unclamped n . l, so a vertex behind its light can still
+            // catch a highlight.
+            const TLaneVector<L> reflected = Sub(Scale(n, nl + nl), l);
+            const TLaneVector<L> r = Normalize(reflected, Length(reflected));
+            const typename L::D s = L::Widen(L::PositivePart(Dot(r, e)));
+            const typename L::D s2 = s * s;
+            uint32_t diffuse[W], specular[W];
+            L::Weights(L::Widen(L::PositivePart(nl)), diffuse);
+            // s^4 is rounded to float32 before it is scaled.
+            L::Weights(L::Widen(L::Narrow(s2 * s2)), specular);
+            float distances[W];
+            L::Store(distance, distances);
+            for (int lane = 0; lane < W; ++lane) {
+                // Out of range, or a normal of no length: nothing from this light.
+                if (distances[lane] >= light.Range || normalLengths[lane] == 0)
+                    continue;
+                const uint32_t base = VertexColors[static_cast<size_t>(index[lane])];
+                acc[lane] = ColorAddScaled(acc[lane], ColorModulate(base, light.Diffuse), diffuse[lane]);
+                acc[lane] = ColorAddScaled(acc[lane], light.Specular, specular[lane]);
+            }
+        }
+        for (int lane = 0; lane < lanes; ++lane)
+            VertexColors[static_cast<size_t>(index[lane])] = acc[lane];
+    }
+}
+
+void TFluxScene::LightVertices(const TVector4& eye)
+{
+#if defined(__SSE2__)
+    if (LightingPath == TLightingPath::Vector) {
+        LightLanes<TSse2Lanes>(eye);
+        return;
+    }
+#endif
+    LightLanes<TScalarLanes>(eye);
+}

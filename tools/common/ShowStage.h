@@ -1,0 +1,88 @@
+// The one stage on which tests, benchmarks and tools run pieces of the show outside it. It
+// makes stand-ins for the process-wide objects a caller asks for, binds the references of
+// app/Globals.h to them, and unbinds and frees them in reverse order when it goes; whatever is
+// not asked for stays as it was.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/Globals.h"
+#include "app/ShowSettings.h"
+#include "content/EmuFonts.h"
+#include "math/FluxMatrix.h"
+#include "physics/TalvexPhysics.h"
+#include "scene/FluxMeshes4.h"
+#include "scene/FluxScene.h"
+#include "surfaces/SystemSurfaces.h"
+
+class TShowStage {
+public:
+    TShowStage() = default;
+    TShowStage(const TShowStage&) = delete;
+    TShowStage& operator=(const TShowStage&) = delete;
+    ~TShowStage()
+    {
+        while (!FEntries.empty())
+            FEntries.pop_back();
+    }
+
+    // Binds reference to object, which the stage owns, for the stage's life.
+    template <typename T>
+    T& Bind(T*& reference, std::unique_ptr<T> object)
+    {
+        T& kept = *object;
+        FEntries.push_back(std::make_unique<TOwned<T>>(reference, std::move(object)));
+        return kept;
+    }
+    template <typename T>
+    T& Bind(T*& reference)
+    {
+        return Bind(reference, std::make_unique<T>());
+    }
+    // Holds a reference or content slot at a value that outlives the stage.
+    template <typename T>
+    void Set(T& reference, T value)
+    {
+        FEntries.push_back(std::make_unique<TSet<T>>(reference, value));
+    }
+
+    // RenderSurface: a picture of the show's size.
+    TSystemSurface& BindRenderSurface() { return Bind(RenderSurface, MakeRenderSizedSurface()); }
+    // What the boxes are drawn with: the object list, the physics surface and scene as the
+    // show makes them, the camera and the shared matrix. The world and the meshes are not
+    // included.
+    TNewtonObjects& BindPhysics()
+    {
+        Bind(PhysicsSurface, MakeRenderSizedSurface());
+        Bind(PhysicsScene, MakePhysicsScene());
+        Bind(PhysicsCamera);
+        Bind(SharedMatrix);
+        return Bind(NewtonObjects);
+    }
+
+private:
+    struct TEntry {
+        virtual ~TEntry() = default;
+    };
+    // The binding is the later member, so it goes first and the reference never points at a
+    // freed object.
+    template <typename T>
+    struct TOwned final : TEntry {
+        TOwned(T*& reference, std::unique_ptr<T> object)
+            : Object(std::move(object)), Binding(reference, Object.get())
+        {
+        }
+        std::unique_ptr<T> Object;
+        TGlobalBinding<T*> Binding;
+    };
+    template <typename T>
+    struct TSet final : TEntry {
+        TSet(T& reference, T value) : Binding(reference, value) {}
+        TGlobalBinding<T> Binding;
+    };
+
+    std::vector<std::unique_ptr<TEntry>> FEntries;
+};
