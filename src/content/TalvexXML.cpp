@@ -86,8 +86,8 @@ bool RenameEndTag(std::string& text, size_t nameOffset)
     return true;
 }
 
-// Each renamed end tag costs two more parses of the text, so hostile text with endless
-// mismatches cannot make loading quadratic: past this many the tree ends at the next one.
+// Each renamed end tag costs two more parses of the whole text; past this many the tree ends
+// at the next mismatch, so hostile text cannot multiply the parsing work without bound.
 constexpr int MaxRenamedEndTags = 64;
 
 std::unique_ptr<TXMLNode> ParseText(const char* data, size_t size)
