@@ -4,6 +4,7 @@
 #include <random>
 
 #include "math/FluxMatrix.h"
+#include "math/TransformLanes.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void BM_TransformVectors4(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK(BM_TransformVectors4<TransformVectors4SSE>)->Arg(512)->Arg(16384);
-BENCHMARK(BM_TransformVectors4<TransformVectors4Scalar>)->Arg(512)->Arg(16384);
+BENCHMARK(BM_TransformVectors4<TransformVectors4With<true>>)->Arg(512)->Arg(16384);
+BENCHMARK(BM_TransformVectors4<TransformVectors4With<false>>)->Arg(512)->Arg(16384);
 
 }  // namespace

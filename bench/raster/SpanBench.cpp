@@ -4,6 +4,7 @@
 #include "raster/EmuCore.h"
 #include "raster/EmuTexMap.h"
 #include "raster/EmuTexRect.h"
+#include "raster/SpanSelect.h"
 #include "surfaces/SystemSurfaces.h"
 
 #include "raster/SpanReference.h"
@@ -38,7 +39,7 @@ void RectSpan(benchmark::State& state)
     TFixture f;
     const auto flags = static_cast<TEmuFlags>(state.range(0));
     const auto count = static_cast<int32_t>(state.range(1));
-    const TRectSpanProc span = K == TKind::Sse2 ? SelectRectSpan(flags) : SelectRectSpanScalar(flags);
+    const TRectSpanProc span = K == TKind::Sse2 ? SelectRectSpan(flags) : SelectRectSpanWith<false>(flags);
     const int32_t uStep = 43690;
     for (auto _ : state) {
         if constexpr (K == TKind::Reference)
@@ -59,7 +60,7 @@ void MapSpan(benchmark::State& state)
     TFixture f;
     const auto flags = static_cast<TEmuFlags>(state.range(0));
     const auto count = static_cast<int32_t>(state.range(1));
-    const TMapSpanProc span = K == TKind::Sse2 ? SelectMapSpan(flags) : SelectMapSpanScalar(flags);
+    const TMapSpanProc span = K == TKind::Sse2 ? SelectMapSpan(flags) : SelectMapSpanWith<false>(flags);
     const int32_t uStep = 52000, vStep = 30000, pitch = Side * 4;
     for (auto _ : state) {
         if constexpr (K == TKind::Reference)

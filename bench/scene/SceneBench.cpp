@@ -14,6 +14,7 @@
 #include "content/MemoryStreams.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
+#include "scene/FluxSceneLanes.h"
 #include "surfaces/SystemSurfaces.h"
 
 namespace {
@@ -123,8 +124,6 @@ void BM_Scene(benchmark::State& state)
         bench.Scene.Lights.Clear();
     if (Stage == TStage::RenderNoFill)
         bench.Scene.ClipRect = {0, 0, 0, 0};
-    if (Stage == TStage::TransformScalarLighting)
-        bench.Scene.LightingPath = TFluxScene::TLightingPath::Scalar;
     for (auto _ : state) {
         if (Stage == TStage::RenderNoFill) {
             state.PauseTiming();
@@ -135,7 +134,10 @@ void BM_Scene(benchmark::State& state)
         } else {
             bench.Scene.Clear();
             bench.Build();
-            bench.Scene.Transform(bench.View);
+            if (Stage == TStage::TransformScalarLighting)
+                TFluxSceneLanes::Transform<false>(bench.Scene, bench.View);
+            else
+                bench.Scene.Transform(bench.View);
         }
         if (Stage == TStage::Whole || Stage == TStage::RenderNoFill)
             bench.Scene.Render(bench.Target);

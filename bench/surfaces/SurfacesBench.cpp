@@ -3,6 +3,8 @@
 #include "packer/ArchivePacker.h"
 #include "platform/ConsoleCells.h"
 #include "surfaces/AsciiDraw.h"
+#include "surfaces/AsciiDrawLanes.h"
+#include "surfaces/SurfaceBilinear.h"
 #include "surfaces/SystemSurfaces.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +35,7 @@ void FillTable()
              static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
 }
 
-template <bool Sse2>
+template <bool Simd>
 void BM_StretchBilinear(benchmark::State& state)
 {
     TSystemSurface source, dest;
@@ -41,23 +43,15 @@ void BM_StretchBilinear(benchmark::State& state)
     FillRandom(source, 1);
     dest.SetSize(82, 52);
     for (auto _ : state) {
-#if defined(__SSE2__)
-        if constexpr (Sse2)
-            dest.StretchBilinearSse2(source, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, RenderWidth,
-                                     RenderHeight);
-        else
-#endif
-            dest.StretchBilinearScalar(source, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, RenderWidth,
-                                       RenderHeight);
+        StretchBilinearWith<Simd>(dest, source, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, RenderWidth,
+                                  RenderHeight);
         benchmark::DoNotOptimize(dest.Bits());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 80 * 50);
 }
 BENCHMARK(BM_StretchBilinear<false>)->Name("StretchBilinear160x100To80x50/Scalar");
-#if defined(__SSE2__)
 BENCHMARK(BM_StretchBilinear<true>)->Name("StretchBilinear160x100To80x50/Sse2");
-#endif
 
 void BM_ConvertPlain(benchmark::State& state)
 {
@@ -74,7 +68,7 @@ void BM_ConvertPlain(benchmark::State& state)
 }
 BENCHMARK(BM_ConvertPlain);
 
-template <bool Sse2>
+template <bool Simd>
 void BM_ConvertDithered(benchmark::State& state)
 {
     FillTable();
@@ -87,21 +81,14 @@ void BM_ConvertDithered(benchmark::State& state)
         // The diffusion changes its source, so each frame starts from the same picture, as the
         // controller's scaled copy does every frame.
         device.Surface->CopyFrom(frame);
-#if defined(__SSE2__)
-        if constexpr (Sse2)
-            device.ConvertDitheredSse2(cells);
-        else
-#endif
-            device.ConvertDitheredScalar(cells);
+        ConvertDitheredWith<Simd>(device, cells);
         benchmark::DoNotOptimize(cells.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * ConsoleCellCount);
 }
 BENCHMARK(BM_ConvertDithered<false>)->Name("ConvertDithered/Scalar");
-#if defined(__SSE2__)
 BENCHMARK(BM_ConvertDithered<true>)->Name("ConvertDithered/Sse2");
-#endif
 
 void BM_ApplyFilter(benchmark::State& state)
 {

@@ -1,10 +1,13 @@
 #include "math/Matrices4.h"
 
+#include "math/TransformLanes.h"
+
 #include <cmath>
+
+#include "math/SimdTypes.h"
 
 #if defined(__SSE__)
 #include <cpuid.h>
-#include <xmmintrin.h>
 #endif
 
 TMatrix4 MatMultiply(const TMatrix4& a, const TMatrix4& b)
@@ -94,45 +97,35 @@ void DetectCPU()
 // Once per process, before main creates any scene.
 static const bool CpuDetected = (DetectCPU(), true);
 
-void TransformVectors4Scalar(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m)
+template <bool Simd>
+void TransformVectors4With(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m)
 {
-    for (int32_t i = 0; i < 2 * pairs; ++i)
-        dst[i] = Vector4Transform(src[i], m);
+    if constexpr (!Simd) {
+        for (int32_t i = 0; i < 2 * pairs; ++i)
+            dst[i] = Vector4Transform(src[i], m);
+    } else {
+        const f32x4 row0 = LoadUnaligned<f32x4>(m.M + 0), row1 = LoadUnaligned<f32x4>(m.M + 4),
+                    row2 = LoadUnaligned<f32x4>(m.M + 8), row3 = LoadUnaligned<f32x4>(m.M + 12);
+        // x * row0 + y * row1 + z * row2 + row3 in the plain form's order, w taken as 1.
+        const auto transform = [&](f32x4 v) {
+            return Broadcast<0>(v) * row0 + Broadcast<1>(v) * row1 + Broadcast<2>(v) * row2 + row3;
+        };
+        for (int32_t i = 0; i < pairs; ++i) {
+            // Both loads precede both stores, so src and dst may be the same array.
+            const f32x4 a = LoadUnaligned<f32x4>(src + 2 * i), b = LoadUnaligned<f32x4>(src + 2 * i + 1);
+            StoreUnaligned(dst + 2 * i, transform(a));
+            StoreUnaligned(dst + 2 * i + 1, transform(b));
+        }
+    }
 }
 
-void TransformVectors4SSE(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m)
-{
-#if defined(__SSE__)
-    const __m128 row0 = _mm_loadu_ps(m.M + 0);
-    const __m128 row1 = _mm_loadu_ps(m.M + 4);
-    const __m128 row2 = _mm_loadu_ps(m.M + 8);
-    const __m128 row3 = _mm_loadu_ps(m.M + 12);
-    const auto* in = reinterpret_cast<const float*>(src);
-    auto* out = reinterpret_cast<float*>(dst);
-    for (int32_t i = 0; i < pairs; ++i, in += 8, out += 8) {
-        // Both loads precede both stores, so src and dst may be the same array.
-        const __m128 a = _mm_loadu_ps(in);
-        const __m128 b = _mm_loadu_ps(in + 4);
-        const __m128 ra = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(a, a, 0x00), row0),
-                                                           _mm_mul_ps(_mm_shuffle_ps(a, a, 0x55), row1)),
-                                                _mm_mul_ps(_mm_shuffle_ps(a, a, 0xAA), row2)),
-                                     row3);
-        const __m128 rb = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(b, b, 0x00), row0),
-                                                           _mm_mul_ps(_mm_shuffle_ps(b, b, 0x55), row1)),
-                                                _mm_mul_ps(_mm_shuffle_ps(b, b, 0xAA), row2)),
-                                     row3);
-        _mm_storeu_ps(out, ra);
-        _mm_storeu_ps(out + 4, rb);
-    }
-#else
-    TransformVectors4Scalar(src, dst, pairs, m);
-#endif
-}
+template void TransformVectors4With<false>(const TVector4*, TVector4*, int32_t, const TMatrix4&);
+template void TransformVectors4With<true>(const TVector4*, TVector4*, int32_t, const TMatrix4&);
 
 void TransformVectors4(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m)
 {
     if (HasSSE)
-        TransformVectors4SSE(src, dst, pairs, m);
+        TransformVectors4With<true>(src, dst, pairs, m);
     else
-        TransformVectors4Scalar(src, dst, pairs, m);
+        TransformVectors4With<false>(src, dst, pairs, m);
 }

@@ -42,7 +42,8 @@ constexpr TVector4 Vector4Transform(const TVector4& v, const TMatrix4& m)
     return r;
 }
 
-// Set by DetectCPU while the program initialises; read only by TransformVectors4.
+// Set by DetectCPU while the program initialises; read only by TransformVectors4, which runs
+// its vector form where the processor has SSE and its plain form elsewhere.
 extern bool HasSSE;
 void DetectCPU();
 
@@ -51,7 +52,3 @@ void DetectCPU();
 // arrays need room for it, which a TVectors4's capacity always has. The vector path takes the
 // input w as 1, which every stored vector has.
 void TransformVectors4(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m);
-
-// The two paths behind TransformVectors4, for comparing them.
-void TransformVectors4Scalar(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m);
-void TransformVectors4SSE(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m);

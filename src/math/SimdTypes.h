@@ -1,19 +1,31 @@
 // Four- to sixteen-lane values over the compiler's vector extensions (GCC and Clang). Lanes
-// take the ordinary operators (+, -, *, &, |, ^, <<, >>, comparisons give all-ones lanes), so a
-// kernel written over them reads like its one-value form beside it; both are tested equal.
-// On x86-64 they compile to SSE2; where a kernel needs an instruction that the operators do
-// not express (saturating adds, packs, min/max), its wrapper lives here too.
+// take the ordinary operators (+, -, *, &, |, ^, <<, >>, comparisons give all-ones lanes, and
+// c ? a : b picks lane by lane), so a kernel written over them reads like its one-value form
+// beside it; both are tested equal. On x86-64 they compile to SSE2; where a kernel needs an
+// instruction that the operators do not express (saturating packs, square roots), its wrapper
+// lives here too, with a lane-by-lane form for other processors.
+//
+// Every kernel with a plain and a vector form chooses between them by one template parameter,
+// bool Simd; the program runs the vector form, the tests hold the plain one against it.
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using u8x16 = uint8_t __attribute__((vector_size(16)));
 using i16x8 = int16_t __attribute__((vector_size(16)));
 using u16x8 = uint16_t __attribute__((vector_size(16)));
 using i32x4 = int32_t __attribute__((vector_size(16)));
 using u32x4 = uint32_t __attribute__((vector_size(16)));
+using u64x2 = uint64_t __attribute__((vector_size(16)));
 using f32x4 = float __attribute__((vector_size(16)));
+using f64x2 = double __attribute__((vector_size(16)));
 
 // Loads and stores at any alignment.
 template <typename V>
@@ -28,4 +40,90 @@ template <typename V>
 inline void StoreUnaligned(void* dest, V v)
 {
     std::memcpy(dest, &v, sizeof v);
+}
+
+// Lane I of v in every lane.
+template <int I>
+inline f32x4 Broadcast(f32x4 v)
+{
+    return __builtin_shufflevector(v, v, I, I, I, I);
+}
+
+// ---- Pixels as 16-bit lanes: b, g, r, a of up to two pixels.
+
+// The eight bytes of two pixels (the first in the low half), each widened to a 16-bit lane.
+inline u16x8 WidenBytes(uint64_t twoPixels)
+{
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_cvtsi64_si128(static_cast<int64_t>(twoPixels));
+    return std::bit_cast<u16x8>(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
+    const u8x16 bytes = std::bit_cast<u8x16>(u64x2{twoPixels, 0});
+    return __builtin_convertvector(__builtin_shufflevector(bytes, bytes, 0, 1, 2, 3, 4, 5, 6, 7), u16x8);
+#endif
+}
+
+// The low eight lanes back to bytes, each clamped to 0 … 255 (lanes read as signed, so a
+// negative lane gives 0): the two pixels, the first in the low half.
+inline uint64_t NarrowSaturated(i16x8 lanes)
+{
+#if defined(__SSE2__)
+    const __m128i packed = _mm_packus_epi16(std::bit_cast<__m128i>(lanes), std::bit_cast<__m128i>(lanes));
+    return std::bit_cast<u64x2>(packed)[0];
+#else
+    const i16x8 clamped = lanes < 0 ? i16x8{} : lanes > 255 ? i16x8{} + 255 : lanes;
+    const u8x16 bytes = std::bit_cast<u8x16>(clamped);
+    const u8x16 low =
+        __builtin_shufflevector(bytes, bytes, 0, 2, 4, 6, 8, 10, 12, 14, 0, 2, 4, 6, 8, 10, 12, 14);
+    return std::bit_cast<u64x2>(low)[0];
+#endif
+}
+
+inline uint64_t NarrowSaturated(u16x8 lanes) { return NarrowSaturated(std::bit_cast<i16x8>(lanes)); }
+
+// The same for pixels kept in 32-bit lanes: lanes 0 and 1 of pixels, widened, and back.
+inline u16x8 WidenPixels(u32x4 pixels)
+{
+#if defined(__SSE2__)
+    return std::bit_cast<u16x8>(_mm_unpacklo_epi8(std::bit_cast<__m128i>(pixels), _mm_setzero_si128()));
+#else
+    return WidenBytes(std::bit_cast<u64x2>(pixels)[0]);
+#endif
+}
+
+inline u32x4 NarrowPixels(i16x8 lanes)
+{
+#if defined(__SSE2__)
+    return std::bit_cast<u32x4>(
+        _mm_packus_epi16(std::bit_cast<__m128i>(lanes), std::bit_cast<__m128i>(lanes)));
+#else
+    return std::bit_cast<u32x4>(u64x2{NarrowSaturated(lanes), 0});
+#endif
+}
+
+// ---- Doubles.
+
+// The low and the high two lanes of v, widened.
+inline f64x2 WidenLow(f32x4 v) { return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), f64x2); }
+inline f64x2 WidenHigh(f32x4 v)
+{
+    return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), f64x2);
+}
+
+// Two pairs narrowed to float (rounded to nearest), lo in the low lanes.
+inline f32x4 Narrow(f64x2 lo, f64x2 hi)
+{
+    using f32x2 = float __attribute__((vector_size(8)));
+    const f32x2 a = __builtin_convertvector(lo, f32x2), b = __builtin_convertvector(hi, f32x2);
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3);
+}
+
+// The correctly rounded square root of each lane.
+inline f64x2 Sqrt(f64x2 v)
+{
+#if defined(__SSE2__)
+    return std::bit_cast<f64x2>(_mm_sqrt_pd(std::bit_cast<__m128d>(v)));
+#else
+    return f64x2{std::sqrt(v[0]), std::sqrt(v[1])};
+#endif
 }

@@ -1,23 +1,22 @@
 // The one definition of a span's per-pixel work, from which both span families are generated.
 // Private to the rasterizer: EmuTexRect and EmuTexMap instantiate it with their own texel
-// addressing, once with plain integers and once with SSE2 lanes.
+// addressing, once with plain integers and once with vector lanes.
 //
 // Every value a lane ends up holding stays within 0..65535: products of two bytes, the colour
 // interpolation ((L * (256 - t) + R * t + 128) is at most 65408) and sums of two terms of at
-// most 255. So 16-bit lanes, in SSE2 registers or packed two to a 32-bit word, give exactly
+// most 255. So 16-bit lanes, in vector registers or packed two to a 32-bit word, give exactly
 // the per-channel results, and the only saturation needed is the final pack of a sum.
 #pragma once
 
 #include "raster/EmuTypeDef.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "math/SimdTypes.h"
 
 namespace EmuSpanDetail {
 
@@ -89,7 +88,7 @@ struct TMapFetch {
 // Plain integers: a pixel as two words of two 16-bit lanes, blue and red in one, green and
 // alpha in the other. A lane times one common byte stays below 65536, so one multiplication
 // serves two channels; only texel times colour needs one per channel.
-struct TScalarLanes {
+struct TPlainLanes {
     struct Px {
         uint32_t br, ga;
     };
@@ -146,9 +145,9 @@ struct TScalarLanes {
 inline uint32_t ColourStep(int32_t count) { return static_cast<uint32_t>(65280 / count); }
 
 template <TSpanMember M, class F>
-inline void ScalarSpan(TPixel* dest, int32_t count, TPixel left, TPixel right, F fetch)
+inline void PlainSpan(TPixel* dest, int32_t count, TPixel left, TPixel right, F fetch)
 {
-    using L = TScalarLanes;
+    using L = TPlainLanes;
     if constexpr (M.Combine == TSpanCombine::Keep) {
         return;
     } else {
@@ -171,106 +170,93 @@ inline void ScalarSpan(TPixel* dest, int32_t count, TPixel left, TPixel right, F
     }
 }
 
-#if defined(__SSE2__)
-// SSE2: two pixels (or one, in the low half) as eight 16-bit lanes b, g, r, a, b, g, r, a.
-struct TSse2Lanes {
-    using Px = __m128i;
-    using Factor = __m128i;  // broadcast to the four lanes of its pixel
-    static Px Unpack(__m128i packed) { return _mm_unpacklo_epi8(packed, _mm_setzero_si128()); }
-    static __m128i Pack(Px p) { return _mm_packus_epi16(p, p); }
-    static Px Mul(Px a, Px b) { return _mm_srli_epi16(_mm_mullo_epi16(a, b), 8); }
-    static Px Not(Px a) { return _mm_xor_si128(a, _mm_set1_epi16(255)); }
-    static Px Add(Px a, Px b) { return _mm_add_epi16(a, b); }
-    static Px AlphaOf(Px a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF); }
-    static Px NoAlpha(Px a) { return _mm_and_si128(a, _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1)); }
+// Two pixels (or one, in the low half) as eight 16-bit lanes b, g, r, a, b, g, r, a.
+struct TVectorLanes {
+    using Px = u16x8;
+    using Factor = u16x8;  // broadcast to the four lanes of its pixel
+    static Px Unpack(u32x4 pixels) { return WidenPixels(pixels); }
+    static u32x4 Pack(Px p) { return NarrowPixels(std::bit_cast<i16x8>(p)); }
+    static Px Mul(Px a, Px b) { return (a * b) >> 8; }
+    static Px Not(Px a) { return a ^ 255; }
+    static Px Add(Px a, Px b) { return a + b; }
+    static Px AlphaOf(Px a) { return __builtin_shufflevector(a, a, 3, 3, 3, 3, 7, 7, 7, 7); }
+    static Px NoAlpha(Px a) { return a & Px{0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0}; }
     static Px LumAlpha(Px a)
     {
-        const __m128i terms = _mm_srli_epi16(_mm_mullo_epi16(a, _mm_set_epi16(0, 5, 8, 3, 0, 5, 8, 3)), 4);
-        // Lane 3 of each pixel gathers lanes 0 + 1 + 2 (its own lane holds 0).
-        const __m128i sum =
-            _mm_add_epi16(_mm_add_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(terms, 0x00), 0x00),
-                                        _mm_shufflehi_epi16(_mm_shufflelo_epi16(terms, 0x55), 0x55)),
-                          _mm_shufflehi_epi16(_mm_shufflelo_epi16(terms, 0xAA), 0xAA));
-        const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-        return _mm_or_si128(_mm_andnot_si128(alphaLane, a), _mm_and_si128(alphaLane, sum));
+        const Px terms = (a * Px{3, 8, 5, 0, 3, 8, 5, 0}) >> 4;
+        const Px sum = __builtin_shufflevector(terms, terms, 0, 0, 0, 0, 4, 4, 4, 4) +
+                       __builtin_shufflevector(terms, terms, 1, 1, 1, 1, 5, 5, 5, 5) +
+                       __builtin_shufflevector(terms, terms, 2, 2, 2, 2, 6, 6, 6, 6);
+        // Lane 3 of each pixel takes the sum of its lanes 0 + 1 + 2.
+        constexpr Px alphaLane{0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF};
+        return (a & ~alphaLane) | (sum & alphaLane);
     }
     // The same exact rewriting as the plain form; 16-bit lanes wrap like the word lanes.
     struct Gradient {
-        __m128i base, diff;
+        u16x8 base, diff;
         Gradient(TPixel left, TPixel right)
         {
-            const __m128i l = Unpack(_mm_set1_epi32(static_cast<int32_t>(left)));
-            const __m128i r = Unpack(_mm_set1_epi32(static_cast<int32_t>(right)));
-            base = _mm_add_epi16(_mm_slli_epi16(l, 8), _mm_set1_epi16(128));
-            diff = _mm_sub_epi16(r, l);
+            const u16x8 l = Unpack(u32x4{} + left), r = Unpack(u32x4{} + right);
+            base = (l << 8) + 128;
+            diff = r - l;
         }
-        Px At(__m128i t) const { return _mm_srli_epi16(_mm_add_epi16(base, _mm_mullo_epi16(diff, t)), 8); }
+        Px At(u16x8 t) const { return (base + diff * t) >> 8; }
     };
 };
 
+// Two pixels at once, then the last one alone when the count is odd.
 template <TSpanMember M, class F>
-inline void Sse2Span(TPixel* dest, int32_t count, TPixel left, TPixel right, F fetch)
+inline void VectorSpan(TPixel* dest, int32_t count, TPixel left, TPixel right, F fetch)
 {
-    using L = TSse2Lanes;
+    using L = TVectorLanes;
     if constexpr (M.Combine == TSpanCombine::Keep) {
         return;
     } else {
         // The accumulators of the pair's two pixels, each in its four lanes; 16-bit lanes wrap
         // exactly like the 16-bit accumulator.
         const uint32_t step = UsesColour(M) ? ColourStep(count) : 0;
-        const auto s1 = static_cast<int16_t>(step), s2 = static_cast<int16_t>(2 * step);
-        [[maybe_unused]] __m128i acc = _mm_set_epi16(s2, s2, s2, s2, s1, s1, s1, s1);
-        [[maybe_unused]] const __m128i pairStep = _mm_set1_epi16(s2);
+        const auto s1 = static_cast<uint16_t>(step), s2 = static_cast<uint16_t>(2 * step);
+        [[maybe_unused]] u16x8 acc{s1, s1, s1, s1, s2, s2, s2, s2};
+        [[maybe_unused]] const u16x8 pairStep = u16x8{} + s2;
         [[maybe_unused]] const L::Gradient gradient(left, right);
         int32_t i = 0;
         for (; i + 2 <= count; i += 2) {
-            __m128i c = _mm_setzero_si128();
+            u16x8 c{};
             if constexpr (UsesColour(M)) {
-                c = gradient.At(_mm_srli_epi16(acc, 8));
-                acc = _mm_add_epi16(acc, pairStep);
+                c = gradient.At(acc >> 8);
+                acc += pairStep;
             }
-            __m128i t = _mm_setzero_si128();
+            u16x8 t{};
             if constexpr (UsesTexel(M)) {
                 const TPixel t0 = fetch.Texel();
                 fetch.Advance();
                 const TPixel t1 = fetch.Texel();
                 fetch.Advance();
-                t = L::Unpack(_mm_set_epi32(0, 0, static_cast<int32_t>(t1), static_cast<int32_t>(t0)));
+                t = L::Unpack(u32x4{t0, t1});
             }
-            const __m128i d = L::Unpack(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dest + i)));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + i), L::Pack(Shade<L, M>(t, c, d)));
+            const u16x8 d = L::Unpack(std::bit_cast<u32x4>(u64x2{LoadUnaligned<uint64_t>(dest + i)}));
+            StoreUnaligned(dest + i, std::bit_cast<u64x2>(L::Pack(Shade<L, M>(t, c, d)))[0]);
         }
         if (i < count) {
-            __m128i c = _mm_setzero_si128();
+            u16x8 c{};
             if constexpr (UsesColour(M))
-                c = gradient.At(_mm_srli_epi16(acc, 8));
-            __m128i t = _mm_setzero_si128();
+                c = gradient.At(acc >> 8);
+            u16x8 t{};
             if constexpr (UsesTexel(M))
-                t = L::Unpack(_mm_cvtsi32_si128(static_cast<int32_t>(fetch.Texel())));
-            const __m128i d = L::Unpack(_mm_cvtsi32_si128(static_cast<int32_t>(dest[i])));
-            dest[i] = static_cast<TPixel>(_mm_cvtsi128_si32(L::Pack(Shade<L, M>(t, c, d))));
+                t = L::Unpack(u32x4{fetch.Texel()});
+            dest[i] = L::Pack(Shade<L, M>(t, c, L::Unpack(u32x4{dest[i]})))[0];
         }
     }
 }
-#endif
 
-#if defined(__SSE2__)
-constexpr bool HasSse2 = true;
-#else
-constexpr bool HasSse2 = false;
-#endif
-
-// One span of member M from any fetch: the SSE2 form when Simd is asked for and built.
+// One span of member M from any fetch, in the vector form when Simd is asked for.
 template <TSpanMember M, bool Simd, typename F>
 inline void RunSpan(TPixel* dest, int32_t count, TPixel left, TPixel right, const F& fetch)
 {
-#if defined(__SSE2__)
-    if constexpr (Simd) {
-        Sse2Span<M>(dest, count, left, right, fetch);
-        return;
-    }
-#endif
-    ScalarSpan<M>(dest, count, left, right, fetch);
+    if constexpr (Simd)
+        VectorSpan<M>(dest, count, left, right, fetch);
+    else
+        PlainSpan<M>(dest, count, left, right, fetch);
 }
 
 // A family's routine for every member, in member order: Entry<M, Simd>::Run of each.

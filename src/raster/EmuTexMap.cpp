@@ -1,6 +1,7 @@
 #include "raster/EmuTexMap.h"
 
 #include "raster/EmuSpanKernel.h"
+#include "raster/SpanSelect.h"
 
 namespace {
 
@@ -20,12 +21,13 @@ struct TMapEntry {
 
 }  // namespace
 
-TMapSpanProc SelectMapSpan(TEmuFlags Flags)
+template <bool Simd>
+TMapSpanProc SelectMapSpanWith(TEmuFlags Flags)
 {
-    return SpanTable<TMapSpanProc, TMapEntry, HasSse2>[static_cast<size_t>(SpanMemberIndex(Flags))];
+    return SpanTable<TMapSpanProc, TMapEntry, Simd>[static_cast<size_t>(SpanMemberIndex(Flags))];
 }
 
-TMapSpanProc SelectMapSpanScalar(TEmuFlags Flags)
-{
-    return SpanTable<TMapSpanProc, TMapEntry, false>[static_cast<size_t>(SpanMemberIndex(Flags))];
-}
+template TMapSpanProc SelectMapSpanWith<false>(TEmuFlags Flags);
+template TMapSpanProc SelectMapSpanWith<true>(TEmuFlags Flags);
+
+TMapSpanProc SelectMapSpan(TEmuFlags Flags) { return SelectMapSpanWith<true>(Flags); }

@@ -1,6 +1,7 @@
 #include "raster/EmuTexRect.h"
 
 #include "raster/EmuSpanKernel.h"
+#include "raster/SpanSelect.h"
 
 namespace {
 
@@ -18,12 +19,13 @@ struct TRectEntry {
 
 }  // namespace
 
-TRectSpanProc SelectRectSpan(TEmuFlags Flags)
+template <bool Simd>
+TRectSpanProc SelectRectSpanWith(TEmuFlags Flags)
 {
-    return SpanTable<TRectSpanProc, TRectEntry, HasSse2>[static_cast<size_t>(SpanMemberIndex(Flags))];
+    return SpanTable<TRectSpanProc, TRectEntry, Simd>[static_cast<size_t>(SpanMemberIndex(Flags))];
 }
 
-TRectSpanProc SelectRectSpanScalar(TEmuFlags Flags)
-{
-    return SpanTable<TRectSpanProc, TRectEntry, false>[static_cast<size_t>(SpanMemberIndex(Flags))];
-}
+template TRectSpanProc SelectRectSpanWith<false>(TEmuFlags Flags);
+template TRectSpanProc SelectRectSpanWith<true>(TEmuFlags Flags);
+
+TRectSpanProc SelectRectSpan(TEmuFlags Flags) { return SelectRectSpanWith<true>(Flags); }

@@ -4,8 +4,6 @@
 
 #include "raster/EmuTypeDef.h"
 
-// The routine for a flag word; never fails. Uses SSE2 where the build has it.
+// The routine for a flag word; never fails. Works on two pixels at a time in vector lanes; the
+// plain-integer twin (raster/SpanSelect.h) gives the same pixels.
 TRectSpanProc SelectRectSpan(TEmuFlags Flags);
-
-// The plain-integer routine for a flag word, with results identical to SelectRectSpan's.
-TRectSpanProc SelectRectSpanScalar(TEmuFlags Flags);

@@ -1,21 +1,17 @@
 // The scene's vertex lighting, written once over lanes of vertices.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#elif defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
+#include "math/SimdTypes.h"
 #include "scene/FluxScene.h"
 
 namespace {
 
-// The lighting works on lanes of vertices: one at a time, or four at once in SSE2 registers. Both
-// lane types do the same IEEE operations in the same order (float where the lighting rounds to
-// float32, double where it forms products in double), so they give the same bits.
-struct TScalarLanes {
+// The lighting works on lanes of vertices: one at a time, or four at once. Both lane types do
+// the same IEEE operations in the same order (float where the lighting rounds to float32,
+// double where it forms products in double), so they give the same bits.
+struct TPlainLanes {
     static constexpr int Width = 1;
     using F = float;
     using D = double;
@@ -26,59 +22,45 @@ struct TScalarLanes {
     static F Narrow(D v) { return static_cast<float>(v); }
     static D Sqrt(D v) { return std::sqrt(v); }
     static F ZeroWhereZero(F length, F v) { return length == 0 ? 0.0f : v; }
-    // max(v, 0), NaN giving 0, kept free of branches: a branch on the sign of n . l or r . e
-    // would mispredict for a good share of the vertices.
-    static F PositivePart(F v)
-    {
-#if defined(__SSE__)
-        return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(v), _mm_setzero_ps()));
-#else
-        return v > 0 ? v : 0.0f;
-#endif
-    }
+    // max(v, 0), NaN giving 0: a select, which the compiler keeps free of branches (a branch
+    // on the sign of n . l or r . e would mispredict for a good share of the vertices).
+    static F PositivePart(F v) { return v > 0 ? v : 0.0f; }
     // Weights from a unit-range value, to the nearest whole number with ties to even.
     static void Weights(D v, uint32_t* out) { out[0] = static_cast<uint32_t>(NearestEven(v * 255)); }
 };
 
-#if defined(__SSE2__)
 // Four vertices at once: floats four to a register, doubles two to a register in pairs. Two
 // independent halves give the processor twice the work to overlap with the long chains of
 // square roots and divisions.
 struct TDouble4 {
-    __m128d lo, hi;
-    friend TDouble4 operator+(const TDouble4& a, const TDouble4& b)
-    {
-        return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)};
-    }
-    friend TDouble4 operator*(const TDouble4& a, const TDouble4& b)
-    {
-        return {_mm_mul_pd(a.lo, b.lo), _mm_mul_pd(a.hi, b.hi)};
-    }
+    f64x2 Lo, Hi;
+    friend TDouble4 operator+(const TDouble4& a, const TDouble4& b) { return {a.Lo + b.Lo, a.Hi + b.Hi}; }
+    friend TDouble4 operator*(const TDouble4& a, const TDouble4& b) { return {a.Lo * b.Lo, a.Hi * b.Hi}; }
 };
 
-struct TSse2Lanes {
+struct TVectorLanes {
     static constexpr int Width = 4;
-    using F = __m128;
+    using F = f32x4;
     using D = TDouble4;
-    static F Make(const float* v) { return _mm_loadu_ps(v); }
-    static F Splat(float v) { return _mm_set1_ps(v); }
-    static void Store(F v, float* out) { _mm_storeu_ps(out, v); }
-    static D Widen(F v) { return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))}; }
-    static F Narrow(const D& v) { return _mm_movelh_ps(_mm_cvtpd_ps(v.lo), _mm_cvtpd_ps(v.hi)); }
-    static D Sqrt(const D& v) { return {_mm_sqrt_pd(v.lo), _mm_sqrt_pd(v.hi)}; }
-    static F ZeroWhereZero(F length, F v) { return _mm_andnot_ps(_mm_cmpeq_ps(length, _mm_setzero_ps()), v); }
-    static F PositivePart(F v) { return _mm_max_ps(v, _mm_setzero_ps()); }
+    static F Make(const float* v) { return LoadUnaligned<f32x4>(v); }
+    static F Splat(float v) { return F{v, v, v, v}; }
+    static void Store(F v, float* out) { StoreUnaligned(out, v); }
+    static D Widen(F v) { return {WidenLow(v), WidenHigh(v)}; }
+    static F Narrow(const D& v) { return ::Narrow(v.Lo, v.Hi); }
+    static D Sqrt(const D& v) { return {::Sqrt(v.Lo), ::Sqrt(v.Hi)}; }
+    static F ZeroWhereZero(F length, F v) { return length == 0 ? F{} : v; }
+    static F PositivePart(F v) { return v > 0 ? v : F{}; }
     static void Weights(const D& v, uint32_t* out)
     {
         constexpr double magic = 6755399441055744.0;  // as in NearestEven
-        const auto rounded = [](__m128d x) {
-            const __m128d scaled = _mm_mul_pd(x, _mm_set1_pd(255));
-            return _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(scaled, _mm_set1_pd(magic)), _mm_set1_pd(magic)));
+        using i32x2 = int32_t __attribute__((vector_size(8)));
+        const auto rounded = [](f64x2 x) {
+            return __builtin_convertvector((x * 255 + magic) - magic, i32x2);
         };
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(rounded(v.lo), rounded(v.hi)));
+        StoreUnaligned(out, rounded(v.Lo));
+        StoreUnaligned(out + 2, rounded(v.Hi));
     }
 };
-#endif
 
 template <class L>
 struct TLaneVector {
@@ -141,9 +123,10 @@ TLaneVector<L> Splat(const TVector4& v)
 
 }  // namespace
 
-template <class L>
-void TFluxScene::LightLanes(const TVector4& eye)
+template <bool Simd>
+void TFluxScene::LightVertices(const TVector4& eye)
 {
+    using L = std::conditional_t<Simd, TVectorLanes, TPlainLanes>;
     constexpr int W = L::Width;
     const int32_t lightCount = Lights.Count();
     for (int32_t u = 0; u < FUsedCount; u += W) {
@@ -192,13 +175,5 @@ void TFluxScene::LightLanes(const TVector4& eye)
     }
 }
 
-void TFluxScene::LightVertices(const TVector4& eye)
-{
-#if defined(__SSE2__)
-    if (LightingPath == TLightingPath::Vector) {
-        LightLanes<TSse2Lanes>(eye);
-        return;
-    }
-#endif
-    LightLanes<TScalarLanes>(eye);
-}
+template void TFluxScene::LightVertices<false>(const TVector4& eye);
+template void TFluxScene::LightVertices<true>(const TVector4& eye);

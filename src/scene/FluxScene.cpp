@@ -51,7 +51,10 @@ bool TFluxScene::AddMesh(const TFluxMesh4& mesh, const TMatrix4& world, uint32_t
     return true;
 }
 
-void TFluxScene::Transform(const TMatrix4& view)
+void TFluxScene::Transform(const TMatrix4& view) { TransformWith<true>(view); }
+
+template <bool Simd>
+void TFluxScene::TransformWith(const TMatrix4& view)
 {
     if (VertexCount < 1 || FaceCount < 1)
         return;
@@ -82,8 +85,10 @@ void TFluxScene::Transform(const TMatrix4& view)
         FUsedVertices[static_cast<size_t>(FUsedCount)] = i;
         FUsedCount += VertexUsed[static_cast<size_t>(i)];
     }
-    LightVertices(Vector4From3(MatEyePosition(view)));
+    LightVertices<Simd>(Vector4From3(MatEyePosition(view)));
 }
+
+template void TFluxScene::TransformWith<false>(const TMatrix4& view);
 
 void TFluxScene::Project(const TSystemSurface& target)
 {

@@ -67,19 +67,20 @@ public:
     TClipRect ClipRect{0, 0, 160, 100};
     TFluxLights Lights;
 
-    // The lighting runs four vertices at a time in SSE2 registers, or one at a time; both give
-    // the same colours.
-    enum class TLightingPath { Vector, Scalar };
-    TLightingPath LightingPath = TLightingPath::Vector;
-
 private:
+    // The plain lighting, for holding it against the vector one: scene/FluxSceneLanes.h.
+    friend struct TFluxSceneLanes;
+
     std::vector<TSortEntry> FSortScratch;
     std::vector<int32_t> FUsedVertices;  // indices of the used vertices, ascending
     int32_t FUsedCount = 0;
 
+    // The lighting runs four vertices at a time (Simd) or one at a time; both give the same
+    // colours.
+    template <bool Simd>
+    void TransformWith(const TMatrix4& view);
+    template <bool Simd>
     void LightVertices(const TVector4& eye);
-    template <class TLanes>
-    void LightLanes(const TVector4& eye);
     bool SortVisibleFaces();
     void QuickSortFaces();
     void Project(const TSystemSurface& target);

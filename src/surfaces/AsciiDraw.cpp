@@ -2,12 +2,14 @@
 
 #include "content/MemoryStreams.h"
 
-#include <algorithm>
-#include <cstring>
+#include "surfaces/AsciiDrawLanes.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <type_traits>
+
+#include "math/SimdTypes.h"
 
 std::array<TAsciiEntry, AsciiTableEntries> AsciiTable;
 
@@ -74,7 +76,7 @@ TPixel EntryColour(const TAsciiEntry& entry, TPixel alpha)
 
 // Both diffusers add (error * weight) >> 4 to each colour channel of the four neighbours, with
 // an arithmetic shift (an error of -1 adds -1), clamped to 0-255, and leave alpha alone.
-struct TScalarDiffuser {
+struct TPlainDiffuser {
     static void Spread(TPixel& pixel, const int (&error)[3], int weight)
     {
         TPixel result = pixel & 0xFF000000u;
@@ -98,35 +100,28 @@ struct TScalarDiffuser {
     }
 };
 
-#if defined(__SSE2__)
 // The channels in 16-bit lanes, two neighbours per register: the errors (-255 .. 255) times 7
-// stay far inside 16 bits, and the saturating pack is the clamp.
-struct TSse2Diffuser {
-    static __m128i Widen(__m128i packed) { return _mm_unpacklo_epi8(packed, _mm_setzero_si128()); }
+// stay far inside 16 bits, and the saturating narrowing is the clamp.
+struct TVectorDiffuser {
+    static i16x8 Widen(u32x4 pixels) { return std::bit_cast<i16x8>(WidenPixels(pixels)); }
 
     static void Diffuse(TPixel p, TPixel target, TPixel* right, TPixel* belowLeft)
     {
         // The target carries p's alpha, so the alpha lane's error is 0.
-        const __m128i error = _mm_sub_epi16(Widen(_mm_cvtsi32_si128(static_cast<int32_t>(p))),
-                                            Widen(_mm_cvtsi32_si128(static_cast<int32_t>(target))));
-        const __m128i error2 = _mm_unpacklo_epi64(error, error);
-        const auto spread = [&](__m128i neighbours, __m128i weights) {
-            const __m128i add = _mm_srai_epi16(_mm_mullo_epi16(error2, weights), 4);
-            const __m128i sum = _mm_add_epi16(Widen(neighbours), add);
-            return _mm_packus_epi16(sum, sum);
+        const i16x8 error = Widen(u32x4{p}) - Widen(u32x4{target});
+        const i16x8 error2 = __builtin_shufflevector(error, error, 0, 1, 2, 3, 0, 1, 2, 3);
+        const auto spread = [&](u32x4 neighbours, i16x8 weights) {
+            return NarrowPixels(Widen(neighbours) + ((error2 * weights) >> 4));
         };
         // Below left and below are adjacent; below right and right are gathered into one pair.
-        const __m128i below = spread(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(belowLeft)),
-                                     _mm_set_epi16(5, 5, 5, 5, 3, 3, 3, 3));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(belowLeft), below);
-        const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(belowLeft[2])),
-                                                _mm_cvtsi32_si128(static_cast<int32_t>(*right)));
-        const __m128i rest = spread(pair, _mm_set_epi16(7, 7, 7, 7, 1, 1, 1, 1));
-        belowLeft[2] = static_cast<TPixel>(_mm_cvtsi128_si32(rest));
-        *right = static_cast<TPixel>(_mm_cvtsi128_si32(_mm_srli_si128(rest, 4)));
+        const u32x4 below = spread(u32x4{belowLeft[0], belowLeft[1]}, i16x8{3, 3, 3, 3, 5, 5, 5, 5});
+        belowLeft[0] = below[0];
+        belowLeft[1] = below[1];
+        const u32x4 rest = spread(u32x4{belowLeft[2], *right}, i16x8{1, 1, 1, 1, 7, 7, 7, 7});
+        belowLeft[2] = rest[0];
+        *right = rest[1];
     }
 };
-#endif
 
 // Rows top to bottom, each left to right; every pixel is read after the errors of the pixels
 // before it have landed on it.
@@ -179,23 +174,14 @@ void TAsciiDevice::ConvertPlain(TConsoleCells cells)
     }
 }
 
-void TAsciiDevice::ConvertDithered(TConsoleCells cells)
+template <bool Simd>
+void ConvertDitheredWith(TAsciiDevice& device, TConsoleCells cells)
 {
-#if defined(__SSE2__)
-    ConvertDitheredSse2(cells);
-#else
-    ConvertDitheredScalar(cells);
-#endif
+    TSystemSurface& source = device.FilterMode > 0 ? *device.FilterSurface : *device.Surface;
+    ConvertWithDiffusion<std::conditional_t<Simd, TVectorDiffuser, TPlainDiffuser>>(source, cells);
 }
 
-void TAsciiDevice::ConvertDitheredScalar(TConsoleCells cells)
-{
-    ConvertWithDiffusion<TScalarDiffuser>(Source(), cells);
-}
+template void ConvertDitheredWith<false>(TAsciiDevice& device, TConsoleCells cells);
+template void ConvertDitheredWith<true>(TAsciiDevice& device, TConsoleCells cells);
 
-#if defined(__SSE2__)
-void TAsciiDevice::ConvertDitheredSse2(TConsoleCells cells)
-{
-    ConvertWithDiffusion<TSse2Diffuser>(Source(), cells);
-}
-#endif
+void TAsciiDevice::ConvertDithered(TConsoleCells cells) { ConvertDitheredWith<true>(*this, cells); }

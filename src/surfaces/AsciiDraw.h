@@ -74,12 +74,8 @@ public:
     void ConvertPlain(TConsoleCells cells);
     // Writes every cell and spreads each cell's colour error over the source's neighbours to the
     // right and below (7, 3, 5, 1 sixteenths), changing the source in place. Alpha is kept.
-    // Uses the SSE2 diffuser when built for SSE2; its results equal the scalar one's.
+    // Spreads the channels in vector lanes; its plain twin gives the same cells and pixels.
     void ConvertDithered(TConsoleCells cells);
-    void ConvertDitheredScalar(TConsoleCells cells);
-#if defined(__SSE2__)
-    void ConvertDitheredSse2(TConsoleCells cells);
-#endif
 
 private:
     TSystemSurface& Source() { return FilterMode > 0 ? *FilterSurface : *Surface; }

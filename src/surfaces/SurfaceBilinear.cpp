@@ -1,12 +1,13 @@
 #include "surfaces/SystemSurfaces.h"
 
+#include "surfaces/SurfaceBilinear.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "math/SimdTypes.h"
 
 // Bilinear scaled copy. One stepping loop; the samplers differ only in whether they test the
 // source's bounds, the mixers only in how they do the three per-channel blends, and every
@@ -19,7 +20,7 @@ using TSamplePair = uint64_t;
 
 TSamplePair MakePair(TPixel left, TPixel right) { return left | TSamplePair{right} << 32; }
 
-struct TScalarMixer {
+struct TPlainMixer {
     static TPixel Mix(TSamplePair top, TSamplePair bottom, int32_t wx, int32_t wy)
     {
         const TPixel a = BlendPixels(static_cast<TPixel>(top >> 32), static_cast<TPixel>(top), wx);
@@ -28,40 +29,34 @@ struct TScalarMixer {
     }
 };
 
-#if defined(__SSE2__)
-struct TSse2Mixer {
-    // Channels in 16-bit lanes. With weights 0-255 every product stays below 65536 and every
-    // blended channel below 256, so the final saturating pack never clips and BlendPixels' cap
-    // is matched.
-    // [256 - w] x 4, then [w] x 4: 256 - w is (w XOR 0xFFFF) + 257 in 16 bits.
-    static __m128i Weights(int32_t weight)
+// Channels in 16-bit lanes. With weights 0-255 every product stays below 65536 and every
+// blended channel below 256, so the final saturating pack never clips and BlendPixels' cap is
+// matched.
+struct TVectorMixer {
+    // Lanes 0-3 (the first pixel's channels) take 256 - weight, lanes 4-7 weight: 256 - w is
+    // (w XOR 0xFFFF) + 257 in 16 bits, which spares a second broadcast.
+    static u16x8 Weights(int32_t weight)
     {
-        const __m128i flip = _mm_set_epi16(0, 0, 0, 0, -1, -1, -1, -1);
-        const __m128i bias = _mm_set_epi16(0, 0, 0, 0, 257, 257, 257, 257);
-        return _mm_add_epi16(_mm_xor_si128(_mm_set1_epi16(static_cast<int16_t>(weight)), flip), bias);
+        constexpr u16x8 flip{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0},
+            bias{257, 257, 257, 257, 0, 0, 0, 0};
+        return ((u16x8{} + static_cast<uint16_t>(weight)) ^ flip) + bias;
     }
 
     static TPixel Mix(TSamplePair top, TSamplePair bottom, int32_t wx, int32_t wy)
     {
-        const __m128i zero = _mm_setzero_si128();
         // Left samples take 256 - wx, right samples wx; each product is shifted on its own,
         // as BlendPixels does, before the pairs are added.
-        const __m128i wxLanes = Weights(wx);
-        const __m128i t = _mm_srli_epi16(
-            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(top)), zero), wxLanes),
-            8);
-        const __m128i b = _mm_srli_epi16(
-            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(bottom)), zero),
-                            wxLanes),
-            8);
+        const u16x8 wxLanes = Weights(wx);
+        const u16x8 t = (WidenBytes(top) * wxLanes) >> 8;
+        const u16x8 b = (WidenBytes(bottom) * wxLanes) >> 8;
         // Lanes 0-3: the top blend a; lanes 4-7: the bottom blend b.
-        const __m128i rows = _mm_add_epi16(_mm_unpacklo_epi64(t, b), _mm_unpackhi_epi64(t, b));
-        const __m128i y = _mm_srli_epi16(_mm_mullo_epi16(rows, Weights(wy)), 8);
-        const __m128i result = _mm_add_epi16(y, _mm_unpackhi_epi64(y, y));
-        return static_cast<TPixel>(_mm_cvtsi128_si32(_mm_packus_epi16(result, result)));
+        const u16x8 rows = __builtin_shufflevector(t, b, 0, 1, 2, 3, 8, 9, 10, 11) +
+                           __builtin_shufflevector(t, b, 4, 5, 6, 7, 12, 13, 14, 15);
+        const u16x8 y = (rows * Weights(wy)) >> 8;
+        return static_cast<TPixel>(
+            NarrowSaturated(y + __builtin_shufflevector(y, y, 4, 5, 6, 7, 4, 5, 6, 7)));
     }
 };
-#endif
 
 // Samples outside the source surface are 0, as GetPixel gives them.
 struct TCheckedSampler {
@@ -142,26 +137,21 @@ void Stretch(TSystemSurface& dest, const TSystemSurface& source, int32_t dx, int
 
 }  // namespace
 
-void TSystemSurface::StretchBilinearScalar(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw,
-                                           int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
+template <bool Simd>
+void StretchBilinearWith(TSystemSurface& dest, const TSystemSurface& source, int32_t dx, int32_t dy,
+                         int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
 {
-    Stretch<TScalarMixer>(*this, source, dx, dy, dw, dh, sx, sy, sw, sh);
+    Stretch<std::conditional_t<Simd, TVectorMixer, TPlainMixer>>(dest, source, dx, dy, dw, dh, sx, sy, sw,
+                                                                 sh);
 }
 
-#if defined(__SSE2__)
-void TSystemSurface::StretchBilinearSse2(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw,
-                                         int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
-{
-    Stretch<TSse2Mixer>(*this, source, dx, dy, dw, dh, sx, sy, sw, sh);
-}
-#endif
+template void StretchBilinearWith<false>(TSystemSurface&, const TSystemSurface&, int32_t, int32_t, int32_t,
+                                         int32_t, int32_t, int32_t, int32_t, int32_t);
+template void StretchBilinearWith<true>(TSystemSurface&, const TSystemSurface&, int32_t, int32_t, int32_t,
+                                        int32_t, int32_t, int32_t, int32_t, int32_t);
 
 void TSystemSurface::StretchBilinear(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw,
                                      int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh)
 {
-#if defined(__SSE2__)
-    StretchBilinearSse2(source, dx, dy, dw, dh, sx, sy, sw, sh);
-#else
-    StretchBilinearScalar(source, dx, dy, dw, dh, sx, sy, sw, sh);
-#endif
+    StretchBilinearWith<true>(*this, source, dx, dy, dw, dh, sx, sy, sw, sh);
 }

@@ -66,15 +66,9 @@ public:
     // Bilinear scaled copy of a source rectangle into a destination rectangle of this surface,
     // 16.16 fixed-point stepping; samples outside the source surface count as 0. The
     // destination rectangle is not clipped: dw, dh >= 1 and the rectangle inside this surface.
-    // Uses the SSE2 mixer when built for SSE2; its results equal the scalar mixer's.
+    // Mixes the channels in vector lanes; its plain twin gives the same pixels.
     void StretchBilinear(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
                          int32_t sx, int32_t sy, int32_t sw, int32_t sh);
-    void StretchBilinearScalar(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
-                               int32_t sx, int32_t sy, int32_t sw, int32_t sh);
-#if defined(__SSE2__)
-    void StretchBilinearSse2(const TSystemSurface& source, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
-                             int32_t sx, int32_t sy, int32_t sw, int32_t sh);
-#endif
 
     // Reads an image record from the stream's position. Raises EReadError when the header is
     // cut short or announces a picture that is negative, too large, or longer than the stream;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "math/FluxMatrix.h"
+#include "math/TransformLanes.h"
 
 namespace {
 
@@ -157,15 +158,15 @@ TEST(TransformVectors4, BothPathsGiveTheSameBitsForWOne)
         m.RotateY(value(random));
         m.Scale(value(random) / 100, value(random) / 100, value(random) / 100);
         m.Multiply(MatTranslate({value(random), value(random), value(random)}));
-        TransformVectors4Scalar(source.Items(0), scalar.Items(0), count / 2, *m.Matrix);
-        TransformVectors4SSE(source.Items(0), vector.Items(0), count / 2, *m.Matrix);
+        TransformVectors4With<false>(source.Items(0), scalar.Items(0), count / 2, *m.Matrix);
+        TransformVectors4With<true>(source.Items(0), vector.Items(0), count / 2, *m.Matrix);
         int differing = 0;
         for (int i = 0; i < count; ++i)
             differing += !SameBits(*scalar.Items(i), *vector.Items(i));
         EXPECT_EQ(differing, 0) << "trial " << trial;
     }
     // In place (the scene transforms its face points that way) gives what out of place gave.
-    TransformVectors4SSE(source.Items(0), source.Items(0), count / 2, *m.Matrix);
+    TransformVectors4With<true>(source.Items(0), source.Items(0), count / 2, *m.Matrix);
     int differing = 0;
     for (int i = 0; i < count; ++i)
         differing += !SameBits(*source.Items(i), *vector.Items(i));

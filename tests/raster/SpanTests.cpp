@@ -1,6 +1,7 @@
 #include "raster/EmuTexMap.h"
 #include "raster/EmuTexRect.h"
 #include "raster/EmuTypeDef.h"
+#include "raster/SpanSelect.h"
 
 #include "raster/SpanReference.h"
 
@@ -70,7 +71,7 @@ void CheckFlags(TEmuFlags flags, std::mt19937& rng, int32_t spans)
 
         std::vector<TPixel> want = c.Dest;
         SpanReference::RectSpan(flags, want.data(), row, c.Count, c.U, c.UStep, c.Left, c.Right);
-        for (TRectSpanProc span : {SelectRectSpan(flags), SelectRectSpanScalar(flags)}) {
+        for (TRectSpanProc span : {SelectRectSpan(flags), SelectRectSpanWith<false>(flags)}) {
             std::vector<TPixel> got = c.Dest;
             span(got.data(), row, c.Count, c.U, c.UStep, c.Left, c.Right);
             ASSERT_EQ(got, want) << "rect span, flags " << flags << ", count " << c.Count;
@@ -79,7 +80,7 @@ void CheckFlags(TEmuFlags flags, std::mt19937& rng, int32_t spans)
         want = c.Dest;
         SpanReference::MapSpan(flags, want.data(), c.Src.data(), c.Count, c.U, c.V, c.UStep, c.VStep,
                                SrcSize * 4, c.Left, c.Right);
-        for (TMapSpanProc span : {SelectMapSpan(flags), SelectMapSpanScalar(flags)}) {
+        for (TMapSpanProc span : {SelectMapSpan(flags), SelectMapSpanWith<false>(flags)}) {
             std::vector<TPixel> got = c.Dest;
             span(got.data(), c.Src.data(), c.Count, c.U, c.V, c.UStep, c.VStep, SrcSize * 4, c.Left, c.Right);
             ASSERT_EQ(got, want) << "map span, flags " << flags << ", count " << c.Count;
@@ -106,7 +107,8 @@ TEST(SpanRoutines, UnusedBitsChangeNeitherTheRoutineNorTheResult)
             const auto flags = static_cast<TEmuFlags>(f | extra);
             ASSERT_EQ(SelectRectSpan(flags), SelectRectSpan(static_cast<TEmuFlags>(f & ~0x100)));
             ASSERT_EQ(SelectMapSpan(flags), SelectMapSpan(static_cast<TEmuFlags>(f & ~0x100)));
-            ASSERT_EQ(SelectRectSpanScalar(flags), SelectRectSpanScalar(static_cast<TEmuFlags>(f & ~0x100)));
+            ASSERT_EQ(SelectRectSpanWith<false>(flags),
+                      SelectRectSpanWith<false>(static_cast<TEmuFlags>(f & ~0x100)));
         }
     // And a sample run through the arithmetic, in case a routine read the bits itself.
     for (TEmuFlags flags : {0x0100, 0x0199, 0xF999, 0x8640, 0x4A84, 0x1F2D, 0xFFFF}) {
@@ -122,7 +124,7 @@ TEST(SpanRoutines, EachFamilyHasExactly87DistinctRoutinesInTheGroupSizes)
     std::set<TMapSpanProc> map;
     for (int32_t f = 0; f < 2048; ++f) {
         rect.insert(SelectRectSpan(static_cast<TEmuFlags>(f)));
-        rectScalar.insert(SelectRectSpanScalar(static_cast<TEmuFlags>(f)));
+        rectScalar.insert(SelectRectSpanWith<false>(static_cast<TEmuFlags>(f)));
         map.insert(SelectMapSpan(static_cast<TEmuFlags>(f)));
     }
     EXPECT_EQ(rect.size(), 87u);
@@ -199,7 +201,7 @@ TEST(SpanRoutines, WorkedValues)
     for (const TWorked& w : cases) {
         const int32_t count = static_cast<int32_t>(w.Dest.size());
         const TPixel* src = w.Texels.empty() ? nullptr : w.Texels.data();
-        for (TRectSpanProc span : {SelectRectSpan(w.Flags), SelectRectSpanScalar(w.Flags)}) {
+        for (TRectSpanProc span : {SelectRectSpan(w.Flags), SelectRectSpanWith<false>(w.Flags)}) {
             std::vector<TPixel> d = w.Dest;
             span(d.data(), src, count, 0, 65536, w.Left, w.Right);
             EXPECT_EQ(d, w.Want) << w.What << " (rect)";

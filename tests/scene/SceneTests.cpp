@@ -7,6 +7,7 @@
 #include "SceneFixtures.h"
 #include "app/ShowSettings.h"
 #include "scene/FluxScene.h"
+#include "scene/FluxSceneLanes.h"
 #include "surfaces/SystemSurfaces.h"
 
 namespace {
@@ -304,7 +305,6 @@ TEST_F(SceneTest, BothLightingPathsGiveTheSameColours)
     std::uniform_real_distribution<float> place(-40, 40), turn(-3, 3);
     auto box = Prepared(Box(1.5f));
     TFluxScene scalar;
-    scalar.LightingPath = TFluxScene::TLightingPath::Scalar;
     for (int trial = 0; trial < 40; ++trial) {
         TFluxLights lights;
         for (int k = 0; k < 1 + trial % 4; ++k)
@@ -333,7 +333,7 @@ TEST_F(SceneTest, BothLightingPathsGiveTheSameColours)
             scalar.AddMesh(*box, *world.Matrix, colour);
         }
         scene.Transform(*view.Matrix);
-        scalar.Transform(*view.Matrix);
+        TFluxSceneLanes::Transform<false>(scalar, *view.Matrix);
         ASSERT_EQ(scene.VertexCount, scalar.VertexCount);
         for (int32_t i = 0; i < scene.VertexCount; ++i)
             ASSERT_EQ(scene.VertexColors[static_cast<size_t>(i)], scalar.VertexColors[static_cast<size_t>(i)])

@@ -1,4 +1,5 @@
 #include "surfaces/AsciiDraw.h"
+#include "surfaces/AsciiDrawLanes.h"
 
 #include "content/MemoryStreams.h"
 
@@ -161,7 +162,6 @@ TEST(ConvertDithered, WritesEveryCellEvenBlackOnes)
     }
 }
 
-#if defined(__SSE2__)
 TEST(ConvertDithered, Sse2EqualsScalarOnRandomPicturesAndTables)
 {
     std::mt19937 rng(99);
@@ -175,14 +175,13 @@ TEST(ConvertDithered, Sse2EqualsScalarOnRandomPicturesAndTables)
             for (int32_t x = 0; x < TAsciiDevice::SurfaceWidth; ++x)
                 scalar.Surface->ScanLine(y)[x] = sse2.Surface->ScanLine(y)[x] = static_cast<TPixel>(rng());
         auto scalarCells = BlankCells(), sse2Cells = BlankCells();
-        scalar.ConvertDitheredScalar(scalarCells);
-        sse2.ConvertDitheredSse2(sse2Cells);
+        ConvertDitheredWith<false>(scalar, scalarCells);
+        ConvertDitheredWith<true>(sse2, sse2Cells);
         const size_t bytes = static_cast<size_t>(scalar.Surface->Pitch) * TAsciiDevice::SurfaceHeight;
         ASSERT_EQ(std::memcmp(scalar.Surface->Bits(), sse2.Surface->Bits(), bytes), 0) << round;
         ASSERT_EQ(std::memcmp(scalarCells.data(), sse2Cells.data(), sizeof scalarCells), 0) << round;
     }
 }
-#endif
 
 TEST(ApplyFilter, UniformAreasStayAndEdgesSharpenAgainstTheBlackFrame)
 {

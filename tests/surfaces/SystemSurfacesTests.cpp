@@ -1,3 +1,4 @@
+#include "surfaces/SurfaceBilinear.h"
 #include "surfaces/SystemSurfaces.h"
 
 #include "app/ShowSettings.h"
@@ -63,16 +64,10 @@ TEST(BlendPixels, EdgeValues)
 }
 
 // The controller's call: the 160 x 100 picture into 80 x 50 at (1, 1) of an 82 x 52 surface.
-void ControllerStretch(TSystemSurface& dest, const TSystemSurface& source, bool sse2)
+void ControllerStretch(TSystemSurface& dest, const TSystemSurface& source, bool simd)
 {
-#if defined(__SSE2__)
-    if (sse2) {
-        dest.StretchBilinearSse2(source, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, RenderWidth, RenderHeight);
-        return;
-    }
-#endif
-    (void)sse2;
-    dest.StretchBilinearScalar(source, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, RenderWidth, RenderHeight);
+    const auto stretch = simd ? &StretchBilinearWith<true> : &StretchBilinearWith<false>;
+    stretch(dest, source, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0, RenderWidth, RenderHeight);
 }
 
 void FillRandom(TSystemSurface& s, std::mt19937& rng)
@@ -137,7 +132,6 @@ TEST_P(StretchBilinear, UniformWhiteKeepsFullWhiteOnlyAtTheFirstSample)
 INSTANTIATE_TEST_SUITE_P(Mixers, StretchBilinear, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Sse2" : "Scalar"; });
 
-#if defined(__SSE2__)
 TEST(StretchBilinearMixers, Sse2EqualsScalarOnRandomPicturesAndRectangles)
 {
     std::mt19937 rng(12345);
@@ -155,8 +149,8 @@ TEST(StretchBilinearMixers, Sse2EqualsScalarOnRandomPicturesAndRectangles)
         TSystemSurface scalar, sse2;
         scalar.SetSize(dw + 3, dh + 2);
         sse2.SetSize(dw + 3, dh + 2);
-        scalar.StretchBilinearScalar(source, 2, 1, dw, dh, sx, sy, sw, sh);
-        sse2.StretchBilinearSse2(source, 2, 1, dw, dh, sx, sy, sw, sh);
+        StretchBilinearWith<false>(scalar, source, 2, 1, dw, dh, sx, sy, sw, sh);
+        StretchBilinearWith<true>(sse2, source, 2, 1, dw, dh, sx, sy, sw, sh);
         // Both against the rule itself, sampled through GetPixel.
         const int32_t xs = (sw - 1) * 65536 / dw, ys = (sh - 1) * 65536 / dh;
         for (int32_t r = 0; r < dh; ++r)
@@ -173,7 +167,6 @@ TEST(StretchBilinearMixers, Sse2EqualsScalarOnRandomPicturesAndRectangles)
             << "," << sy << " " << sw << "x" << sh << " -> " << dw << "x" << dh;
     }
 }
-#endif
 
 // ---------------------------------------------------------------------------------------------
 // Image records.

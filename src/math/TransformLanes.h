@@ -1,0 +1,10 @@
+// The two forms behind TransformVectors4, plain (Simd false) and vector, for the tests and
+// benchmarks that hold them against each other. Not for the show's own code.
+#pragma once
+
+#include <cstdint>
+
+#include "math/Matrices4.h"
+
+template <bool Simd>
+void TransformVectors4With(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m);
