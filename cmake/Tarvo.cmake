@@ -54,11 +54,15 @@ function(tarvo_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
 endfunction()
 
-# tarvo_tool(name SOURCES files... LIBS targets...) — a program beside the show in the output folder.
+# tarvo_tool(name [INSTALL] SOURCES files... LIBS targets...) — a program beside the show in the
+# output folder; INSTALL puts it beside the show in bin/ by `cmake --install` too.
 function(tarvo_tool name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "INSTALL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tools)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TARVO_OUT})
+  if(ARG_INSTALL)
+    install(TARGETS ${name})
+  endif()
 endfunction()

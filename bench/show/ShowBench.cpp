@@ -70,6 +70,20 @@ constexpr TMoment Moments[] = {
     {"mainstream", 5.5f}, {"cyborg2", 7.5f}, {"elastic", 8.5f},
 };
 
+// From the start of the show to its first frame at 8.9, the scene furthest in: brought there
+// by --start (the frames run undrawn), and played there frame by frame as tarvo-still does.
+void StartAt(benchmark::State& state, bool skip)
+{
+    constexpr double position = 8.9;
+    TShowOptions options;
+    options.StartPosition = skip ? position : 0.0;
+    for (auto _ : state) {
+        const bool started = RunShowOffline([] { return MusicPosition.load() < position; }, options);
+        if (!started)
+            state.SkipWithError("the show did not start: run from the folder with the archive `tarvo`");
+    }
+}
+
 const bool Registered = [] {
     for (const TMoment& m : Moments) {
         benchmark::RegisterBenchmark((std::string("Frame/") + m.Name).c_str(), RunAt, m.Position,
@@ -81,6 +95,12 @@ const bool Registered = [] {
             ->Iterations(600)
             ->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("Start/skip_to_8.9", StartAt, true)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Start/play_to_8.9", StartAt, false)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

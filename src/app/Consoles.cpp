@@ -1,11 +1,21 @@
 #include "app/Consoles.h"
 
 #include <climits>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "platform/Terminals.h"
 
 namespace {
+
+// The alternate screen keeps the user's screen (and cursor) while the show draws; the title is
+// pushed onto the terminal's title stack.
+constexpr char TakeScreenSequence[] = "\x1b[?1049h\x1b[22;2t";
+// CAN and ST first end whatever sequence or title string a write cut short (a stop or a signal
+// can come mid-frame); then the user's screen and cursor back, the terminal's own colours, the cursor shown; an
+// empty title, then the saved one popped: a terminal without a title stack ignores the pop and
+// is left with the empty title rather than the show's.
+constexpr char GiveBackSequence[] = "\x18\x1b\\\x1b[?1049l\x1b[0m\x1b[?25h\x1b]2;\a\x1b[23;2t";
 
 // The full path of the running program, as the console title shows it until the first frame.
 std::string ExecutablePath()
@@ -15,7 +25,26 @@ std::string ExecutablePath()
     return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
+std::string_view Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 }  // namespace
+
+TTerminalIdentity ProcessTerminalIdentity()
+{
+    return {Environment("TERM"), Environment("TERM_PROGRAM"), Environment("VTE_VERSION"),
+            Environment("ALACRITTY_WINDOW_ID")};
+}
+
+TShadeModel DetectShadeModel(const TTerminalIdentity& terminal)
+{
+    const bool blends = !terminal.VteVersion.empty() || !terminal.AlacrittyWindowId.empty() ||
+                        terminal.Term.starts_with("alacritty") || terminal.TermProgram == "alacritty";
+    return blends ? TShadeModel::Blend : TShadeModel::Pattern;
+}
 
 TConsole::TConsole() : TConsole(std::make_unique<TTerminal>()) {}
 
@@ -24,15 +53,7 @@ TConsole::TConsole(std::unique_ptr<TTerminalDevice> device) : OutputHandle(std::
     FTitleSequence.reserve(256);
 }
 
-TConsole::~TConsole()
-{
-    ShowCursor();
-    if (Acquired) {
-        // Puts back the title saved on the terminal's title stack by Acquire.
-        Send("\x1b[23;2t");
-        OutputHandle->Close();
-    }
-}
+TConsole::~TConsole() { Release(); }
 
 bool TConsole::AcquireHandles() { return OutputHandle->Open(); }
 
@@ -41,14 +62,59 @@ bool TConsole::Acquire()
     const bool ok = AcquireHandles();
     if (ok) {
         Acquired = true;
-        Send("\x1b[22;2t");
-        SetWindowSize();
-        HideCursor();
+        TakeScreen();
+        // Only the designed geometry asks the window for its size; a fitted picture takes the
+        // window as the user made it.
+        if (FOptions.Classic)
+            SetWindowSize();
         OutputHandle->SetRawInput(true);
         SetTitle(ExecutablePath());
         Flush();
     }
     return ok;
+}
+
+bool TConsole::Release()
+{
+    if (!Acquired)
+        return true;
+    Held = false;
+    const bool restored = OutputHandle->GiveBack();
+    OutputHandle->Close();
+    Acquired = false;
+    return restored;
+}
+
+void TConsole::Suspend()
+{
+    if (Held) {
+        Held = false;
+        OutputHandle->GiveBack();
+    }
+}
+
+void TConsole::Resume()
+{
+    if (!Acquired)
+        return;
+    if (Held)
+        HideCursor();
+    else
+        TakeScreen();
+    OutputHandle->SetRawInput(true);
+    TitleSent = false;
+    SetTitle(Title);
+    FEncoder.Invalidate();
+    Flush();
+}
+
+// The way back is registered first: a signal between the two must still find it.
+void TConsole::TakeScreen()
+{
+    OutputHandle->SetRestoreSequence(GiveBackSequence);
+    Held = true;
+    Send(TakeScreenSequence);
+    HideCursor();
 }
 
 void TConsole::SetWindowSize()
@@ -58,8 +124,6 @@ void TConsole::SetWindowSize()
 }
 
 void TConsole::HideCursor() { Send("\x1b[?25l"); }
-
-void TConsole::ShowCursor() { Send("\x1b[?25h"); }
 
 void TConsole::SetTitle(const std::string& text)
 {
@@ -78,26 +142,89 @@ void TConsole::SetTitle(const std::string& text)
     TitleSent = true;
 }
 
+void TConsole::Configure(const TShowOptions& options) { FOptions = options; }
+
+void TConsole::CellAspect(int32_t columns, int32_t rows, int32_t& width, int32_t& height)
+{
+    width = FOptions.CellAspectWidth;
+    height = FOptions.CellAspectHeight;
+    if (width > 0 && height > 0)
+        return;
+    // The pixel size follows the font as the user changes it; the query is asked once.
+    int32_t pixelWidth = 0;
+    int32_t pixelHeight = 0;
+    if (OutputHandle->GetPixelSize(pixelWidth, pixelHeight)) {
+        width = pixelWidth * rows;
+        height = pixelHeight * columns;
+        return;
+    }
+    if (!CellSizeAsked) {
+        CellSizeAsked = true;
+        if (!OutputHandle->QueryCellSize(QueriedCellWidth, QueriedCellHeight, CellSizeTimeoutMs))
+            QueriedCellWidth = QueriedCellHeight = 0;
+    }
+    width = QueriedCellWidth > 0 ? QueriedCellWidth : 1;
+    height = QueriedCellHeight > 0 ? QueriedCellHeight : 2;
+}
+
+bool TConsole::Refit()
+{
+    if (!Acquired || !OutputHandle->TakeResize())
+        return false;
+    int32_t columns = ConsoleWidth;
+    int32_t rows = ConsoleHeight;
+    OutputHandle->GetSize(columns, rows);
+    FEncoder.SetTerminalSize(columns, rows);
+    columns = FEncoder.Columns();
+    rows = FEncoder.Rows();
+    TCellGrid grid;
+    if (FOptions.Classic) {
+        grid = {ConsoleWidth, ConsoleHeight, 0, 0};
+    } else if (FOptions.GridColumns > 0 && FOptions.GridRows > 0) {
+        grid = PlaceGrid(FOptions.GridColumns, FOptions.GridRows, columns, rows);
+    } else {
+        int32_t cellWidth = 1;
+        int32_t cellHeight = 2;
+        CellAspect(columns, rows, cellWidth, cellHeight);
+        grid = ChooseGrid(columns, rows, cellWidth, cellHeight, RenderWidth, RenderHeight);
+    }
+    FEncoder.SetGrid(grid);
+    const TCellGrid& fitted = FEncoder.Grid();
+    Cells.assign(static_cast<size_t>(fitted.CellCount()), TCharCell{});
+    if (FOptions.Look == TLook::Blocks)
+        Blocks.SetSize(fitted.Columns, 2 * fitted.Rows);
+    return true;
+}
+
 void TConsole::Clear()
 {
     for (TCharCell& cell : Cells) {
         cell.Char = BlankChar;
         cell.Attr = BlankAttr;
     }
+    if (FOptions.Look == TLook::Blocks)
+        Blocks.Clear(0);
 }
 
 void TConsole::Flush()
 {
     if (!Acquired)
         return;
-    if (OutputHandle->TakeResize()) {
-        int32_t columns = ConsoleWidth;
-        int32_t rows = ConsoleHeight;
-        OutputHandle->GetSize(columns, rows);
-        FEncoder.SetTerminalSize(columns, rows);
-    }
-    const std::string_view frame = FEncoder.Encode(Cells.data());
-    if (!OutputHandle->Write(frame.data(), frame.size()))
+    // A size change since the frame was drawn: the cells no longer fit, so the refitted grid
+    // is sent blank and the next frame draws on it.
+    Refit();
+    // One frame in the terminal at most: a frame that would queue behind it is not sent, and
+    // the damage map keeps what the terminal was last sent.
+    if (OutputHandle->OutputPending())
+        return;
+    std::string_view frame;
+    if (Grid().Empty())
+        frame = FEncoder.EncodeNotice(TooSmallNotice);
+    else if (FOptions.Look == TLook::Blocks)
+        frame = FEncoder.EncodeBlocks(Blocks.Bits());
+    else
+        frame = FEncoder.Encode(Cells.data());
+    if (!frame.empty() && !OutputHandle->Write(frame.data(), frame.size()))
         FEncoder.Invalidate();
 }
 
@@ -118,12 +245,6 @@ bool TConsole::EscapePressed()
     if (!any)
         FKeys.Idle();
     return FKeys.TakePressed();
-}
-
-void TConsole::ReleaseKeyboard()
-{
-    if (Acquired)
-        OutputHandle->SetRawInput(false);
 }
 
 void TConsole::Send(std::string_view bytes)

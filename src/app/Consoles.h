@@ -1,21 +1,52 @@
-// Console output: the 80 x 50 character cells the converter fills every frame, and TConsole,
-// which shows them on the terminal.
+// Console output: the character cells the converter fills every frame, and TConsole, which
+// fits them to the terminal and shows them there.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/ShowSettings.h"
+#include "platform/CellGrid.h"
 #include "platform/ConsoleCells.h"
 #include "platform/Keyboard.h"
 #include "platform/ScreenEncoder.h"
 #include "platform/TerminalDevices.h"
+#include "surfaces/SystemSurfaces.h"
 
-// TConsole: the picture output. The converter fills Cells every frame; Flush shows them on the
-// terminal, sending only what changed (see platform/ScreenEncoder.h). Acquire takes the terminal
-// over: asks for 80 x 50, hides the cursor, reads keys raw and paints the whole picture once. The
-// destructor puts the terminal back: cursor, title and input modes.
+// How a terminal says who it is, as far as the shade characters go.
+struct TTerminalIdentity {
+    std::string_view Term;               // TERM
+    std::string_view TermProgram;        // TERM_PROGRAM
+    std::string_view VteVersion;         // VTE_VERSION
+    std::string_view AlacrittyWindowId;  // ALACRITTY_WINDOW_ID
+};
+
+// The process's terminal, from its environment (inside tmux or screen these are usually the
+// outer terminal's, which is the one that draws).
+TTerminalIdentity ProcessTerminalIdentity();
+
+// VTE terminals and alacritty draw the shades as translucent fills blended in sRGB; xterm,
+// rxvt-unicode, kitty and the rest as dot patterns.
+TShadeModel DetectShadeModel(const TTerminalIdentity& terminal);
+
+// TConsole: the picture output. Refit chooses the cell grid from the terminal and the options:
+// by default the largest grid of the picture's shape, centred, the margin painted black; the
+// classic option gives the designed 80 x 50 in the top-left corner (and asks the window for
+// that size); a fixed grid is centred. Every frame the converter fills Cells (the table look)
+// or the resampler fills Blocks (two picture rows per cell row); Flush shows them on the
+// terminal, sending only what changed (see platform/ScreenEncoder.h), and sends nothing while
+// the terminal still holds the previous frame. A terminal too small for any picture gets a
+// one-line notice instead. Acquire takes the terminal over: draws on the alternate screen (the
+// user's screen is kept), saves the title on the terminal's title stack, hides the cursor, reads
+// keys raw and paints the whole picture once. Release (and the destructor) gives it back: the
+// user's screen, the terminal's own colours, the cursor, the title (popped where the terminal
+// keeps a title stack, else set empty rather than left at the show's) and the input modes.
+// Suspend and Resume give it back while the process is stopped and take it again, painting the
+// whole picture.
 //
 // The terminal is a TTerminalDevice, the process's own terminal by default; tests and tools give
 // one in memory. Every call before a successful Acquire leaves the terminal alone.
@@ -26,6 +57,11 @@ public:
     static constexpr uint8_t BlankChar = 32;
     static constexpr uint16_t BlankAttr = 7;
 
+    // What the notice says when the terminal cannot hold a picture.
+    static constexpr char TooSmallNotice[] = "terminal too small: 16 \u00D7 5 needed";
+    // How long the cell-size query waits for a terminal that does not answer.
+    static constexpr int32_t CellSizeTimeoutMs = 100;
+
     TConsole();
     explicit TConsole(std::unique_ptr<TTerminalDevice> device);
     ~TConsole();
@@ -34,37 +70,58 @@ public:
 
     // True when the show can put its picture on the terminal.
     bool Acquire();
+    // False when the terminal did not take the restore (gone, or not reading while the show was
+    // asked to end): then nothing more should wait on it. Safe to call repeatedly.
+    bool Release();
+    void Suspend();
+    // Also after anyone else's stop: takes the terminal again if it was given back, and repaints.
+    void Resume();
     // Stores the text; the terminal is sent an OSC 2 title only when the text changed. Control
     // characters are shown as '?', so no text can smuggle a sequence to the terminal.
     void SetTitle(const std::string& text);
+    // Takes the look, the grid and the cell aspect from the options; before Acquire.
+    void Configure(const TShowOptions& options);
+    // Chooses the grid again after a size change of the terminal (and on the first call), and
+    // then sizes Cells and Blocks to it; true when it did.
+    bool Refit();
     void Clear();
     void Flush();
+    const TCellGrid& Grid() const { return FEncoder.Grid(); }
+    TLook Look() const { return FOptions.Look; }
 
     bool AcquireHandles();
     void SetWindowSize();
     void HideCursor();
-    void ShowCursor();
 
     // Whether the Escape key was pressed since the previous call (see platform/Keyboard.h).
     bool EscapePressed();
-    // Back to line input, with echo, as a wait for Enter needs.
-    void ReleaseKeyboard();
     // The terminal went away: the show has no one to show anything to.
     bool Gone() const { return Acquired && OutputHandle->Gone(); }
     const TScreenEncoder& Encoder() const { return FEncoder; }
 
     // The terminal, standing in for the console's output handle.
     std::unique_ptr<TTerminalDevice> OutputHandle;
-    // Zero-filled at creation: the flush inside Acquire shows them before any Clear.
-    std::array<TCharCell, ConsoleCellCount> Cells{};
+    // The grid's cells, row-major; zero-filled when made: the flush inside Acquire shows them
+    // before any Clear.
+    std::vector<TCharCell> Cells;
+    // The blocks look's picture: Grid().Columns x 2 * Grid().Rows pixels.
+    TSystemSurface Blocks;
     std::string Title;
 
 private:
     void Send(std::string_view bytes);
+    void TakeScreen();
+    // The cell's width and height in any unit: the options', the terminal's, or 1 : 2.
+    void CellAspect(int32_t columns, int32_t rows, int32_t& width, int32_t& height);
 
     TScreenEncoder FEncoder;
     TEscapeDetector FKeys;
     bool Acquired = false;
+    bool Held = false;  // the screen is the show's: taken and not given back
     bool TitleSent = false;
+    bool CellSizeAsked = false;
+    int32_t QueriedCellWidth = 0;
+    int32_t QueriedCellHeight = 0;
+    TShowOptions FOptions;
     std::string FTitleSequence;
 };

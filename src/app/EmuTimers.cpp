@@ -1,5 +1,6 @@
 #include "app/EmuTimers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -51,11 +52,17 @@ void TEmuTimer::Execute()
         return;
     }
 
-    double slept = 0;
-    if (Latency < MinLatency) {
-        slept = std::nearbyint(MinLatency - Latency);
-        Clock.Sleep(static_cast<uint32_t>(slept));
+    // The sleep belongs to the frame it ends: reading the clock again after it makes the next
+    // frame's latency start there, so frames come 1 / MaxFPS apart. Left to the next frame, a
+    // sleep would make that one look long enough to skip its own, and the show would run at
+    // about twice the cap.
+    // A sleep that overran, or was rounded up to the millisecond, is taken off the next one, so
+    // that the rate holds at the cap on average; at most one frame's worth is made up.
+    if (Latency < MinLatency - Overrun) {
+        Clock.Sleep(static_cast<uint32_t>(std::nearbyint(MinLatency - Latency - Overrun)));
+        Latency += RetrieveLatency();
     }
+    Overrun = std::clamp(Overrun + Latency - MinLatency, 0.0, MinLatency);
 
     // Latency / TickLength, formed as Latency * Speed / 1000: TickLength's own rounding would
     // make a frame of exactly one second 59.99999999999999 ticks at 60 per second, one tick late.
@@ -63,7 +70,7 @@ void TEmuTimer::Execute()
     if (Delta > 100.0)
         Delta = 100.0;
 
-    FpsTime += Latency + slept;
+    FpsTime += Latency;
     ++FpsFrames;
     const double frames = Latency > 0 ? std::nearbyint(1000.0 / Latency) : 4;
     if (FpsFrames >= frames) {

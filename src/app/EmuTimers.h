@@ -1,8 +1,9 @@
 // TEmuTimer: paces the frame loop and splits time into frames and fixed ticks. Every enabled
-// Execute is one frame: it measures the time since the previous one (Latency, in ms), sleeps
-// when the frame was shorter than 1 / MaxFPS, and calls OnTimer. The frame handler calls
-// Process(1.0), which runs OnProcess once per whole tick accumulated at Speed ticks per second;
-// a single frame adds at most 100 ticks, and the fraction is carried to the next frame.
+// Execute is one frame: it measures the time since the previous one, sleeps so that frames keep
+// to a schedule of one per 1 / MaxFPS, and calls OnTimer; Latency (in ms) is the frame's whole
+// length, the sleep included. The frame handler calls Process(1.0), which runs OnProcess once
+// per whole tick accumulated at Speed ticks per second; a single frame adds at most 100 ticks,
+// and the fraction is carried to the next frame.
 // FrameRate is averaged over about one second of frames.
 //
 // Time comes from a TClock: the high-resolution counter when the clock has one, otherwise the
@@ -39,6 +40,8 @@ public:
     bool Processed = false;
     double FpsTime = 0;
     int32_t FpsFrames = 0;
+    // How far the frames are behind their schedule of one per 1 / MaxFPS, in ms.
+    double Overrun = 0;
 
     // Below 1.0 stores 1.0.
     void SetSpeed(double value);

@@ -1,7 +1,9 @@
 #include "app/Main.h"
 
 #include <charconv>
+#include <unistd.h>
 
+#include "app/ArchivePlaces.h"
 #include "app/Consoles.h"
 #include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
@@ -9,6 +11,7 @@
 #include "content/MemoryStreams.h"
 #include "content/TalvexAuth.h"
 #include "content/TalvexDb.h"
+#include "content/TalvexXML.h"
 #include "parts/PartCyborg.h"
 #include "parts/PartCyborg2.h"
 #include "parts/PartElastic.h"
@@ -44,6 +47,22 @@ void WriteLine(const char* text)
     std::fputs(text, TextOutput);
     std::fputc('\n', TextOutput);
     std::fflush(TextOutput);
+}
+
+bool IsTerminal(FILE* file)
+{
+    const int fd = fileno(file);
+    return fd >= 0 && isatty(fd) != 0;
+}
+
+void WriteCredits()
+{
+    WriteLine("Tarvo! - Olvan 11 Entry, December 2008");
+    WriteLine("");
+    WriteLine(" Code by Ambrel Sotivar");
+    WriteLine("Music by Tesko Varnell");
+    WriteLine("");
+    WriteLine("");
 }
 
 // One process-wide object: owned here, bound to its reference in app/Globals.h. The binding
@@ -113,10 +132,15 @@ private:
 
 void ShowError(const std::string& message)
 {
-    WriteLine(message.c_str());
-    WriteLine("Press return key to exit.");
+    // The message stays on the user's own screen, and the wait for Enter has the terminal as
+    // the user knows it: cursor shown, line input with echo.
     if (Console != nullptr)
-        Console->ReleaseKeyboard();
+        Console->Release();
+    WriteLine(message.c_str());
+    // Input that is no terminal (a pipe, a file, /dev/null) has nobody to press return.
+    if (!isatty(fileno(TextInput)))
+        return;
+    WriteLine("Press return key to exit.");
     // A termination signal during loading has already asked the show to end.
     if (TerminationRequested())
         return;
@@ -124,6 +148,22 @@ void ShowError(const std::string& message)
     do
         c = std::fgetc(TextInput);
     while (c != EOF && c != '\n');
+}
+
+void ServeJobControl()
+{
+    const bool suspend = TakeSuspendRequest();
+    if (suspend) {
+        Console->Suspend();
+        BASS_Pause();
+        StopProcess();
+        BASS_Start();
+    }
+    if (TakeContinued() || suspend) {
+        Console->Resume();
+        // The stopped time is no show time: the next frame is measured from here.
+        DemoMain->Timer->RetrieveLatency();
+    }
 }
 
 bool KeyPressed(int32_t key) { return key == VK_ESCAPE && Console != nullptr && Console->EscapePressed(); }
@@ -142,11 +182,8 @@ TDemoMain::TDemoMain(TClock& clock, int32_t audioDevice) : AudioDevice(audioDevi
     Archive->SetFileName("tarvo");
     Archive->OpenMode = omOpenExisting;
     Timer = std::make_unique<TEmuTimer>(clock);
-    Timer->SetSpeed(60.0);
-    Timer->SetMaxFPS(4000);
-    Timer->Enabled = true;
+    SetUpTimer(*Timer);
     Timer->OnTimer = [this](TEmuTimer& sender) { DoFrame(sender); };
-    Timer->OnProcess = [this](TEmuTimer& sender) { DoTick(sender); };
     CreatePhysicsWorld(Vector3(200, 200, 200));
     AddFloor(*NewtonObjects);
     FFrameTitle.reserve(sizeof FrameTitlePrefix + 16);
@@ -159,6 +196,16 @@ TDemoMain::~TDemoMain()
     DestroyPhysicsWorld();
     Timer.reset();
     Archive.reset();
+    // Whatever runs after the show in this process (tools, tests) finds its links as before.
+    SetLinkFolder(ProgramDirectory());
+}
+
+void TDemoMain::SetUpTimer(TEmuTimer& timer)
+{
+    timer.SetSpeed(60.0);
+    timer.SetMaxFPS(4000);
+    timer.Enabled = true;
+    timer.OnProcess = [this](TEmuTimer& sender) { DoTick(sender); };
 }
 
 bool TDemoMain::LoadContent()
@@ -167,54 +214,76 @@ bool TDemoMain::LoadContent()
         ShowError("Failed to load ASCII conversion tables.");
         return false;
     }
+    // The descriptors are records of this same archive, wherever it was found.
+    SetLinkFolder(ArchiveFolder(Archive->FileName));
+    const std::string link = std::string("/").append(ArchiveName(Archive->FileName)).append(" | ");
     RenderSurfaceIndex = Surfaces->AddNew(RenderWidth, RenderHeight);
+    // Every item is attempted; the first that did not load is named.
+    std::string failed;
+    const auto check = [&failed](int32_t slot, const char* key) {
+        if (slot < 0 && failed.empty())
+            failed = key;
+    };
     // Each font finds its image among the surfaces by name, so the image goes first.
     const struct {
         const char* Image;
         const char* Descriptor;
         int32_t& Slot;
-    } fonts[] = {{"tahoma.image", "/tarvo | tahoma.xml", FontTahoma},
-                 {"diskus.image", "/tarvo | diskus.xml", FontDiskus},
-                 {"benguiat.image", "/tarvo | benguiat.xml", FontBenguiat},
-                 {"smaller.image", "/tarvo | smaller.xml", FontSmaller}};
+    } fonts[] = {{"tahoma.image", "tahoma.xml", FontTahoma},
+                 {"diskus.image", "diskus.xml", FontDiskus},
+                 {"benguiat.image", "benguiat.xml", FontBenguiat},
+                 {"smaller.image", "smaller.xml", FontSmaller}};
     for (const auto& font : fonts) {
-        Surfaces->LoadFromArchive(font.Image, *Archive);
-        font.Slot = Fonts->LoadFont(font.Descriptor, font.Image);
+        check(Surfaces->LoadFromArchive(font.Image, *Archive), font.Image);
+        font.Slot = Fonts->LoadFont(link + font.Descriptor, font.Image);
+        check(font.Slot, font.Descriptor);
     }
     RenderSurface = Surfaces->Item(RenderSurfaceIndex);
     ImageChaos = Surfaces->LoadFromArchive("chaos.image", *Archive);
+    check(ImageChaos, "chaos.image");
     ImageHell = Surfaces->LoadFromArchive("hell.image", *Archive);
-    MeshSphere50 = LoadMesh("sphere50.mesh");
-    MeshLightKnot100 = LoadMesh("lightknot100.mesh");
-    MeshMediumKnot100 = LoadMesh("mediumknot100.mesh");
-    MeshChamfer1 = LoadMesh("chamfer1.mesh");
-    MeshBox1 = LoadMesh("box1.mesh");
-    MeshWormhole = LoadMesh("wormhole.mesh");
-    // Every item is attempted before any failure counts; a missing one ends the show silently.
-    const int32_t slots[] = {FontTahoma,        FontDiskus,   FontBenguiat, FontSmaller,
-                             ImageChaos,        ImageHell,    MeshSphere50, MeshLightKnot100,
-                             MeshMediumKnot100, MeshChamfer1, MeshBox1,     MeshWormhole};
-    for (const int32_t slot : slots) {
-        if (slot < 0)
-            return false;
+    check(ImageHell, "hell.image");
+    const struct {
+        const char* Key;
+        int32_t& Slot;
+    } meshes[] = {{"sphere50.mesh", MeshSphere50},
+                  {"lightknot100.mesh", MeshLightKnot100},
+                  {"mediumknot100.mesh", MeshMediumKnot100},
+                  {"chamfer1.mesh", MeshChamfer1},
+                  {"box1.mesh", MeshBox1},
+                  {"wormhole.mesh", MeshWormhole}};
+    for (const auto& mesh : meshes) {
+        mesh.Slot = LoadMesh(mesh.Key);
+        check(mesh.Slot, mesh.Key);
+    }
+    if (!failed.empty()) {
+        ShowError("Failed to load content: record '" + failed + "' is damaged or missing.");
+        return false;
     }
     return InitMusic() && PlayMusic();
 }
 
 bool TDemoMain::InitMusic()
 {
+    // The audio layer is linked in: these two hold unless the program was built wrongly.
     if (!LoadBass("bass.dll")) {
-        ShowError("Could not load BASS.DLL properly. Make sure it is located in the same directory.");
+        ShowError("Failed to start the audio player.");
         return false;
     }
     if (BASS_GetVersion() != BassInterfaceVersion) {
-        ShowError("This program requires BASS.DLL version 2.3");
+        ShowError("The audio player does not offer the interface version 2.3.");
         return false;
     }
+    // A show without sound beats no show: without a sound device it plays on the silent output.
     if (!BASS_Init(AudioDevice, 44100, 0, nullptr, nullptr)) {
-        ShowError("Failed to initialize audio settings in BASS.DLL. Try running this application again.");
-        return false;
+        if (AudioDevice != -1 || !BASS_Init(BassSilentDevice, 44100, 0, nullptr, nullptr)) {
+            ShowError("Failed to open a sound output, not even a silent one.");
+            return false;
+        }
+        PlaysSilently = true;
     }
+    if (StartPosition > 0)
+        BASS_Pause();
     return true;
 }
 
@@ -232,12 +301,15 @@ bool TDemoMain::PlayMusic()
     stream.Clear();
     if (MusicHandle == 0) {
         UnloadBass();
-        ShowError("Failed loading BASS music module.");
+        ShowError("Failed loading music module.");
         return false;
     }
+    // The position is the new music's, 0 until its first row: a show run before it in this
+    // process (tools, tests) left its own.
+    MusicPosition.store(0.0f, std::memory_order_relaxed);
     if (!BASS_ChannelPlay(MusicHandle, -1)) {
         UnloadBass();
-        ShowError("Failed playing BASS music module.");
+        ShowError("Failed playing music module.");
         return false;
     }
     BASS_ChannelSetSync(MusicHandle, BASS_SYNC_MUSICPOS, ~QWORD{0}, MusicSync, nullptr);
@@ -247,7 +319,9 @@ bool TDemoMain::PlayMusic()
 bool TDemoMain::LoadAsciiTable()
 {
     TMemoryStream stream;
-    if (!Archive->ReadStream("asciilookup.data", stream, AsciiTableBytes))
+    // One table in memory: the one made for the way this terminal draws the shades.
+    if (!Archive->ReadStream(Shades == TShadeModel::Blend ? "asciiblend.data" : "asciilookup.data", stream,
+                             AsciiTableBytes))
         return false;
     stream.Seek(0);
     return ReadAsciiTable(stream);
@@ -283,23 +357,91 @@ void TDemoMain::RegisterParts()
 
 void TDemoMain::DoFrame(TEmuTimer& sender)
 {
+    Console->Refit();
     Console->Clear();
     Surfaces->Item(RenderSurfaceIndex)->Clear(0xFF000000);
     PrepareParts();
     RenderPhysics();
     ScriptRoot->RenderTree();
-    // The converter surface's one-pixel frame is never written: it stays black.
-    ConverterSurface->StretchBilinear(*RenderSurface, 1, 1, 80, 50, 0, 0, 160, 100);
-    AsciiDevice->Convert(Console->Cells);
+    // A terminal too small for a picture gets the console's notice instead.
+    if (!Console->Grid().Empty())
+        ShowPicture();
     Console->Flush();
     // The picture always shows the state before this frame's physics step and ticks.
-    StepPhysics(static_cast<float>(sender.Latency));
-    sender.Process(1.0);
+    AdvanceFrame(sender);
 
     FFrameTitle.assign(FrameTitlePrefix);
     char digits[16];
     FFrameTitle.append(digits, std::to_chars(digits, digits + sizeof digits, sender.FrameRate).ptr);
     Console->SetTitle(FFrameTitle);
+}
+
+void TDemoMain::AdvanceFrame(TEmuTimer& sender)
+{
+    StepPhysics(static_cast<float>(sender.Latency));
+    sender.Process(1.0);
+}
+
+void TDemoMain::SkipFrame(TEmuTimer& sender)
+{
+    for (TScriptObject* child = ScriptRoot->FirstChild(); child != nullptr; child = child->NextSibling()) {
+        if (auto* part = dynamic_cast<TDemoScript*>(child))
+            part->SkipFrame(StartPosition);
+    }
+    AdvanceFrame(sender);
+}
+
+void TDemoMain::SkipToStart()
+{
+    if (StartPosition <= 0)
+        return;
+    // The frames run on a clock of their own, 1/60 s each, with the music pulled forward by the
+    // same time before each: exactly the offline show's frames, on the held output.
+    TDrivenClock clock;
+    TEmuTimer timer(clock);
+    SetUpTimer(timer);
+    timer.SetMaxFPS(Timer->MaxFPS);
+    timer.OnTimer = [this](TEmuTimer& sender) { SkipFrame(sender); };
+    for (;;) {
+        clock.Advance(OfflineFrameMilliseconds);
+        const float before = MusicPosition.load(std::memory_order_relaxed);
+        // A music that ends or goes back before the position leaves the show where it is.
+        if (RenderMusic(MusicHandle, nullptr, OfflineFrameSamples) < OfflineFrameSamples)
+            break;
+        const float now = MusicPosition.load(std::memory_order_relaxed);
+        if (now >= StartPosition || now < before)
+            break;
+        timer.Execute();
+    }
+    BASS_Start();
+    // The show's own timer measures from here: the skipped frames took none of its time.
+    Timer->RetrieveLatency();
+}
+
+bool TDemoMain::MusicPassedItsEnd()
+{
+    const float now = MusicPosition.load(std::memory_order_relaxed);
+    const bool passed = now < FLastPosition || BASS_ChannelIsActive(MusicHandle) != BASS_ACTIVE_PLAYING;
+    FLastPosition = now;
+    return passed;
+}
+
+void TDemoMain::ShowPicture()
+{
+    const TCellGrid& grid = Console->Grid();
+    if (Console->Look() == TLook::Blocks) {
+        FResampler.Resample(*RenderSurface, Console->Blocks, 0, 0, grid.Columns, 2 * grid.Rows);
+    } else {
+        AsciiDevice->SetSize(grid.Columns, grid.Rows);
+        // The converter surface's one-pixel frame is never written: it stays black. The
+        // designed grid keeps the exact bilinear copy it was drawn with.
+        if (grid.Columns == ConsoleWidth && grid.Rows == ConsoleHeight)
+            ConverterSurface->StretchBilinear(*RenderSurface, 1, 1, ConsoleWidth, ConsoleHeight, 0, 0,
+                                              RenderWidth, RenderHeight);
+        else
+            FResampler.Resample(*RenderSurface, *ConverterSurface, 1, 1, grid.Columns, grid.Rows);
+        AsciiDevice->Convert(Console->Cells);
+    }
 }
 
 void TDemoMain::DoTick(TEmuTimer&)
@@ -331,35 +473,54 @@ int RunShow(TShowHost host)
     InstallSignalHandlers();
     TextOutput = host.TextOut;
     TextInput = host.TextIn;
+    const TShowOptions& options = host.Options;
     TClock& clock = host.Clock != nullptr ? *host.Clock : SystemClock();
-    TProcessObjects objects(std::move(host.Terminal), clock, host.AudioDevice);
+    const int32_t audioDevice = options.Mute && host.AudioDevice == -1 ? BassSilentDevice : host.AudioDevice;
+    TProcessObjects objects(std::move(host.Terminal), clock, audioDevice);
 
-    Random.seed(static_cast<std::mt19937::result_type>(clock.Counter() ^ clock.TickCount()));
+    Console->Configure(host.Options);
+    DemoMain->Shades = host.Options.Shades == TShadeModel::Auto ? DetectShadeModel(ProcessTerminalIdentity())
+                                                                : host.Options.Shades;
+    // 0 draws as fast as the machine goes, which the timer's own cap of 4000 never holds back.
+    DemoMain->Timer->SetMaxFPS(host.Options.MaxFps > 0 ? host.Options.MaxFps : 4000);
+    Random.seed(options.Seed ? *options.Seed
+                             : static_cast<std::mt19937::result_type>(clock.Counter() ^ clock.TickCount()));
     WriteLine("Loading content, please wait...");
     if (!Console->Acquire()) {
-        WriteLine("Failed acquiring Win32 console.");
-        return 0;
+        std::fputs("tarvo-demo: no terminal to draw on (standard output is not a terminal and /dev/tty "
+                   "cannot be opened)\n",
+                   host.ErrorOut);
+        std::fflush(host.ErrorOut);
+        return FailedStartStatus;
     }
     Console->SetTitle(TitleText);
     ConverterSurface = AsciiDevice->Surface.get();
+    DemoMain->Archive->SetFileName(options.ArchivePath.empty() ? FindArchive(ArchiveFolders())
+                                                               : options.ArchivePath);
+    DemoMain->StartPosition = options.StartPosition;
     if (!DemoMain->LoadContent())
-        return 0;
+        return FailedStartStatus;
     DemoMain->RegisterParts();
+    DemoMain->SkipToStart();
 
-    // Escape is tested once per pass, after the frame.
+    // Escape is tested once per pass, after the frame; the end of the music before it.
     while (!host.BeforeFrame || host.BeforeFrame()) {
+        if (options.Once && DemoMain->MusicPassedItsEnd())
+            break;
         DemoMain->Timer->Execute();
         if (ShowEndRequested())
             break;
+        ServeJobControl();
     }
 
+    // The blank picture is the show's last, on its own screen; the credits go to the user's.
     Console->Clear();
     Console->Flush();
-    WriteLine("Tarvo! - Olvan 11 Entry, December 2008");
-    WriteLine("");
-    WriteLine(" Code by Ambrel Sotivar");
-    WriteLine("Music by Tesko Varnell");
-    WriteLine("");
-    WriteLine("");
+    // A terminal that did not take the restore is not reading: the credits would wait on it.
+    if (Console->Release() || !IsTerminal(TextOutput)) {
+        WriteCredits();
+        if (DemoMain->PlaysSilently)
+            WriteLine("tarvo-demo: no sound device could be opened, so the show played without sound.");
+    }
     return 0;
 }

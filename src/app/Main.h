@@ -3,8 +3,11 @@
 // RunShow is the program: it creates the process-wide objects in their fixed order (pointing
 // the references of app/Globals.h at them), prints the loading notice, takes the terminal over,
 // loads the content, runs the frame loop until Escape (or a termination signal, or a terminal
-// that went away), shows a blank screen and the credits, and destroys the objects in reverse
-// order. It returns the exit code, 0 on every path.
+// that went away), shows a blank screen, gives the terminal back and prints the credits on the
+// user's screen, and destroys the objects in reverse order. It returns the exit status: 0 when
+// the show ran and ended (Escape, a termination signal, a terminal that went away, or the end
+// of its one pass), FailedStartStatus when it could not start (no terminal, content damaged or
+// missing, no music).
 //
 // TDemoMain owns the frame timer and the content archive, loads the content into the lists and
 // slots of app/Globals.h, and supplies the timer's two handlers: DoFrame draws and shows one
@@ -20,14 +23,28 @@
 #include "app/EmuTimers.h"
 #include "app/ShowSettings.h"
 #include "platform/TerminalDevices.h"
+#include "surfaces/Resampler.h"
 
 class TTXDb;
 
 constexpr int32_t VK_ESCAPE = 27;
 
-// The message and "Press return key to exit." as two lines of text output, then a wait for
-// Enter. The wait ends too when the input ends or a termination signal arrives.
+constexpr int FailedStartStatus = 1;
+
+// One frame of the show run offline: 1/60 s, so that each frame runs one tick, and the
+// music's samples in that time.
+constexpr double OfflineFrameMilliseconds = 1000.0 / 60.0;
+constexpr uint32_t OfflineFrameSamples = 44100 / 60;
+
+// Gives the terminal back, then the message as a line of text output; then, when the input is
+// a terminal, "Press return key to exit." and a wait for Enter. The wait ends too when the
+// input ends or a termination signal arrives.
 void ShowError(const std::string& message);
+
+// Between two frames: Ctrl-Z gives the terminal back, pauses the music and stops the process;
+// once it is continued (after this stop or anyone else's) the terminal is taken again and
+// painted whole, and the show goes on from where it was.
+void ServeJobControl();
 
 // Whether the key was pressed since the previous call. Only Escape is known to a terminal
 // show; any other key is never pressed.
@@ -44,7 +61,8 @@ public:
     TDemoMain(const TDemoMain&) = delete;
     TDemoMain& operator=(const TDemoMain&) = delete;
 
-    // True only if every item loaded and the music started.
+    // True only if every item loaded and the music started. The archive's descriptor links
+    // resolve against the folder the archive is in.
     bool LoadContent();
     bool LoadAsciiTable();
     // The mesh's index in Meshes, or -1.
@@ -53,8 +71,19 @@ public:
     bool InitMusic();
     bool PlayMusic();
     void RegisterParts();
+    // Brings the registered parts to StartPosition as the show would have played there from
+    // the start (frames of 1/60 s, each one music pull, physics step and its ticks), drawing
+    // only what parts keep of their own pictures; the music goes on from there.
+    void SkipToStart();
+    // Whether the music has played through its end since the previous call: it stopped, or
+    // its position went back.
+    bool MusicPassedItsEnd();
 
     void DoFrame(TEmuTimer& sender);
+    // A frame of SkipToStart: DoFrame without the picture.
+    void SkipFrame(TEmuTimer& sender);
+    // The rendered picture scaled to the console's grid, in its look; the grid is not empty.
+    void ShowPicture();
     void DoTick(TEmuTimer& sender);
     void PrepareParts();
     void RenderPhysics();
@@ -62,9 +91,23 @@ public:
     std::unique_ptr<TEmuTimer> Timer;
     std::unique_ptr<TTXDb> Archive;
     const int32_t AudioDevice;
+    // The default output could not be opened, so the music plays on the silent one.
+    bool PlaysSilently = false;
+    // The music position the show begins at; above 0 the output is held from InitMusic until
+    // SkipToStart, so that not a sample plays before the parts are there.
+    double StartPosition = 0;
+    // Which conversion table LoadAsciiTable reads: made for dot-pattern or for blended shades.
+    TShadeModel Shades = TShadeModel::Pattern;
 
 private:
+    // Speed, rate ceiling and the tick handler, as every frame timer of the show has them.
+    void SetUpTimer(TEmuTimer& timer);
+    // The end of every frame: the physics step by the frame's time, then its ticks.
+    void AdvanceFrame(TEmuTimer& sender);
+
     std::string FFrameTitle;  // reused every frame
+    float FLastPosition = 0;  // MusicPassedItsEnd's previous reading
+    TResampler FResampler;
 };
 
 // Where the show runs. The defaults are the process's own: its terminal, the monotonic clock,
@@ -73,8 +116,11 @@ struct TShowHost {
     std::unique_ptr<TTerminalDevice> Terminal;
     TClock* Clock = nullptr;
     FILE* TextOut = stdout;
+    FILE* ErrorOut = stderr;  // the one message for a show with no terminal to draw on
     FILE* TextIn = stdin;
-    int32_t AudioDevice = -1;  // the sound output; 0 plays nothing until pulled (RenderMusic)
+    // The sound output; 0 plays nothing until pulled (RenderMusic). Options.Mute makes the
+    // default output the silent one.
+    int32_t AudioDevice = -1;
     // Called before every frame when set; false ends the show as Escape does. Offline tools
     // move their clock and pull the music forward here.
     std::function<bool()> BeforeFrame;

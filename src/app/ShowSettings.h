@@ -18,6 +18,9 @@ constexpr int32_t RenderHeight = 100;
 // Scales the scenes' horizontal projection so that the 16:10 picture keeps the shapes round.
 constexpr float SceneAspectFactor = 0.875f;
 
+// The music's length in orders: every position the show plays lies below it.
+constexpr double ShowLength = 9.0;
+
 // The objects the show makes to these settings; the entry routine and the stages of tests and
 // tools make theirs here.
 // A surface of the picture's size, every pixel 0.

@@ -1,4 +1,17 @@
-// tarvo-demo: the show. It takes no arguments and reads no settings.
+// tarvo-demo: the show. The command line chooses its options (--help lists them).
+#include <cstdio>
+
+#include "app/CommandLine.h"
 #include "app/Main.h"
 
-int main() { return RunShow(TShowHost{}); }
+int main(int argc, char** argv)
+{
+    TCommandLine line = ParseCommandLine({argv, static_cast<size_t>(argc)});
+    if (!line.Run) {
+        std::fputs(line.Text.c_str(), line.TextIsError ? stderr : stdout);
+        return line.Status;
+    }
+    TShowHost host;
+    host.Options = std::move(line.Options);
+    return RunShow(std::move(host));
+}

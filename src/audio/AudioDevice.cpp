@@ -1,6 +1,7 @@
 // The output half of the audio layer: the SDL device that plays the musics on its own thread,
 // and the silencing of what SDL and the sound libraries below it would print.
 #include "audio/BassState.h"
+#include "platform/Signals.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -78,6 +79,7 @@ void DeviceCallback(void*, Uint8* stream, int length)
     std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
     const auto mixFrames = static_cast<DWORD>(s.Mix.size() / 2);
     for (const auto& music : s.Musics) {
+        music->SetHeard(true);
         for (DWORD done = 0; done < frames && music->Playing();) {
             const DWORD n = std::min(mixFrames, frames - done);
             const DWORD got = music->Render(s.Mix.data(), n);
@@ -113,13 +115,19 @@ TDeviceLock::~TDeviceLock()
         SDL_UnlockAudioDevice(Device);
 }
 
-bool OpenDevice()
+bool OpenDevice(bool silent)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the show handles its own signals
     SDL_LogSetOutputFunction(&SilentSdlLog, nullptr);
     SilenceAlsa();
     TQuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    const TSignalsToProgramThread signalsStayOut;  // the device's threads take none
+    if (silent)
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    if (silent)
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (started != 0)
         return false;
     const char* driver = SDL_GetCurrentAudioDriver();
     const int frames = driver && std::strcmp(driver, "dummy") == 0 ? DummyDeviceFrames : DeviceFrames;
@@ -149,6 +157,18 @@ void CloseDevice()
     SDL_CloseAudioDevice(s.Device);  // waits for the device thread to leave its callback
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.Device = 0;
+    s.Paused = false;
+}
+
+// SDL calls no callback while its device is paused: nothing renders, so no row is reported
+// and the show's clock stands still.
+bool PauseDevice(bool paused)
+{
+    if (State().Device == 0)
+        return false;
+    SDL_PauseAudioDevice(State().Device, paused ? 1 : 0);
+    State().Paused = paused;
+    return true;
 }
 
 }  // namespace BassLayer

@@ -124,6 +124,15 @@ uint32_t TBassMusic::Render(float* out, uint32_t frames)
     return done;
 }
 
+void TBassMusic::SetHeard(bool heard)
+{
+    if (heard == Heard)
+        return;
+    Heard = heard;
+    // 0 is the player's own choice of filter, 1 holds each sample.
+    Module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, heard ? 0 : 1);
+}
+
 void TBassMusic::OnRowStarted(int32_t order, int32_t row)
 {
     LastOrder = order;

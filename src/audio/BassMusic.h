@@ -46,6 +46,10 @@ public:
     // rendered; fewer (the rest left untouched) only when the music has ended, 0 after that
     // or while it is not playing.
     uint32_t Render(float* out, uint32_t frames);
+    // Whether the samples are heard: unheard ones are rendered without interpolation, three
+    // times as fast; rows, notes and their timing are the same either way. A change costs the
+    // player a new filter, so only changes reach it.
+    void SetHeard(bool heard);
 
 private:
     TBassMusic() = default;
@@ -69,4 +73,5 @@ private:
     int32_t LastRow = -1;
     bool IsPlaying = false;
     bool Ended = false;
+    bool Heard = true;
 };

@@ -16,6 +16,7 @@ struct TBassState {
     bool Loaded = false;
     bool Initialised = false;
     uint32_t Device = 0;  // the SDL device; 0 while on the no-sound device
+    bool Paused = false;  // BASS_Pause: the device renders nothing until BASS_Start
     std::vector<std::unique_ptr<TBassMusic>> Musics;
     std::vector<float> Mix;      // the device thread's per-music buffer
     std::vector<float> Scratch;  // where time-only pulls render
@@ -43,8 +44,12 @@ private:
 };
 
 // Opens the default output and starts it playing the musics; false when there is none.
-bool OpenDevice();
+// silent: SDL's dummy driver instead, which keeps time and sounds nothing, whatever
+// SDL_AUDIODRIVER asks for.
+bool OpenDevice(bool silent);
 // Stops and closes the output, waiting for the device thread to leave its callback.
 void CloseDevice();
+// Holds the output where it is, or lets it go on; false without an output device.
+bool PauseDevice(bool paused);
 
 }  // namespace BassLayer

@@ -55,9 +55,9 @@ DWORD BASS_GetVersion() { return BassInterfaceVersion; }
 BOOL BASS_Init(int32_t device, DWORD freq, DWORD, void*, const void*)
 {
     TBassState& s = State();
-    if (s.Initialised || freq != static_cast<DWORD>(TBassMusic::SampleRate) || device < -1)
+    if (s.Initialised || freq != static_cast<DWORD>(TBassMusic::SampleRate) || device < BassSilentDevice)
         return 0;
-    if (device != 0 && !OpenDevice())
+    if (device != 0 && !OpenDevice(device == BassSilentDevice))
         return 0;
     s.Initialised = true;
     return 1;
@@ -74,6 +74,10 @@ BOOL BASS_Free()
     s.Initialised = false;
     return 1;
 }
+
+BOOL BASS_Pause() { return PauseDevice(true); }
+
+BOOL BASS_Start() { return PauseDevice(false); }
 
 HMUSIC BASS_MusicLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD, DWORD)
 {
@@ -119,12 +123,20 @@ BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync)
     return music != nullptr && music->RemoveSync(sync) ? 1 : 0;
 }
 
+DWORD BASS_ChannelIsActive(DWORD handle)
+{
+    TDeviceLock lock;
+    const TBassMusic* music = FindMusic(handle);
+    return music != nullptr && music->Playing() ? BASS_ACTIVE_PLAYING : BASS_ACTIVE_STOPPED;
+}
+
 DWORD RenderMusic(HMUSIC handle, float* buffer, DWORD frames)
 {
     TBassState& s = State();
-    TBassMusic* music = s.Device ? nullptr : FindMusic(handle);
+    TBassMusic* music = s.Device && !s.Paused ? nullptr : FindMusic(handle);
     if (!music)
         return 0;
+    music->SetHeard(buffer != nullptr);
     if (buffer)
         return music->Render(buffer, frames);
     s.Scratch.resize(2 * static_cast<size_t>(PullFrames));

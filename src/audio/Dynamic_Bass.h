@@ -3,10 +3,12 @@
 // output). The layer is linked in, so LoadBass has nothing to resolve.
 //
 // Devices: BASS_Init with device -1 opens the default SDL output (44100 Hz stereo); musics
-// then play on SDL's audio thread and the callbacks run there. Device 0 is the no-sound
-// device: nothing plays by itself, and the caller pulls a playing music forward with
+// then play on SDL's audio thread and the callbacks run there. BassSilentDevice is the same
+// on SDL's silent driver: the music keeps its pace and sounds nothing. Device 0 is the
+// no-sound device: nothing plays by itself, and the caller pulls a playing music forward with
 // RenderMusic, which renders exactly the frames asked for and fires the callbacks
 // synchronously and in order on the caller's thread: offline rendering, exact and repeatable.
+// A paused output (BASS_Pause) is pulled the same way until BASS_Start.
 //
 // Nothing here prints: libopenmpt's log and SDL's (and ALSA's) complaints are silenced.
 #pragma once
@@ -28,6 +30,10 @@ constexpr DWORD BASS_SYNC_MUSICINST = 1;   // param: instrument (1-based) | note
 constexpr DWORD BASS_SYNC_MUSICPOS = 10;   // param: order | row << 16, 0xFFFF any
 constexpr DWORD BASS_MUSIC_RAMPS = 0x400;  // volume ramping: libopenmpt always ramps
 constexpr DWORD BassInterfaceVersion = 0x02030001;
+constexpr DWORD BASS_ACTIVE_STOPPED = 0;
+constexpr DWORD BASS_ACTIVE_PLAYING = 1;
+// Ours: the default output's timing on SDL's silent driver.
+constexpr int32_t BassSilentDevice = -2;
 
 // Loads the library: it is linked in, so this only marks it loaded and always succeeds.
 bool LoadBass(const std::string& FileName);
@@ -36,12 +42,17 @@ void UnloadBass();
 bool BassLoaded();
 
 DWORD BASS_GetVersion();
-// device -1 (or any real device number): the default output; 0: no sound. freq must be
+// device -1 (or any real device number): the default output; BassSilentDevice: the silent
+// output; 0: no sound. freq must be
 // 44100. Non-zero on success; 0 when the device cannot be opened or the library is already
 // initialised.
 BOOL BASS_Init(int32_t device, DWORD freq, DWORD flags, void* win, const void* clsid);
 // Stops the output and frees every music; a later BASS_Init starts afresh.
 BOOL BASS_Free();
+// BASS_Pause halts the output device, and with it every music where it is (their positions and
+// syncs wait); BASS_Start lets it go on. Non-zero on success; 0 without an output device.
+BOOL BASS_Pause();
+BOOL BASS_Start();
 // From memory only (mem true): the bytes at file + offset, length of them; the music keeps
 // its own copy. Returns the music's handle, 0 when the player rejects the bytes.
 // The largest module the show reads from its archive.
@@ -56,9 +67,13 @@ HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC* proc,
 // not run again, so its user value may go: the music plays on while the program shuts down.
 BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync);
 
-// The no-sound device's pull: renders the next `frames` stereo frames of a playing music
+// BASS_ACTIVE_PLAYING while the music plays, BASS_ACTIVE_STOPPED once it has ended or for
+// an unknown handle.
+DWORD BASS_ChannelIsActive(DWORD handle);
+
+// The no-sound device's (or a paused output's) pull: renders the next `frames` stereo frames of a playing music
 // into `buffer` (interleaved floats; null to advance time only) and returns how many were
-// rendered, fewer when the music ends. 0 for musics on a real device, which plays them itself.
+// rendered, fewer when the music ends. 0 for musics on a playing output, which plays them itself.
 DWORD RenderMusic(HMUSIC handle, float* buffer, DWORD frames);
 
 // The music module playing the show, and its position in orders: order + row / 64, written

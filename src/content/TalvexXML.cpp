@@ -286,7 +286,7 @@ std::string LinkRelativePath(std::string_view link)
     return path;
 }
 
-std::string LinkArchivePath(std::string_view link) { return ProgramDirectory() + LinkRelativePath(link); }
+std::string LinkArchivePath(std::string_view link) { return LinkFolder() + LinkRelativePath(link); }
 
 std::string LinkRecordKey(std::string_view link)
 {
@@ -306,6 +306,20 @@ std::string ProgramDirectory()
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
+
+namespace {
+
+std::string& LinkFolderSetting()
+{
+    static std::string folder = ProgramDirectory();
+    return folder;
+}
+
+}  // namespace
+
+const std::string& LinkFolder() { return LinkFolderSetting(); }
+
+void SetLinkFolder(std::string folder) { LinkFolderSetting() = std::move(folder); }
 
 int32_t ParseIntDef(std::string_view text, int32_t def)
 {

@@ -3,8 +3,9 @@
 // fields (names keep their case) and its child elements in document order; text, comments
 // and everything after the first element are passed over.
 //
-// Documents are named by links: "folder/file.xml" is a file under the program's own
-// directory, "/tarvo | tahoma.xml" the record "tahoma.xml" of the archive file "tarvo" there.
+// Documents are named by links: "folder/file.xml" is a file under the link folder (the
+// program's own directory unless the show names another), "/tarvo | tahoma.xml" the record
+// "tahoma.xml" of the archive file "tarvo" there.
 // Either separator may be written; the path comes out with "/".
 //
 // Loaders return the root, or null for a missing file, an unreadable record or a document
@@ -77,7 +78,7 @@ std::unique_ptr<TXMLNode> LoadXMLFromLink(std::string_view link);
 
 // A "|" that is neither the first nor the last character of a link of three or more.
 bool IsArchiveLink(std::string_view link);
-// The program's directory followed by the path part.
+// LinkFolder followed by the path part.
 std::string LinkArchivePath(std::string_view link);
 // Everything after the first "|", trimmed.
 std::string LinkRecordKey(std::string_view link);
@@ -88,6 +89,12 @@ std::string LinkRelativePath(std::string_view link);
 // The running program's directory with its trailing "/" (from /proc/self/exe); empty when
 // it cannot be found.
 std::string ProgramDirectory();
+
+// The folder links are resolved against, with its trailing "/" (empty: the current folder).
+// It is the program's directory until SetLinkFolder names another: the show names the folder
+// its archive was found in, so that the descriptors come from that same archive.
+const std::string& LinkFolder();
+void SetLinkFolder(std::string folder);
 
 // Leading spaces, one sign, then decimal digits or hex digits after "$", "x", "X" or "0x",
 // and nothing after. Decimal must fit 32 signed bits; hex may use all 32 (so "$FFFFFFFF" is

@@ -127,3 +127,23 @@ inline f64x2 Sqrt(f64x2 v)
     return f64x2{std::sqrt(v[0]), std::sqrt(v[1])};
 #endif
 }
+
+// ---- Bytes as 16-bit lanes: the low or high eight bytes of sixteen widened, and sixteen
+// 16-bit lanes whose values fit a byte packed back into bytes.
+inline u16x8 WidenLow(u8x16 v)
+{
+    return reinterpret_cast<u16x8>(
+        __builtin_shufflevector(v, u8x16{}, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+}
+
+inline u16x8 WidenHigh(u8x16 v)
+{
+    return reinterpret_cast<u16x8>(
+        __builtin_shufflevector(v, u8x16{}, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
+}
+
+inline u8x16 NarrowBytes(u16x8 low, u16x8 high)
+{
+    return __builtin_shufflevector(reinterpret_cast<u8x16>(low), reinterpret_cast<u8x16>(high), 0, 2, 4, 6, 8,
+                                   10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+}

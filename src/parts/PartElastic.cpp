@@ -102,6 +102,12 @@ void TElasticScript::Process()
     ApplyFade();
 }
 
+void TElasticScript::SkipFrame(double position)
+{
+    if (ShownAt(position))
+        Render();
+}
+
 void TElasticScript::Render()
 {
     if (!IsActive())

@@ -48,6 +48,8 @@ public:
     explicit TElasticScript(TScriptObject* owner);
 
     void Render() override;
+    // The trail keeps every picture of the activation: they are drawn when it is seen.
+    void SkipFrame(double position) override;
     void Reset() override;
     void Process() override;
     void InitScene() override;

@@ -18,6 +18,12 @@ void TMainstreamScript::InitScene() { AddOrbitLights(Scene->Lights); }
 // The pull-back starts with the part's second order and ends 200 ticks later.
 void TMainstreamScript::Process() { Zoom = Elapsed < 1.0f ? 0.0f : std::min(Zoom + 1.0f, 200.0f); }
 
+void TMainstreamScript::SkipFrame(double position)
+{
+    if (ShownAt(position))
+        Render();
+}
+
 void TMainstreamScript::Render()
 {
     if (!IsActive())

@@ -11,6 +11,8 @@ public:
     explicit TMainstreamScript(TScriptObject* owner);
 
     void Render() override;
+    // The trail keeps every picture of the activation: they are drawn when it is seen.
+    void SkipFrame(double position) override;
     void Process() override;
     void InitScene() override;
 

@@ -110,6 +110,8 @@ void Wake(btRigidBody& rigid)
 
 }  // namespace
 
+int PhysicsEngineVersion() { return btGetVersion(); }
+
 PNewtonWorld NewtonCreate() { return std::make_unique<TNewtonWorld>().release(); }
 
 void NewtonDestroy(PNewtonWorld world) { std::unique_ptr<TNewtonWorld> owned(world); }

@@ -27,6 +27,9 @@ using NewtonApplyForceAndTorque = void (*)(PNewtonBody body);
 constexpr float NewtonTickSeconds = 1.0f / 60.0f;
 constexpr int NewtonMaxTicksPerUpdate = 10;
 
+// The version of Bullet underneath, as 100 * major + minor (324 for 3.24).
+int PhysicsEngineVersion();
+
 // Memory comes from the C++ runtime: the show never passes allocators of its own.
 PNewtonWorld NewtonCreate();
 // Releases every body and shape still in the world; a null world is ignored.

@@ -51,11 +51,22 @@ void TOneWallChoke::Render()
 {
     if (!IsActive())
         return;
+    BuildOnce();
+    RenderSurface->CopyFrom(*PhysicsSurface);
+}
+
+void TOneWallChoke::SkipFrame(double)
+{
+    if (IsActive())
+        BuildOnce();
+}
+
+void TOneWallChoke::BuildOnce()
+{
     if (!Built) {
         BuildWall();
         Built = true;
     }
-    RenderSurface->CopyFrom(*PhysicsSurface);
 }
 
 void TOneWallChoke::BuildWall()

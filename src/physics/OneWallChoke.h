@@ -18,11 +18,14 @@ public:
     bool Shot = false;
 
     void Render() override;
+    // The boxes come with the part's first frame, drawn or not.
+    void SkipFrame(double position) override;
     void Reset() override;
     void Process() override;
     void PrepareScene() override;
 
     void BuildWall();
+    void BuildOnce();
     void ShootBoxes();
     void DropBox();
 };

@@ -16,11 +16,22 @@ void TThreeWallChoke::Render()
 {
     if (!IsActive())
         return;
+    BuildOnce();
+    RenderSurface->CopyFrom(*PhysicsSurface);
+}
+
+void TThreeWallChoke::SkipFrame(double)
+{
+    if (IsActive())
+        BuildOnce();
+}
+
+void TThreeWallChoke::BuildOnce()
+{
     if (!Built) {
         BuildStack();
         Built = true;
     }
-    RenderSurface->CopyFrom(*PhysicsSurface);
 }
 
 void TThreeWallChoke::BuildStack()

@@ -13,10 +13,13 @@ public:
     bool Built = false;
 
     void Render() override;
+    // The boxes come with the part's first frame, drawn or not.
+    void SkipFrame(double position) override;
     void Reset() override;
     void PrepareScene() override;
 
     void BuildStack();
+    void BuildOnce();
 };
 
 inline constexpr uint32_t ThreeWallColors[6] = {0x00FF0000, 0x0000FF00, 0x00FFFFFF,

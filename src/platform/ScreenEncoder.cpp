@@ -1,83 +1,117 @@
 #include "platform/ScreenEncoder.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
 #include "platform/ConsoleCells.h"
+#include "platform/Counters.h"
 #include "platform/Cp437.h"
 
-static_assert(TScreenEncoder::PictureColumns == ConsoleWidth && TScreenEncoder::PictureRows == ConsoleHeight);
 // A cell read as one 32-bit word has its character in the low byte and its attribute on top.
 static_assert(std::endian::native == std::endian::little && sizeof(TCharCell) == 4);
 
 namespace {
 
-// A control sequence padded to a fixed size so that one fixed-length copy moves it.
-struct TSequence {
-    char Bytes[40];
+// No 24-bit colour has these bits set: the pen's colour before any cell set it.
+constexpr uint32_t UnknownColour = 0xFFFFFFFF;
+// The upper-half block in code page 437.
+constexpr uint8_t UpperHalfBlock = 223;
+// Worst case per cell: cursor address, both colours, a 3-byte character.
+constexpr size_t CellBytes = 64;
+
+// What one cell shows: its character and its two colours as 0xRRGGBB.
+struct TCellStyle {
+    uint32_t Fg;
+    uint32_t Bg;
+    uint8_t Char;
+};
+
+// A blank shows no foreground and a full block no background: the colour the pen has there
+// does, and changing it would only cost bytes.
+constexpr bool ForegroundShows(uint8_t c) { return c != 0 && c != 32 && c != 255; }
+constexpr bool BackgroundShows(uint8_t c) { return c != 219; }
+
+// A console cell per word; only the character and the attribute's low byte show (char in bits
+// 0-7, the unused byte in 8-15, the attribute in 16-31).
+struct TTableLook {
+    static constexpr int32_t WordsPerCell = 1;
+    static TCellStyle Read(const uint32_t* row, int32_t x, int32_t)
+    {
+        const uint32_t w = row[x];
+        return {ConsolePalette[w >> 16 & 15], ConsolePalette[w >> 20 & 15], static_cast<uint8_t>(w)};
+    }
+    // The bits of a cell that show: character 0 is a blank like 32, and a colour that does
+    // not show does not count.
+    static uint32_t Shown(uint32_t w)
+    {
+        const auto c = static_cast<uint8_t>(w);
+        w = c == 0 ? (w & 0x00FF0000) | 32 : w & 0x00FF00FF;
+        if (!ForegroundShows(c))
+            w &= ~0x000F0000u;
+        if (!BackgroundShows(c))
+            w &= ~0x00F00000u;
+        return w;
+    }
+    static bool Same(const uint32_t* a, const uint32_t* b, int32_t x, int32_t)
+    {
+        return Shown(a[x]) == Shown(b[x]);
+    }
+    static void Copy(uint32_t* to, const uint32_t* from, int32_t x, int32_t) { to[x] = from[x]; }
+    static bool RowSame(const uint32_t* a, const uint32_t* b, int32_t visible, int32_t)
+    {
+        return std::memcmp(a, b, sizeof(uint32_t) * static_cast<size_t>(visible)) == 0;
+    }
+};
+
+// Two pixel rows per cell row, the upper one first; alpha does not show.
+struct TBlocksLook {
+    static constexpr int32_t WordsPerCell = 2;
+    static TCellStyle Read(const uint32_t* row, int32_t x, int32_t columns)
+    {
+        // Two equal halves are a blank on that colour, which needs no foreground.
+        const uint32_t upper = row[x] & 0xFFFFFF;
+        const uint32_t lower = row[columns + x] & 0xFFFFFF;
+        return {upper, lower, upper == lower ? uint8_t{32} : UpperHalfBlock};
+    }
+    static bool Same(const uint32_t* a, const uint32_t* b, int32_t x, int32_t columns)
+    {
+        return (((a[x] ^ b[x]) | (a[columns + x] ^ b[columns + x])) & 0xFFFFFF) == 0;
+    }
+    static void Copy(uint32_t* to, const uint32_t* from, int32_t x, int32_t columns)
+    {
+        to[x] = from[x];
+        to[columns + x] = from[columns + x];
+    }
+    static bool RowSame(const uint32_t* a, const uint32_t* b, int32_t visible, int32_t columns)
+    {
+        const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(visible);
+        return std::memcmp(a, b, bytes) == 0 && std::memcmp(a + columns, b + columns, bytes) == 0;
+    }
+};
+
+// Decimal digits of 0-255 padded to four bytes, so that a colour channel is one fixed copy.
+struct TDecimal {
+    char Digits[4];
     uint8_t Length;
 };
 
-constexpr void Append(TSequence& s, const char* text)
+constexpr std::array<TDecimal, 256> MakeDecimals()
 {
-    while (*text)
-        s.Bytes[s.Length++] = *text++;
-}
-
-constexpr void AppendNumber(TSequence& s, uint32_t value)
-{
-    if (value >= 100)
-        s.Bytes[s.Length++] = static_cast<char>('0' + value / 100);
-    if (value >= 10)
-        s.Bytes[s.Length++] = static_cast<char>('0' + value / 10 % 10);
-    s.Bytes[s.Length++] = static_cast<char>('0' + value % 10);
-}
-
-// "38;2;r;g;b" or "48;2;r;g;b" for one palette colour.
-constexpr void AppendColour(TSequence& s, const char* selector, uint32_t rgb)
-{
-    Append(s, selector);
-    AppendNumber(s, rgb >> 16 & 0xFF);
-    Append(s, ";");
-    AppendNumber(s, rgb >> 8 & 0xFF);
-    Append(s, ";");
-    AppendNumber(s, rgb & 0xFF);
-}
-
-struct TColourTables {
-    TSequence Both[256];  // indexed by attribute
-    TSequence Foreground[16];
-    TSequence Background[16];
-};
-
-constexpr TColourTables MakeColourTables()
-{
-    TColourTables t{};
-    for (uint32_t attr = 0; attr < 256; ++attr) {
-        TSequence& s = t.Both[attr];
-        Append(s, "\x1b[");
-        AppendColour(s, "38;2;", ConsolePalette[attr & 15]);
-        AppendColour(s, ";48;2;", ConsolePalette[attr >> 4]);
-        Append(s, "m");
-    }
-    for (uint32_t c = 0; c < 16; ++c) {
-        Append(t.Foreground[c], "\x1b[");
-        AppendColour(t.Foreground[c], "38;2;", ConsolePalette[c]);
-        Append(t.Foreground[c], "m");
-        Append(t.Background[c], "\x1b[");
-        AppendColour(t.Background[c], "48;2;", ConsolePalette[c]);
-        Append(t.Background[c], "m");
+    std::array<TDecimal, 256> t{};
+    for (uint32_t v = 0; v < 256; ++v) {
+        TDecimal& d = t[v];
+        if (v >= 100)
+            d.Digits[d.Length++] = static_cast<char>('0' + v / 100);
+        if (v >= 10)
+            d.Digits[d.Length++] = static_cast<char>('0' + v / 10 % 10);
+        d.Digits[d.Length++] = static_cast<char>('0' + v % 10);
     }
     return t;
 }
 
-constexpr TColourTables ColourTables = MakeColourTables();
-
-inline char* Put(char* out, const TSequence& s)
-{
-    std::memcpy(out, s.Bytes, sizeof s.Bytes);
-    return out + s.Length;
-}
+constexpr std::array<TDecimal, 256> Decimals = MakeDecimals();
 
 inline char* PutText(char* out, std::string_view text)
 {
@@ -85,132 +119,270 @@ inline char* PutText(char* out, std::string_view text)
     return out + text.size();
 }
 
+constexpr uint32_t DigitCount(uint32_t value)
+{
+    return value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1;
+}
+
 inline char* PutNumber(char* out, uint32_t value)
 {
-    if (value >= 100)
-        *out++ = static_cast<char>('0' + value / 100);
-    if (value >= 10)
-        *out++ = static_cast<char>('0' + value / 10 % 10);
-    *out++ = static_cast<char>('0' + value % 10);
+    const uint32_t n = DigitCount(value);
+    for (uint32_t i = n; i-- > 0; value /= 10)
+        out[i] = static_cast<char>('0' + value % 10);
+    return out + n;
+}
+
+// "r;g;b" of a colour 0xRRGGBB.
+inline char* PutRgb(char* out, uint32_t rgb)
+{
+    for (const uint32_t shift : {16u, 8u, 0u}) {
+        const TDecimal& d = Decimals[rgb >> shift & 0xFF];
+        std::memcpy(out, d.Digits, sizeof d.Digits);
+        out += d.Length;
+        *out++ = ';';
+    }
+    return out - 1;
+}
+
+inline char* PutGlyph(char* out, uint8_t c)
+{
+    const TUtf8Char& u = Cp437Utf8[c];
+    std::memcpy(out, u.Bytes, 4);
+    return out + u.Length;
+}
+
+// Spaces in the current colours.
+inline char* PutSpaces(char* out, int32_t count)
+{
+    std::memset(out, ' ', static_cast<size_t>(count));
+    return out + count;
+}
+
+// Cursor to the terminal cell (column, row), both from 0.
+inline char* PutAddress(char* out, int32_t column, int32_t row)
+{
+    out = PutText(out, "\x1b[");
+    out = PutNumber(out, static_cast<uint32_t>(row + 1));
+    if (column > 0) {
+        *out++ = ';';
+        out = PutNumber(out, static_cast<uint32_t>(column + 1));
+    }
+    *out++ = 'H';
     return out;
 }
 
-constexpr uint32_t DigitCount(uint32_t value) { return value >= 100 ? 3 : value >= 10 ? 2 : 1; }
-
 }  // namespace
 
-TScreenEncoder::TScreenEncoder() : Buffer(std::make_unique<char[]>(Capacity)) {}
+// Where the terminal's cursor is (-1: not known) and the colours text is drawn in.
+struct TScreenEncoder::TPen {
+    int32_t Column = -1;
+    int32_t Row = -1;
+    uint32_t Fg = UnknownColour;
+    uint32_t Bg = UnknownColour;
 
-uint32_t TScreenEncoder::Visible(uint32_t cell)
+    // Whether the cell looks the same drawn in the pen's colours.
+    bool Fits(const TCellStyle& c) const
+    {
+        return (c.Fg == Fg || !ForegroundShows(c.Char)) && (c.Bg == Bg || !BackgroundShows(c.Char));
+    }
+
+    // The SGR sequence for the colours the cell shows that differ from the pen's.
+    char* SetColours(char* out, const TCellStyle& c)
+    {
+        const uint32_t fg = ForegroundShows(c.Char) || Fg == UnknownColour ? c.Fg : Fg;
+        const uint32_t bg = BackgroundShows(c.Char) || Bg == UnknownColour ? c.Bg : Bg;
+        return SetColours(out, fg, bg);
+    }
+
+    // The SGR sequence for the colours that differ from the pen's.
+    char* SetColours(char* out, uint32_t fg, uint32_t bg)
+    {
+        if (fg == Fg && bg == Bg)
+            return out;
+        TARVO_COUNT(ColourChanges, 1);
+        out = PutText(out, "\x1b[");
+        if (fg != Fg) {
+            out = PutRgb(PutText(out, "38;2;"), fg);
+            if (bg != Bg)
+                *out++ = ';';
+        }
+        if (bg != Bg)
+            out = PutRgb(PutText(out, "48;2;"), bg);
+        *out++ = 'm';
+        Fg = fg;
+        Bg = bg;
+        return out;
+    }
+
+    // After drawing at (column, row): past the last column the cursor waits to wrap, and where
+    // it is then depends on the terminal, so the next cell addresses itself.
+    void Advance(int32_t column, int32_t row, int32_t terminalColumns)
+    {
+        Row = column + 1 < terminalColumns ? row : -1;
+        Column = column + 1;
+    }
+};
+
+TScreenEncoder::TScreenEncoder() { Reserve(); }
+
+void TScreenEncoder::Reserve()
 {
-    // Char in bits 0-7, the unused byte in 8-15, the attribute in 16-31 (little-endian layout).
-    return cell & 0x00FF00FF;
+    const size_t cells = static_cast<size_t>(FGrid.CellCount());
+    const size_t terminal = static_cast<size_t>(TermColumns) * static_cast<size_t>(TermRows);
+    // Every cell, the margin's spaces with two addresses per row, the frame's own sequences
+    // and the slack the fixed-size copies write past the end.
+    const size_t capacity = cells * CellBytes + terminal + static_cast<size_t>(TermRows) * 24 + 256;
+    if (capacity > Capacity) {
+        Buffer = std::make_unique<char[]>(capacity);
+        Capacity = capacity;
+    }
+    Shown.resize(cells * 2);
 }
 
 void TScreenEncoder::SetTerminalSize(int32_t columns, int32_t rows)
 {
-    TermColumns = columns > 0 ? columns : PictureColumns;
-    TermRows = rows > 0 ? rows : PictureRows;
+    TermColumns = std::clamp(columns, 1, MaxTerminalColumns);
+    TermRows = std::clamp(rows, 1, MaxTerminalRows);
+    Reserve();
+    Repaint = true;
+}
+
+void TScreenEncoder::SetGrid(const TCellGrid& grid)
+{
+    FGrid = {std::clamp(grid.Columns, 0, MaxTerminalColumns), std::clamp(grid.Rows, 0, MaxTerminalRows),
+             std::max(0, grid.Left), std::max(0, grid.Top)};
+    Reserve();
     Repaint = true;
 }
 
 std::string_view TScreenEncoder::Encode(const TCharCell* cells)
 {
+    return EncodeFrame<TTableLook>(reinterpret_cast<const uint32_t*>(cells), TShown::Table);
+}
+
+std::string_view TScreenEncoder::EncodeBlocks(const uint32_t* pixels)
+{
+    return EncodeFrame<TBlocksLook>(pixels, TShown::Blocks);
+}
+
+std::string_view TScreenEncoder::EncodeNotice(std::string_view text)
+{
+    if (!Repaint && Last == TShown::Notice)
+        return {};
+    char* const begin = Buffer.get();
+    char* out = PutText(begin, "\x1b"
+                               "7\x1b[0m\x1b[2J\x1b[H");
+    // Cut at the last column, whole UTF-8 characters only; the buffer holds a terminal's width.
+    int32_t shown = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool starts = (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80;
+        if (starts && ++shown > TermColumns)
+            break;
+        *out++ = text[i];
+    }
+    out = PutText(out, "\x1b"
+                       "8");
+    Repaint = false;
+    Last = TShown::Notice;
+    TARVO_COUNT(Bytes, out - begin);
+    return {begin, static_cast<size_t>(out - begin)};
+}
+
+char* TScreenEncoder::PaintMargin(char* out, TPen& pen) const
+{
+    out = pen.SetColours(out, 0x000000, 0x000000);
+    const int32_t top = std::min(FGrid.Top, TermRows);
+    const int32_t bottom = std::min(FGrid.Top + FGrid.Rows, TermRows);
+    const int32_t left = std::min(FGrid.Left, TermColumns);
+    const int32_t right = std::min(FGrid.Left + FGrid.Columns, TermColumns);
+    for (int32_t row = 0; row < TermRows; ++row) {
+        if (row < top || row >= bottom) {
+            out = PutSpaces(PutAddress(out, 0, row), TermColumns);
+            continue;
+        }
+        if (left > 0)
+            out = PutSpaces(PutAddress(out, 0, row), left);
+        if (right < TermColumns)
+            out = PutSpaces(PutAddress(out, right, row), TermColumns - right);
+    }
+    // The spaces may have left the cursor pending a wrap.
+    pen.Row = -1;
+    return out;
+}
+
+template <typename Look>
+char* TScreenEncoder::MoveCursor(char* out, TPen& pen, int32_t x, int32_t y, const uint32_t* shown) const
+{
+    const int32_t column = FGrid.Left + x;
+    const int32_t row = FGrid.Top + y;
+    if (pen.Row == row && pen.Column < column) {
+        // On the same row a short run of unchanged cells in the current colours is cheaper to
+        // send again than to step over. The pen has drawn a cell of this row, so the cells
+        // between are grid cells and the pen's colours are known.
+        const uint32_t gap = static_cast<uint32_t>(column - pen.Column);
+        const uint32_t stepCost = gap == 1 ? 3 : 3 + DigitCount(gap);
+        const int32_t from = pen.Column - FGrid.Left;
+        uint32_t resendCost = 0;
+        for (int32_t g = from; g < x && resendCost <= stepCost; ++g) {
+            const TCellStyle c = Look::Read(shown, g, FGrid.Columns);
+            resendCost = pen.Fits(c) ? resendCost + Cp437Utf8[c.Char].Length : stepCost + 1;
+        }
+        if (resendCost <= stepCost) {
+            for (int32_t g = from; g < x; ++g)
+                out = PutGlyph(out, Look::Read(shown, g, FGrid.Columns).Char);
+        } else {
+            out = PutText(out, "\x1b[");
+            if (gap > 1)
+                out = PutNumber(out, gap);
+            *out++ = 'C';
+        }
+        return out;
+    }
+    return PutAddress(out, column, row);
+}
+
+template <typename Look>
+std::string_view TScreenEncoder::EncodeFrame(const uint32_t* words, TShown look)
+{
+    if (look != Last)
+        Repaint = true;
+    const bool repaint = Repaint;
     char* const begin = Buffer.get();
     char* out = PutText(begin, "\x1b"
                                "7");
-    const bool repaint = Repaint;
+    TPen pen;  // after ESC 7 the colours are those of plain text: the first cell sets its own
     if (repaint)
-        out = PutText(out, "\x1b[0m\x1b[2J");
+        out = PaintMargin(PutText(out, "\x1b[0m\x1b[2J"), pen);
 
-    const int32_t columns = TermColumns < ConsoleWidth ? TermColumns : ConsoleWidth;
-    const int32_t rows = TermRows < ConsoleHeight ? TermRows : ConsoleHeight;
-    // -1: not known. After ESC 7 the colours are those of plain text, so the first cell sets its own.
-    int32_t foreground = -1;
-    int32_t background = -1;
-    int32_t cursorRow = -1;
-    int32_t cursorColumn = -1;
-
+    const int32_t columns = std::min(FGrid.Columns, TermColumns - FGrid.Left);
+    const int32_t rows = std::min(FGrid.Rows, TermRows - FGrid.Top);
+    const size_t rowWords = static_cast<size_t>(FGrid.Columns) * Look::WordsPerCell;
     for (int32_t y = 0; y < rows; ++y) {
-        const TCharCell* row = cells + y * ConsoleWidth;
-        uint32_t* shown = Shown.data() + y * ConsoleWidth;
-        if (!repaint && std::memcmp(row, shown, sizeof(uint32_t) * static_cast<size_t>(columns)) == 0)
+        const uint32_t* row = words + static_cast<size_t>(y) * rowWords;
+        uint32_t* shown = Shown.data() + static_cast<size_t>(y) * rowWords;
+        if (!repaint && Look::RowSame(row, shown, columns, FGrid.Columns))
             continue;
         for (int32_t x = 0; x < columns; ++x) {
-            uint32_t raw;
-            std::memcpy(&raw, row + x, sizeof raw);
-            const uint32_t cell = Visible(raw);
-            if (!repaint && Visible(shown[x]) == cell) {
-                shown[x] = raw;
+            const bool same = Look::Same(row, shown, x, FGrid.Columns);
+            if (!repaint && same) {
+                Look::Copy(shown, row, x, FGrid.Columns);
                 continue;
             }
-            shown[x] = raw;
-            const int32_t fg = static_cast<int32_t>(cell >> 16 & 15);
-            const int32_t bg = static_cast<int32_t>(cell >> 20);
-
-            if (cursorRow != y || cursorColumn != x) {
-                // On the same row a short run of unchanged cells in the current colours is
-                // cheaper to send again than to step over.
-                bool moved = false;
-                if (cursorRow == y && cursorColumn < x) {
-                    const uint32_t gap = static_cast<uint32_t>(x - cursorColumn);
-                    const uint32_t stepCost = gap == 1 ? 3 : 3 + DigitCount(gap);
-                    uint32_t resendCost = 0;
-                    // A cell has been drawn on this row, so both colours are known.
-                    const uint32_t colours = static_cast<uint32_t>(foreground | background << 4) << 16;
-                    for (int32_t g = cursorColumn; g < x && resendCost <= stepCost; ++g) {
-                        if ((shown[g] & 0xFF0000) != colours)
-                            resendCost = stepCost + 1;
-                        else
-                            resendCost += Cp437Utf8[shown[g] & 0xFF].Length;
-                    }
-                    if (resendCost <= stepCost) {
-                        for (int32_t g = cursorColumn; g < x; ++g) {
-                            const TUtf8Char& c = Cp437Utf8[shown[g] & 0xFF];
-                            std::memcpy(out, c.Bytes, 4);
-                            out += c.Length;
-                        }
-                    } else {
-                        out = PutText(out, "\x1b[");
-                        if (gap > 1)
-                            out = PutNumber(out, gap);
-                        *out++ = 'C';
-                    }
-                    moved = true;
-                }
-                if (!moved) {
-                    out = PutText(out, "\x1b[");
-                    out = PutNumber(out, static_cast<uint32_t>(y + 1));
-                    if (x > 0) {
-                        *out++ = ';';
-                        out = PutNumber(out, static_cast<uint32_t>(x + 1));
-                    }
-                    *out++ = 'H';
-                }
-            }
-
-            if (fg != foreground && bg != background)
-                out = Put(out, ColourTables.Both[cell >> 16]);
-            else if (fg != foreground)
-                out = Put(out, ColourTables.Foreground[fg]);
-            else if (bg != background)
-                out = Put(out, ColourTables.Background[bg]);
-            foreground = fg;
-            background = bg;
-
-            const TUtf8Char& c = Cp437Utf8[cell & 0xFF];
-            std::memcpy(out, c.Bytes, 4);
-            out += c.Length;
-
-            // Past the last column the cursor waits to wrap; where it is then depends on the
-            // terminal, so the next cell addresses itself.
-            cursorRow = x + 1 < TermColumns ? y : -1;
-            cursorColumn = x + 1;
+            const int32_t column = FGrid.Left + x;
+            if (pen.Row != FGrid.Top + y || pen.Column != column)
+                out = MoveCursor<Look>(out, pen, x, y, shown);
+            Look::Copy(shown, row, x, FGrid.Columns);
+            const TCellStyle cell = Look::Read(row, x, FGrid.Columns);
+            out = PutGlyph(pen.SetColours(out, cell), cell.Char);
+            pen.Advance(column, FGrid.Top + y, TermColumns);
+            TARVO_COUNT(Cells, 1);
         }
     }
 
     out = PutText(out, "\x1b"
                        "8");
     Repaint = false;
+    Last = look;
+    TARVO_COUNT(Bytes, out - begin);
     return {begin, static_cast<size_t>(out - begin)};
 }

@@ -1,55 +1,76 @@
-// TScreenEncoder: the bytes that make a terminal show the 80 x 50 console cells.
+// TScreenEncoder: the bytes that make a terminal show a grid of cells, in either of two looks.
+//
+// The table look sends console cells (a code page 437 character and a 16-colour attribute, its
+// colours those of ConsolePalette). The blocks look sends a picture of two pixel rows per cell
+// row as upper-half blocks, the upper pixel the foreground and the lower the background (equal
+// halves as a blank on that colour). Both
+// send 24-bit SGR colours, so the picture does not depend on the terminal's colour theme.
 //
 // It keeps a damage map, the cells as the terminal shows them, and sends only the cells that
-// differ, and a colour only where it differs from the one the previous cell was drawn in.
-// Characters are code page 437 sent as UTF-8; each attribute's two colours are 24-bit SGR
-// colours of ConsolePalette, so the picture does not depend on the terminal's colour theme.
-//
+// differ, and a colour only where it differs from the one the previous cell was drawn in and
+// shows: a blank's foreground and a full block's background are never sent for their own sake.
 // A frame starts with ESC 7 and ends with ESC 8: the text cursor and the colours of plain text
-// output are where they were before, and an unchanged frame costs those 4 bytes. The picture
-// sits in the top-left corner and is clipped to the terminal; nothing is written past the last
+// output are where they were before, and an unchanged frame costs those 4 bytes. The grid sits
+// where SetGrid puts it and is clipped to the terminal; nothing is written past the last
 // column of a row (where the cursor is left pending a wrap), so nothing wraps or scrolls.
-// After Invalidate or a size change the next frame clears the screen and sends every cell.
+// After Invalidate, a size change or a change of look, the next frame clears the screen,
+// paints everything outside the grid black and sends every cell.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
+
+#include "platform/CellGrid.h"
 
 struct TCharCell;
 
 class TScreenEncoder {
 public:
-    // The picture's size in cells, that of the console's cell buffer.
-    static constexpr int32_t PictureColumns = 80;
-    static constexpr int32_t PictureRows = 50;
-    static constexpr int32_t PictureCells = PictureColumns * PictureRows;
-
-    // Worst case per cell: cursor address, both colours, a 3-byte character; plus the frame's
-    // own sequences and the slack the fixed-size copies write past the end.
-    static constexpr size_t Capacity = size_t{PictureCells} * 64 + 256;
-
     TScreenEncoder();
 
     void SetTerminalSize(int32_t columns, int32_t rows);
+    // The grid the next frames have, and where it sits; its damage map and output buffer are
+    // made here, never while a frame is encoded.
+    void SetGrid(const TCellGrid& grid);
     void Invalidate() { Repaint = true; }
 
-    // Encodes one frame of PictureCells cells, row-major; the view stays valid until the next call.
+    // Encodes one frame; the view stays valid until the next call.
+    // The grid's cells, row-major.
     std::string_view Encode(const TCharCell* cells);
+    // The grid's Columns x 2 * Rows pixels 0xAARRGGBB, row-major; alpha does not show.
+    std::string_view EncodeBlocks(const uint32_t* pixels);
+    // A one-line message on a cleared screen instead of a picture, sent once after each
+    // Invalidate or size change; an empty view otherwise.
+    std::string_view EncodeNotice(std::string_view text);
 
     int32_t Columns() const { return TermColumns; }
     int32_t Rows() const { return TermRows; }
+    const TCellGrid& Grid() const { return FGrid; }
 
 private:
-    // Of a cell's 32 bits, only the character and the attribute's low byte show.
-    static uint32_t Visible(uint32_t cell);
+    enum class TShown { Nothing, Notice, Table, Blocks };
+    struct TPen;
 
-    // The cells as last sent, all 32 bits of each, so that an unchanged row compares at once.
-    std::array<uint32_t, PictureCells> Shown{};
+    template <typename Look>
+    std::string_view EncodeFrame(const uint32_t* words, TShown look);
+    char* PaintMargin(char* out, TPen& pen) const;
+    // The shortest bytes that bring the cursor from where the pen is to the grid cell (x, y);
+    // shown is the grid row as the terminal now shows it.
+    template <typename Look>
+    char* MoveCursor(char* out, TPen& pen, int32_t x, int32_t y, const uint32_t* shown) const;
+    void Reserve();
+
+    TCellGrid FGrid{80, 50, 0, 0};
+    int32_t TermColumns = 80;
+    int32_t TermRows = 50;
     bool Repaint = true;
-    int32_t TermColumns = PictureColumns;
-    int32_t TermRows = PictureRows;
+    TShown Last = TShown::Nothing;
+    // The words last sent, all 32 bits of each, so that an unchanged row compares at once: per
+    // grid row Columns cells in the table look, or the two pixel rows behind it in the blocks look.
+    std::vector<uint32_t> Shown;
+    size_t Capacity = 0;
     std::unique_ptr<char[]> Buffer;
 };

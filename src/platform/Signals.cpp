@@ -1,25 +1,38 @@
 #include "platform/Signals.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <unistd.h>
+
+#include "platform/Terminals.h"
 
 namespace {
 
 std::atomic<bool> Terminate{false};
 std::atomic<bool> Resized{false};
+std::atomic<bool> Suspend{false};
+std::atomic<bool> Continued{false};
+std::atomic<int64_t> TerminateTime{0};
+std::atomic<int64_t> SuspendTime{0};
 
-// The restore state is written only while no terminal is registered (RestoreOutput < 0), so a
-// handler that sees a registered descriptor sees complete modes.
+// The modes are written only while they are marked invalid, and the sequence only while its
+// length is 0, so a handler that interrupts an update sees either the old state or nothing.
 std::atomic<int> RestoreOutput{-1};
 std::atomic<int> RestoreInput{-1};
 std::atomic<bool> RestoreModesValid{false};
 termios RestoreModes{};
-
-constexpr char RestoreSequence[] = "\x1b[0m\x1b[?25h\x1b[23;2t";
+std::atomic<size_t> ScreenRestoreLength{0};
+std::atomic<size_t> ScreenRestoreDone{0};  // how much of it is on the terminal already
+char ScreenRestore[ScreenRestoreCapacity];
 
 constexpr int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
+// A fault ends the process whatever the disposition it was started with (the kernel puts the
+// default back for an ignored one), so these are always handled.
+constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+constexpr int FatalSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR,  SIGSTKFLT};
 
 struct sigaction Previous[NSIG];
 
@@ -33,8 +46,12 @@ void RestoreTerminal()
         if (in >= 0)
             tcsetattr(in, TCSANOW, &RestoreModes);
     }
-    // Best effort: a dying process has no one to report a failed write to.
-    [[maybe_unused]] const ssize_t n = write(out, RestoreSequence, sizeof RestoreSequence - 1);
+    // Best effort, and bounded: a dying process has no one to report a failed write to, and a
+    // terminal that stopped reading must not keep it alive.
+    const size_t done = ScreenRestoreDone.load();
+    const size_t length = ScreenRestoreLength.load();
+    if (done < length)
+        WriteAll(out, ScreenRestore + done, length - done, MonotonicNow() + InterruptedWriteWait);
 }
 
 void DieOf(int sig, siginfo_t* info, void* context)
@@ -53,13 +70,34 @@ void DieOf(int sig, siginfo_t* info, void* context)
     raise(sig);
 }
 
+void Record(std::atomic<int64_t>& time)
+{
+    int64_t none = 0;
+    time.compare_exchange_strong(none, MonotonicNow());
+}
+
 void OnTermination(int sig, siginfo_t* info, void* context)
 {
     if (Terminate.exchange(true))
         DieOf(sig, info, context);
+    Record(TerminateTime);
 }
 
-void OnResize(int) { Resized.store(true); }
+void OnSuspend(int, siginfo_t*, void*)
+{
+    const int savedErrno = errno;
+    if (RestoreOutput.load() >= 0) {
+        Record(SuspendTime);
+        Suspend.store(true);
+    } else {
+        StopProcess();
+    }
+    errno = savedErrno;
+}
+
+void OnContinue(int, siginfo_t*, void*) { Continued.store(true); }
+
+void OnResize(int, siginfo_t*, void*) { Resized.store(true); }
 
 void Install(int sig, void (*handler)(int, siginfo_t*, void*), int flags)
 {
@@ -68,6 +106,17 @@ void Install(int sig, void (*handler)(int, siginfo_t*, void*), int flags)
     action.sa_flags = SA_SIGINFO | flags;
     sigemptyset(&action.sa_mask);
     sigaction(sig, &action, &Previous[sig]);
+}
+
+// A signal ignored by whoever started the process (nohup, a background job) would not have
+// ended it; handling it would.
+void InstallUnlessIgnored(int sig, void (*handler)(int, siginfo_t*, void*), int flags)
+{
+    struct sigaction current {};
+    if (sigaction(sig, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+        current.sa_handler == SIG_IGN)
+        return;
+    Install(sig, handler, flags);
 }
 
 }  // namespace
@@ -79,31 +128,89 @@ void InstallSignalHandlers()
         return;
     installed = true;
 
-    // No SA_RESTART: a wait for input or a sleep returns at once, so the show gets on with
-    // ending.
+    // No SA_RESTART for the termination signals: a wait for input or a sleep returns at once,
+    // so the show gets on with ending. Job control and resizes leave the waits as they were.
     for (int sig : TerminationSignals)
-        Install(sig, OnTermination, 0);
-    for (int sig : FatalSignals)
+        InstallUnlessIgnored(sig, OnTermination, 0);
+    for (int sig : FaultSignals)
         Install(sig, DieOf, SA_ONSTACK);
-
-    struct sigaction resize {};
-    resize.sa_handler = OnResize;
-    resize.sa_flags = SA_RESTART;
-    sigemptyset(&resize.sa_mask);
-    sigaction(SIGWINCH, &resize, nullptr);
-
+    for (int sig : FatalSignals)
+        InstallUnlessIgnored(sig, DieOf, 0);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        InstallUnlessIgnored(sig, DieOf, 0);
+    InstallUnlessIgnored(SIGTSTP, OnSuspend, SA_RESTART);
+    Install(SIGCONT, OnContinue, SA_RESTART);
+    Install(SIGWINCH, OnResize, SA_RESTART);
     signal(SIGPIPE, SIG_IGN);
 }
 
 bool TerminationRequested() { return Terminate.load(); }
 
-void ClearTerminationRequest() { Terminate.store(false); }
+void ClearTerminationRequest()
+{
+    Terminate.store(false);
+    TerminateTime.store(0);
+}
 
 bool TakeWindowResize() { return Resized.exchange(false); }
 
+bool TakeSuspendRequest()
+{
+    const bool requested = Suspend.exchange(false);
+    SuspendTime.store(0);
+    return requested;
+}
+
+bool TakeContinued() { return Continued.exchange(false); }
+
+void StopProcess()
+{
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction handler {};
+    sigaction(SIGTSTP, &stop, &handler);
+    // Inside the handler SIGTSTP is blocked; the stop must happen now, not when it returns.
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigset_t mask;
+    pthread_sigmask(SIG_UNBLOCK, &tstp, &mask);
+    raise(SIGTSTP);
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    sigaction(SIGTSTP, &handler, nullptr);
+}
+
+// A fault is delivered to the thread that made it, which must not block it.
+TSignalsToProgramThread::TSignalsToProgramThread()
+{
+    sigset_t asynchronous;
+    sigfillset(&asynchronous);
+    for (int sig : FaultSignals)
+        sigdelset(&asynchronous, sig);
+    pthread_sigmask(SIG_BLOCK, &asynchronous, &Previous);
+}
+
+TSignalsToProgramThread::~TSignalsToProgramThread() { pthread_sigmask(SIG_SETMASK, &Previous, nullptr); }
+
+int64_t MonotonicNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+int64_t InterruptTime()
+{
+    const int64_t terminate = TerminateTime.load();
+    const int64_t suspend = SuspendTime.load();
+    if (terminate == 0 || suspend == 0)
+        return terminate + suspend;
+    return terminate < suspend ? terminate : suspend;
+}
+
 void SetTerminalRestore(int outputFd, int inputFd, const termios* modes)
 {
-    RestoreOutput.store(-1);
     RestoreModesValid.store(false);
     if (modes != nullptr) {
         RestoreModes = *modes;
@@ -113,4 +220,45 @@ void SetTerminalRestore(int outputFd, int inputFd, const termios* modes)
     RestoreOutput.store(outputFd);
 }
 
-void ClearTerminalRestore() { RestoreOutput.store(-1); }
+void SetScreenRestore(std::string_view sequence)
+{
+    const size_t length = sequence.size() < ScreenRestoreCapacity ? sequence.size() : ScreenRestoreCapacity;
+    ScreenRestoreLength.store(0);
+    ScreenRestoreDone.store(0);
+    sequence.copy(ScreenRestore, length);
+    ScreenRestoreLength.store(length);
+}
+
+TWriteResult WriteScreenRestore(int fd, int64_t deadline)
+{
+    sigset_t all;
+    sigfillset(&all);
+    for (;;) {
+        const size_t done = ScreenRestoreDone.load();
+        const size_t length = ScreenRestoreLength.load();
+        if (done >= length)
+            return TWriteResult::Written;
+        // A handler must see each byte either written or not, never both: a signal that comes
+        // with the write is held until the count says so.
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, &all, &mask);
+        const ssize_t n = write(fd, ScreenRestore + done, length - done);
+        const int error = errno;
+        if (n > 0)
+            ScreenRestoreDone.store(done + static_cast<size_t>(n));
+        pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+        if (n > 0)
+            continue;
+        if (const TWriteResult wait = WaitWritable(fd, n < 0 ? error : EIO, deadline);
+            wait != TWriteResult::Written)
+            return wait;
+    }
+}
+
+void ClearTerminalRestore()
+{
+    RestoreOutput.store(-1);
+    ScreenRestoreLength.store(0);
+    if (TakeSuspendRequest())
+        StopProcess();
+}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class TTerminalDevice {
 public:
@@ -13,7 +14,7 @@ public:
 
     // Obtains the terminal; false when there is none. Input stays as it is until SetRawInput.
     virtual bool Open() = 0;
-    // Puts the terminal back as Open found it: input modes, cursor. Safe to call repeatedly.
+    // Gives the terminal back (GiveBack) and lets it go. Safe to call repeatedly.
     virtual void Close() = 0;
     // Writes the whole block; false when the terminal has gone away (then Gone() is true).
     virtual bool Write(const char* data, size_t size) = 0;
@@ -27,7 +28,31 @@ public:
     virtual size_t ReadInput(uint8_t* buffer, size_t capacity) = 0;
     // The terminal hung up or its output closed; nothing written reaches anyone any more.
     virtual bool Gone() const = 0;
+    // The bytes that give the user's screen back (main screen, colours, cursor, title) while
+    // the show holds it; empty once it is given back. The process's own signal handlers write
+    // them too when it dies without the console's help.
+    virtual void SetRestoreSequence(std::string_view bytes) = 0;
+    // Puts the terminal back for the user and keeps it open: the restore sequence, then line
+    // input with echo. Once the show is asked to end or stop, the sequence waits at most 0.5 s
+    // for the terminal. False when it did not reach the terminal.
+    virtual bool GiveBack() = 0;
+
+    // What the picture's fit needs; a terminal that cannot tell answers false or 0.
+    // The whole terminal's size in pixels, as its size report gives it.
+    virtual bool GetPixelSize(int32_t& /*width*/, int32_t& /*height*/) { return false; }
+    // Asks the terminal for one cell's size in pixels (CSI 16 t) and waits at most timeoutMs
+    // for the answer (CSI 6 ; height ; width t). Key bytes that arrive meanwhile are lost.
+    virtual bool QueryCellSize(int32_t& /*width*/, int32_t& /*height*/, int32_t /*timeoutMs*/)
+    {
+        return false;
+    }
+    // Whether the terminal has not yet taken all that was written: bytes in the output queue,
+    // or no room to write without waiting.
+    virtual bool OutputPending() { return false; }
 };
+
+// Finds the answer to the cell-size query in the bytes; false when they hold none.
+bool ParseCellSizeReply(std::string_view bytes, int32_t& width, int32_t& height);
 
 class TMemoryTerminal final : public TTerminalDevice {
 public:
@@ -40,7 +65,13 @@ public:
     bool Raw = false;
     std::string Output;  // every byte written, in order
     std::string Input;   // key bytes not yet read
+    std::string RestoreSequence;
     int32_t Writes = 0;
+    int32_t PixelWidth = 0;  // the size report's pixel size; 0 x 0 says nothing
+    int32_t PixelHeight = 0;
+    std::string CellSizeReply;  // what the terminal answers to the cell-size query
+    int32_t CellSizeQueries = 0;
+    bool Pending = false;  // what OutputPending answers
 
     // A size change as the terminal reports it: the new size and one resize notice.
     void Resize(int32_t columns, int32_t rows);
@@ -53,4 +84,9 @@ public:
     void SetRawInput(bool raw) override { Raw = raw; }
     size_t ReadInput(uint8_t* buffer, size_t capacity) override;
     bool Gone() const override { return Lost; }
+    void SetRestoreSequence(std::string_view bytes) override { RestoreSequence.assign(bytes); }
+    bool GiveBack() override;
+    bool GetPixelSize(int32_t& width, int32_t& height) override;
+    bool QueryCellSize(int32_t& width, int32_t& height, int32_t timeoutMs) override;
+    bool OutputPending() override { return Pending; }
 };

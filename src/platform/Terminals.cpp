@@ -1,38 +1,77 @@
 #include "platform/Terminals.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/Signals.h"
 
-bool WriteAll(int fd, const char* data, size_t size)
+namespace {
+
+// Without a deadline, a wait for the terminal looks at the show's requests this often: the
+// signal may have been taken by another thread, leaving this one's poll asleep.
+constexpr int PollSliceMs = 100;
+
+int64_t WriteDeadline(int64_t deadline)
+{
+    if (deadline != 0)
+        return deadline;
+    const int64_t interrupt = InterruptTime();
+    return interrupt != 0 ? interrupt + InterruptedWriteWait : 0;
+}
+
+// A description of fd's terminal of the show's own, so that O_NONBLOCK reaches no one else;
+// -1 when it cannot be had.
+int ReopenWithoutBlocking(int fd, int access)
+{
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    return open(path.c_str(), access | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+}
+
+}  // namespace
+
+TWriteResult WriteAll(int fd, const char* data, size_t size, int64_t deadline)
 {
     while (size > 0) {
         const ssize_t n = write(fd, data, size);
         if (n > 0) {
             data += n;
             size -= static_cast<size_t>(n);
-            continue;
+        } else if (const TWriteResult wait = WaitWritable(fd, n < 0 ? errno : EIO, deadline);
+                   wait != TWriteResult::Written) {
+            return wait;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // Someone made the descriptor non-blocking; wait as a blocking write would, but
-            // notice a terminal that goes away meanwhile.
-            pollfd p{fd, POLLOUT, 0};
-            const int r = poll(&p, 1, -1);
-            if (r < 0 && errno != EINTR)
-                return false;
-            if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
-                return false;
-            continue;
-        }
-        return false;
     }
-    return true;
+    return TWriteResult::Written;
+}
+
+TWriteResult WaitWritable(int fd, int error, int64_t deadline)
+{
+    if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK)
+        return TWriteResult::Failed;
+    int timeout = PollSliceMs;
+    if (const int64_t limit = WriteDeadline(deadline); limit != 0) {
+        const int64_t left = limit - MonotonicNow();
+        if (left <= 0)
+            return TWriteResult::TimedOut;
+        if (left < int64_t{PollSliceMs} * 1'000'000)
+            timeout = static_cast<int>(left / 1'000'000) + 1;
+    }
+    if (error == EINTR)
+        return TWriteResult::Written;
+    // The terminal takes no more for now; wait until it does, noticing one that goes away.
+    pollfd p{fd, POLLOUT, 0};
+    const int r = poll(&p, 1, timeout);
+    if (r < 0 && errno != EINTR)
+        return TWriteResult::Failed;
+    if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+        return TWriteResult::Failed;
+    return TWriteResult::Written;
 }
 
 TTerminal::~TTerminal() { Close(); }
@@ -41,17 +80,21 @@ bool TTerminal::Open()
 {
     if (OutputFd >= 0)
         return true;
-    if (isatty(STDOUT_FILENO)) {
-        OutputFd = STDOUT_FILENO;
+    const bool onStandardOutput = isatty(STDOUT_FILENO) != 0;
+    if (onStandardOutput) {
+        OutputFd = ReopenWithoutBlocking(STDOUT_FILENO, O_WRONLY);
+        OwnOutput = OutputFd >= 0;
+        if (!OwnOutput)
+            OutputFd = STDOUT_FILENO;  // writes then block, and only a signal ends their wait
     } else {
-        OutputFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        OutputFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (OutputFd < 0)
             return false;
         OwnOutput = true;
     }
     if (isatty(STDIN_FILENO)) {
         InputFd = STDIN_FILENO;
-    } else if (OwnOutput) {
+    } else if (!onStandardOutput) {
         InputFd = OutputFd;
     } else {
         InputFd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -67,7 +110,7 @@ void TTerminal::Close()
 {
     if (OutputFd < 0)
         return;
-    SetRawInput(false);
+    GiveBack();
     ClearTerminalRestore();
     if (OwnInput)
         close(InputFd);
@@ -82,9 +125,29 @@ bool TTerminal::Write(const char* data, size_t size)
 {
     if (OutputFd < 0 || Lost)
         return false;
-    if (!WriteAll(OutputFd, data, size))
+    const TWriteResult result = WriteAll(OutputFd, data, size);
+    if (result == TWriteResult::Failed)
         Lost = true;
-    return !Lost;
+    return result == TWriteResult::Written;
+}
+
+void TTerminal::SetRestoreSequence(std::string_view bytes) { SetScreenRestore(bytes); }
+
+bool TTerminal::GiveBack()
+{
+    bool written = true;
+    if (OutputFd >= 0) {
+        // Once the show is asked to end or stop, the user's screen gets its own short wait.
+        const int64_t interrupt = InterruptTime();
+        const int64_t deadline =
+            interrupt == 0 ? 0 : std::max(interrupt, MonotonicNow()) + InterruptedWriteWait;
+        const TWriteResult result = Lost ? TWriteResult::Failed : WriteScreenRestore(OutputFd, deadline);
+        Lost = result == TWriteResult::Failed;
+        written = result == TWriteResult::Written;
+        SetScreenRestore({});
+    }
+    SetRawInput(false);
+    return written;
 }
 
 bool TTerminal::GetSize(int32_t& columns, int32_t& rows)
@@ -107,9 +170,11 @@ bool TTerminal::TakeResize()
     return first || signalled;
 }
 
+// Raw input is set again even when it is on: after a stop, whoever had the terminal meanwhile
+// may have changed its modes.
 void TTerminal::SetRawInput(bool raw)
 {
-    if (InputFd < 0 || raw == Raw)
+    if (InputFd < 0 || (!raw && !Raw))
         return;
     if (raw) {
         if (!ModesSaved) {
@@ -149,4 +214,50 @@ size_t TTerminal::ReadInput(uint8_t* buffer, size_t capacity)
     if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || (p.revents & POLLIN) != 0)
         Lost = true;
     return 0;
+}
+
+bool TTerminal::GetPixelSize(int32_t& width, int32_t& height)
+{
+    winsize ws{};
+    if (OutputFd < 0 || ioctl(OutputFd, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0)
+        return false;
+    width = ws.ws_xpixel;
+    height = ws.ws_ypixel;
+    return true;
+}
+
+bool TTerminal::QueryCellSize(int32_t& width, int32_t& height, int32_t timeoutMs)
+{
+    if (InputFd < 0 || !Write("\x1b[16t", 5))
+        return false;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string reply;
+    for (Clock::time_point now = Clock::now(); now < end && reply.size() < 256; now = Clock::now()) {
+        pollfd p{InputFd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+        if (poll(&p, 1, static_cast<int>(left) + 1) <= 0 || (p.revents & POLLIN) == 0)
+            continue;
+        char bytes[64];
+        const ssize_t n = read(InputFd, bytes, sizeof bytes);
+        if (n <= 0)
+            break;
+        reply.append(bytes, static_cast<size_t>(n));
+        if (ParseCellSizeReply(reply, width, height))
+            return true;
+    }
+    return false;
+}
+
+bool TTerminal::OutputPending()
+{
+    if (OutputFd < 0)
+        return false;
+    // A pseudo-terminal always reports an empty queue; its lack of room to write is what shows
+    // that the reader has not taken the previous frame.
+    int queued = 0;
+    if (ioctl(OutputFd, TIOCOUTQ, &queued) == 0 && queued > 0)
+        return true;
+    pollfd p{OutputFd, POLLOUT, 0};
+    return poll(&p, 1, 0) == 0;
 }

@@ -10,17 +10,35 @@
 #include "scene/FluxMeshes4.h"
 #include "surfaces/SystemSurfaces.h"
 
-TFluxScene::TFluxScene()
+TFluxScene::TFluxScene() = default;
+
+void TFluxScene::Reserve(int32_t vertices, int32_t faces)
 {
-    // A mesh with an odd number of vectors also writes the slot after its last one.
-    for (TVectors4* store : {&WorldVertices, &ViewVertices, &WorldNormals, &FacePointBuffer})
-        store->Grow(MaxEntries + 1);
-    VertexColors.resize(MaxEntries);
-    VertexUsed.resize(MaxEntries);
-    SortEntries.resize(MaxEntries);
-    FSortScratch.resize(MaxEntries);
-    FUsedVertices.resize(MaxEntries);
-    SceneFaces.resize(MaxEntries);
+    // Doubling keeps the growth to a few steps in a scene's first frames; after those the
+    // stores hold every frame's meshes and nothing is allocated.
+    const auto target = [](int32_t needed, size_t have) {
+        return static_cast<size_t>(std::min(MaxEntries, std::max(needed, static_cast<int32_t>(2 * have))));
+    };
+    if (static_cast<size_t>(vertices) > VertexColors.size()) {
+        const size_t n = target(vertices, VertexColors.size());
+        // A mesh with an odd number of vectors also writes the slot after its last one. Grow
+        // keeps Count items: the ones the scene holds.
+        for (TVectors4* store : {&WorldVertices, &ViewVertices, &WorldNormals}) {
+            store->Count = VertexCount;
+            store->Grow(static_cast<int32_t>(n) + 1);
+        }
+        VertexColors.resize(n);
+        VertexUsed.resize(n);
+        FUsedVertices.resize(n);
+    }
+    if (static_cast<size_t>(faces) > SceneFaces.size()) {
+        const size_t n = target(faces, SceneFaces.size());
+        FacePointBuffer.Count = FaceCount;
+        FacePointBuffer.Grow(static_cast<int32_t>(n) + 1);
+        SortEntries.resize(n);
+        FSortScratch.resize(n);
+        SceneFaces.resize(n);
+    }
 }
 
 void TFluxScene::Clear()
@@ -35,6 +53,7 @@ bool TFluxScene::AddMesh(const TFluxMesh4& mesh, const TMatrix4& world, uint32_t
     if (n > MaxEntries - VertexCount || faces > MaxEntries - FaceCount || mesh.Normals.Count != n ||
         mesh.FacePoints.Count != faces)
         return false;
+    Reserve(VertexCount + n, FaceCount + faces);
     const int32_t v = VertexCount, f = FaceCount;
     TransformVectors4(mesh.Vertices.Items(0), WorldVertices.Items(v), (n + 1) / 2, world);
     TransformVectors4(mesh.FacePoints.Items(0), FacePointBuffer.Items(f), (faces + 1) / 2, world);

@@ -3,8 +3,9 @@
 // projection, drawing far to near). There is no depth buffer; the drawing order is the only
 // visibility rule, and the target is not cleared first.
 //
-// Every store has a fixed capacity of MaxEntries vertices and faces between two Clear calls;
-// everything is allocated once, when the scene is made.
+// Every store holds at most MaxEntries vertices and faces between two Clear calls. The stores
+// grow, in a few doubling steps, to what the largest frame so far needed, so a scene takes the
+// memory its meshes use; a frame no larger than an earlier one allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +71,8 @@ public:
 private:
     // The plain lighting, for holding it against the vector one: scene/FluxSceneLanes.h.
     friend struct TFluxSceneLanes;
+    // Room for this many vertices and faces, their contents kept.
+    void Reserve(int32_t vertices, int32_t faces);
 
     std::vector<TSortEntry> FSortScratch;
     std::vector<int32_t> FUsedVertices;  // indices of the used vertices, ascending

@@ -34,6 +34,13 @@ public:
     virtual void Process() {}
     // Per-frame set-up of the shared physics scene while active.
     virtual void PrepareScene() {}
+    // In place of a frame's Render while the show is brought forward undrawn to the music
+    // position: what Render does to the part's own state (the boxes it makes, the pictures it
+    // keeps), so that the part stands at the position as if every frame had been drawn.
+    virtual void SkipFrame(double /*position*/) {}
+    // The part is active and the position lies in this same activation: what it draws now is
+    // still part of its picture there.
+    bool ShownAt(double position) const { return IsActive() && position < EndTime; }
 };
 
 class TDemoScript3D : public TDemoScript {

@@ -29,8 +29,20 @@ TAsciiDevice::TAsciiDevice()
     FilterSurface->SetSize(SurfaceWidth, SurfaceHeight);
 }
 
+void TAsciiDevice::SetSize(int32_t columns, int32_t rows)
+{
+    if (columns == Columns && rows == Rows)
+        return;
+    Columns = columns;
+    Rows = rows;
+    Surface->SetSize(columns + 2, rows + 2);
+    FilterSurface->SetSize(columns + 2, rows + 2);
+}
+
 void TAsciiDevice::Convert(TConsoleCells cells)
 {
+    if (cells.size() < static_cast<size_t>(Columns) * static_cast<size_t>(Rows))
+        return;
     if (FilterMode > 0)
         ApplyFilter();
     if (Dither)
@@ -46,13 +58,13 @@ namespace {
 template <int K, int S>
 void Sharpen(const TSystemSurface& in, TSystemSurface& out)
 {
-    constexpr int row = TAsciiDevice::SurfaceWidth * 4;
-    for (int32_t y = 0; y < ConsoleHeight; ++y) {
+    const int row = in.Width * 4;
+    for (int32_t y = 0; y < in.Height - 2; ++y) {
         const auto* above = reinterpret_cast<const uint8_t*>(in.ScanLine(y));
         const uint8_t* mid = above + row;
         const uint8_t* below = mid + row;
         auto* dest = reinterpret_cast<uint8_t*>(out.ScanLine(y + 1));
-        for (int i = 4; i < 4 + ConsoleWidth * 4; ++i) {
+        for (int i = 4; i < row - 4; ++i) {
             const int n = above[i - 4] + above[i] + above[i + 4] + mid[i - 4] + mid[i + 4] + below[i - 4] +
                           below[i] + below[i + 4];
             dest[i] = static_cast<uint8_t>(std::clamp((K * mid[i] - n) >> S, 0, 255));
@@ -129,10 +141,10 @@ template <typename TDiffuser>
 void ConvertWithDiffusion(TSystemSurface& source, TConsoleCells cells)
 {
     TCharCell* cell = cells.data();
-    for (int32_t y = 0; y < ConsoleHeight; ++y) {
+    for (int32_t y = 0; y < source.Height - 2; ++y) {
         TPixel* row = source.ScanLine(y + 1);
         TPixel* next = source.ScanLine(y + 2);
-        for (int32_t x = 0; x < ConsoleWidth; ++x, ++cell) {
+        for (int32_t x = 0; x < source.Width - 2; ++x, ++cell) {
             const TPixel p = row[x + 1];
             const TAsciiEntry& entry = AsciiTable[static_cast<size_t>(AsciiIndex(p))];
             WriteCell(*cell, entry);
@@ -164,9 +176,9 @@ void TAsciiDevice::ConvertPlain(TConsoleCells cells)
 {
     const TSystemSurface& source = Source();
     TCharCell* cell = cells.data();
-    for (int32_t y = 0; y < ConsoleHeight; ++y) {
+    for (int32_t y = 0; y < Rows; ++y) {
         const TPixel* row = source.ScanLine(y + 1) + 1;
-        for (int32_t x = 0; x < ConsoleWidth; ++x, ++cell) {
+        for (int32_t x = 0; x < Columns; ++x, ++cell) {
             const TPixel p = row[x];
             if ((p & 0xFFFFFF) != 0)
                 WriteCell(*cell, AsciiTable[static_cast<size_t>(AsciiIndex(p))]);

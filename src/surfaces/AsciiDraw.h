@@ -1,9 +1,9 @@
-// TAsciiDevice: turns an 80 x 50 picture into 80 x 50 coloured console cells, one cell per
-// pixel. Nothing is matched at run time: AsciiTable holds, for every colour at 7 bits per
+// TAsciiDevice: turns a picture into as many coloured console cells, one cell per pixel: the
+// designed 80 x 50 unless SetSize makes it another grid. Nothing is matched at run time: AsciiTable holds, for every colour at 7 bits per
 // channel, the character, the attribute and the colour the cell stands for, and a cell costs
 // one table read.
 //
-// The picture goes into Surface at columns 1-80, rows 1-50; the one-pixel frame around it stays
+// The picture goes into Surface at columns 1-Columns, rows 1-Rows; the one-pixel frame around it stays
 // black, so the sharpening filters treat the picture's edges as lying against black, and the
 // error diffusion has somewhere to push the error of the last column and row.
 #pragma once
@@ -46,8 +46,8 @@ extern std::array<TAsciiEntry, AsciiTableEntries> AsciiTable;
 // AsciiTableBytes remain. Bytes past the table are left unread.
 bool ReadAsciiTable(TMemoryStream& stream);
 
-// The console cells one conversion fills, row after row.
-using TConsoleCells = std::span<TCharCell, ConsoleCellCount>;
+// The console cells one conversion fills, row after row: Columns * Rows of them.
+using TConsoleCells = std::span<TCharCell>;
 
 class TAsciiDevice {
 public:
@@ -58,11 +58,16 @@ public:
     std::unique_ptr<TSystemSurface> FilterSurface;  // the sharpened picture, same layout
     int32_t FilterMode = 0;                         // 0 none; 1, 2, 3 sharpening, mild to strong
     bool Dither = false;                            // error diffusion instead of plain conversion
+    int32_t Columns = ConsoleWidth;
+    int32_t Rows = ConsoleHeight;
 
     TAsciiDevice();
     TAsciiDevice(const TAsciiDevice&) = delete;
     TAsciiDevice& operator=(const TAsciiDevice&) = delete;
 
+    // The grid the next conversions fill; the surfaces take its size plus the frame, cleared.
+    // Nothing happens when the size is the current one.
+    void SetSize(int32_t columns, int32_t rows);
     // Sharpens when FilterMode > 0, then converts into the cells; does not show them.
     void Convert(TConsoleCells cells);
 

@@ -1,5 +1,6 @@
 // TConsole over an in-memory terminal; what it sends is played through pyte, a real terminal
 // emulator, which must end up showing exactly the cells, characters and colours.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,14 +10,27 @@
 #include "TestPaths.h"
 #include "app/Consoles.h"
 
+using testing::StartsWith;
+
 namespace {
+
+// The designed 80 x 50 in the top-left corner, which these tests clip and resize.
+TShowOptions Classic()
+{
+    TShowOptions options;
+    options.Classic = true;
+    return options;
+}
 
 struct TFixture {
     TMemoryTerminal* Terminal;
     TConsole Console;
 
     TFixture() : TFixture(std::make_unique<TMemoryTerminal>()) {}
-    explicit TFixture(std::unique_ptr<TMemoryTerminal> t) : Terminal(t.get()), Console(std::move(t)) {}
+    explicit TFixture(std::unique_ptr<TMemoryTerminal> t) : Terminal(t.get()), Console(std::move(t))
+    {
+        Console.Configure(Classic());
+    }
 
     // The bytes sent since the previous call.
     std::string Sent()
@@ -36,10 +50,10 @@ public:
         Data += "S " + std::to_string(columns) + " " + std::to_string(rows) + "\n";
     }
     void Feed(const std::string& bytes) { Data += "F " + std::to_string(bytes.size()) + "\n" + bytes; }
-    void Expect(const std::array<TCharCell, ConsoleCellCount>& cells)
+    void Expect(const std::vector<TCharCell>& cells)
     {
         Data += "C\n";
-        Data.append(reinterpret_cast<const char*>(cells.data()), sizeof cells);
+        Data.append(reinterpret_cast<const char*>(cells.data()), cells.size() * sizeof(TCharCell));
     }
     std::string Check(const std::string& name) const
     {
@@ -54,10 +68,10 @@ private:
     std::string Data;
 };
 
-void Randomize(std::array<TCharCell, ConsoleCellCount>& cells, std::mt19937& random, int changes)
+void Randomize(std::vector<TCharCell>& cells, std::mt19937& random, int changes)
 {
     for (int i = 0; i < changes; ++i) {
-        TCharCell& cell = cells[random() % ConsoleCellCount];
+        TCharCell& cell = cells[random() % cells.size()];
         cell.Char = static_cast<uint8_t>(random());
         cell.Attr = static_cast<uint16_t>(random() & 0xFF);
     }
@@ -75,10 +89,25 @@ public:
     void SetRawInput(bool raw) override { T.SetRawInput(raw); }
     size_t ReadInput(uint8_t* buffer, size_t capacity) override { return T.ReadInput(buffer, capacity); }
     bool Gone() const override { return T.Gone(); }
+    void SetRestoreSequence(std::string_view bytes) override { T.SetRestoreSequence(bytes); }
+    bool GiveBack() override { return T.GiveBack(); }
 
 private:
     TMemoryTerminal& T;
 };
+
+// What the terminal showed before the show: a prompt with the command, and a title.
+const std::string UserScreen = "\x1b]2;user title\a$ tarvo-demo\r\n";
+
+// The bytes played through pyte: the title, which screen, the cursor, then the rows.
+std::string Played(const std::string& bytes, bool titleStack = true)
+{
+    const std::string path = TempFile("console-state." + std::to_string(getpid()));
+    std::ofstream(path, std::ios::binary) << bytes;
+    const std::string state = PyteCheck("state 80 50 " + path + (titleStack ? "" : " nostack"));
+    std::remove(path.c_str());
+    return state;
+}
 
 }  // namespace
 
@@ -171,22 +200,62 @@ TEST(Console, TitleIsSentOnlyWhenItChangesAndCannotCarryControlCharacters)
 TEST(Console, TerminalIsTakenOverByAcquireAndPutBackOnDestruction)
 {
     TMemoryTerminal terminal;  // outlives the console, to look at afterwards
+    terminal.Output = UserScreen;
     {
         TConsole console(std::make_unique<TBorrowedTerminal>(terminal));
+        console.Configure(Classic());
         ASSERT_TRUE(console.Acquire());
         EXPECT_TRUE(terminal.Raw);
-        for (const char* sequence : {"\x1b[?25l", "\x1b[8;50;80t", "\x1b[2J", "\x1b[22;2t"})
+        for (const char* sequence : {"\x1b[?1049h", "\x1b[?25l", "\x1b[8;50;80t", "\x1b[2J", "\x1b[22;2t"})
             EXPECT_NE(terminal.Output.find(sequence), std::string::npos) << sequence + 1;
         // The window title is the program's path until the show sets its own.
         char self[4096];
         const ssize_t n = readlink("/proc/self/exe", self, sizeof self);
         ASSERT_GT(n, 0);
         EXPECT_EQ(console.Title, std::string(self, static_cast<size_t>(n)));
-        terminal.Output.clear();
+        EXPECT_THAT(Played(terminal.Output), StartsWith(console.Title + "\nalternate\ncursor hidden\n"));
+        // The signal handlers' copy of what gives the screen back.
+        EXPECT_EQ(terminal.RestoreSequence, "\x18\x1b\\\x1b[?1049l\x1b[0m\x1b[?25h\x1b]2;\a\x1b[23;2t");
     }
-    EXPECT_EQ(terminal.Output, "\x1b[?25h\x1b[23;2t");
     EXPECT_FALSE(terminal.Raw);
     EXPECT_FALSE(terminal.Opened);
+    // The user's screen, cursor and title are back; without a title stack the title is empty.
+    EXPECT_THAT(Played(terminal.Output), StartsWith("user title\nmain\ncursor shown\n$ tarvo-demo\n"));
+    EXPECT_THAT(Played(terminal.Output, false), StartsWith("\nmain\ncursor shown\n$ tarvo-demo\n"));
+}
+
+TEST(Console, SuspendGivesTheTerminalBackAndResumeTakesItAgainAndRepaintsWhole)
+{
+    TFixture f;
+    f.Terminal->Output = UserScreen;
+    ASSERT_TRUE(f.Console.Acquire());
+    f.Console.SetTitle("Tarvo! by Ostrel Vessa");
+    for (size_t i = 0; i < f.Console.Cells.size(); ++i)
+        f.Console.Cells[i] = TCharCell{static_cast<uint8_t>('a' + i % 26), 0, 0x1E};
+    f.Console.Flush();
+
+    f.Console.Suspend();
+    EXPECT_FALSE(f.Terminal->Raw);
+    EXPECT_THAT(Played(f.Terminal->Output), StartsWith("user title\nmain\ncursor shown\n$ tarvo-demo\n"));
+    f.Console.Suspend();  // once given back, nothing more is sent
+    const size_t suspended = f.Terminal->Output.size();
+    f.Console.Suspend();
+    EXPECT_EQ(f.Terminal->Output.size(), suspended);
+
+    f.Terminal->Output += "[1]+  Stopped\r\n";  // what the shell prints meanwhile
+    f.Console.Resume();
+    EXPECT_TRUE(f.Terminal->Raw);
+    const std::string state = Played(f.Terminal->Output);
+    EXPECT_THAT(state, StartsWith("Tarvo! by Ostrel Vessa\nalternate\ncursor hidden\nabcdefghij"));
+    EXPECT_NE(f.Terminal->Output.find("\x1b[2J", suspended), std::string::npos) << "not repainted whole";
+    EXPECT_FALSE(f.Terminal->RestoreSequence.empty());
+
+    // A continue after someone else's stop finds the screen still the show's: it is only
+    // repainted, not taken a second time (that would save the cursor again).
+    const size_t before = f.Terminal->Output.size();
+    f.Console.Resume();
+    EXPECT_EQ(f.Terminal->Output.find("\x1b[?1049h", before), std::string::npos);
+    EXPECT_NE(f.Terminal->Output.find("\x1b[2J", before), std::string::npos);
 }
 
 TEST(Console, WithoutATerminalAcquireFailsAndNothingIsEverSent)

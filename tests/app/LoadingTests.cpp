@@ -91,10 +91,11 @@ TEST_F(TLoading, MeshesLoadIntoNewSlotsAndFailuresAddNothing)
     EXPECT_EQ(MeshList.Count(), 2);
 }
 
-// ShowError waits for Enter on standard input: give it an input that has ended.
+// ShowError waits for Enter only on a terminal: give it an input that is none.
 static void EndStandardInput() { ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr); }
 
-// The music's failures each show their own message and end start-up.
+// The music's failures each show their own message, without a prompt nobody could answer, and
+// end start-up.
 TEST_F(TLoading, MusicFailuresShowTheirMessages)
 {
     EndStandardInput();
@@ -106,7 +107,7 @@ TEST_F(TLoading, MusicFailuresShowTheirMessages)
     const std::vector<uint8_t> junk(4000, 0x5A);
     TCase cases[] = {
         {"no module in the archive", {Record("other.data", junk)}, "Failed loading music file."},
-        {"a module the player rejects", {Record("tune.it", junk)}, "Failed loading BASS music module."},
+        {"a module the player rejects", {Record("tune.it", junk)}, "Failed loading music module."},
     };
     for (TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -115,24 +116,23 @@ TEST_F(TLoading, MusicFailuresShowTheirMessages)
         testing::internal::CaptureStdout();
         EXPECT_FALSE(Controller.PlayMusic());
         const std::string shown = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(shown, std::string(c.Message) + "\nPress return key to exit.\n");
+        EXPECT_EQ(shown, std::string(c.Message) + "\n");
         BASS_Free();
     }
 }
 
-TEST(Music, NoSoundDeviceShowsTheDeviceMessage)
+// A show without sound beats no show: the silent output takes the default one's place.
+TEST(Music, NoSoundDevicePlaysOnTheSilentOutput)
 {
     TDrivenClock clock;
     TShowStage stage;
     stage.BindPhysics();
     TDemoMain controller{clock, -1};
-    EndStandardInput();
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(controller.InitMusic());
-    const std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(controller.InitMusic());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     unsetenv("SDL_AUDIODRIVER");
-    EXPECT_EQ(shown, "Failed to initialize audio settings in BASS.DLL. Try running this application again.\n"
-                     "Press return key to exit.\n");
+    EXPECT_TRUE(controller.PlaysSilently);
     BASS_Free();
 }

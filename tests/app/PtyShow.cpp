@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,11 +40,46 @@ bool ReadSome(int fd, std::string& out, int milliseconds)
     return true;
 }
 
+// What a shell does with a command: the program runs in a process group of its own, in front
+// on the terminal, and its parent stays in the session. Only so do stop signals stop it: the
+// kernel drops them for a group without such a parent (an orphaned group). This process then
+// waits and ends as the program did.
+[[noreturn]] void RunAsForegroundJob(const std::string& program, const std::vector<std::string>& arguments,
+                                     int tellPid)
+{
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);  // taking the terminal from the background would stop it
+        tcsetpgrp(STDIN_FILENO, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    // A hang-up reaches the session leader too; the job decides for itself.
+    signal(SIGHUP, SIG_IGN);
+    [[maybe_unused]] const ssize_t told = write(tellPid, &job, sizeof job);
+    close(tellPid);
+    int status = 0;
+    while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+}
+
 }  // namespace
 
 TPtyShow::~TPtyShow()
 {
     if (Child > 0 && Running()) {
+        kill(Program, SIGKILL);
         kill(Child, SIGKILL);
         waitpid(Child, nullptr, 0);
     }
@@ -50,7 +88,8 @@ TPtyShow::~TPtyShow()
 }
 
 bool TPtyShow::Start(const std::string& program, const std::string& directory, int columns, int rows,
-                     const std::vector<std::string>& environment)
+                     const std::vector<std::string>& environment, const std::string& preface,
+                     const std::vector<std::string>& arguments)
 {
     Columns = columns;
     Rows = rows;
@@ -64,17 +103,28 @@ bool TPtyShow::Start(const std::string& program, const std::string& directory, i
     close(probeMaster);
 
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    int pid[2];
+    if (pipe(pid) != 0)
+        return false;
     Child = forkpty(&Master, nullptr, &StartModes, &size);
     if (Child < 0)
         return false;
     if (Child == 0) {
+        close(pid[0]);
         for (const std::string& entry : environment)
             putenv(const_cast<char*>(entry.c_str()));  // the copy in this child lives until exec
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        if (!preface.empty() && write(STDOUT_FILENO, preface.data(), preface.size()) < 0)
+            _exit(125);
         if (chdir(directory.c_str()) != 0)
             _exit(126);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        RunAsForegroundJob(program, arguments, pid[1]);
     }
+    close(pid[1]);
+    if (read(pid[0], &Program, sizeof Program) != sizeof Program)
+        Program = Child;
+    close(pid[0]);
     return true;
 }
 
@@ -100,7 +150,7 @@ void TPtyShow::Type(const std::string& keys)
     [[maybe_unused]] const ssize_t n = write(Master, keys.data(), keys.size());
 }
 
-void TPtyShow::Signal(int sig) { kill(Child, sig); }
+void TPtyShow::Signal(int sig) { kill(Program, sig); }
 
 void TPtyShow::HangUp()
 {
@@ -115,6 +165,18 @@ bool TPtyShow::Running()
     siginfo_t info{};
     return waitid(P_PID, static_cast<id_t>(Child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
            info.si_pid == 0;
+}
+
+bool TPtyShow::Stopped() const
+{
+    if (Child <= 0)
+        return false;
+    std::ifstream stat("/proc/" + std::to_string(Program) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (name) state ...: the name may hold anything, so the state follows the last ')'.
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
 }
 
 bool TPtyShow::WaitExit(int milliseconds, int& status)
@@ -141,14 +203,40 @@ termios TPtyShow::Modes() const
     return modes;
 }
 
-std::string TPtyShow::Screen() const
+std::string TPtyShow::Screen() const { return Play("screen"); }
+
+std::string TPtyShow::State(bool titleStack) const { return Play(titleStack ? "state" : "state nostack"); }
+
+std::string TPtyShow::Play(const std::string& arguments) const
 {
-    const std::string path = TempFile("pty-output." + std::to_string(getpid()));
+    // One file per show: several may be played at once.
+    const std::string path = TempFile("pty-output." + std::to_string(getpid()) + "." +
+                                      std::to_string(reinterpret_cast<uintptr_t>(this)));
     std::ofstream(path, std::ios::binary) << Output;
+    const size_t mode = arguments.find(' ');
     std::string screen =
-        PyteCheck("screen " + std::to_string(Columns) + " " + std::to_string(Rows) + " " + path);
+        PyteCheck(arguments.substr(0, mode) + " " + std::to_string(Columns) + " " + std::to_string(Rows) +
+                  " " + path + (mode == std::string::npos ? "" : arguments.substr(mode)));
     std::remove(path.c_str());
     return screen;
+}
+
+void TPtyShow::Resize(int columns, int rows)
+{
+    Columns = columns;
+    Rows = rows;
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    ioctl(Master, TIOCSWINSZ, &size);
+}
+
+std::string TPtyShow::Cells() const
+{
+    const std::string path = TempFile("pty-cells." + std::to_string(getpid()));
+    std::ofstream(path, std::ios::binary) << Output;
+    std::string cells =
+        PyteCheck("cells " + std::to_string(Columns) + " " + std::to_string(Rows) + " " + path);
+    std::remove(path.c_str());
+    return cells;
 }
 
 TDetachedRun RunWithoutTerminal(const std::string& program, const std::string& directory, int milliseconds)

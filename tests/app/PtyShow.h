@@ -1,6 +1,7 @@
 // TPtyShow: runs a program on a pseudo-terminal of a chosen size, as a person runs it in a
-// terminal window: it reads what the program writes, types keys, sends signals, and plays the
-// output through pyte to see the screen and window title the person would see.
+// terminal window (as a shell's foreground job, so job control works): it reads what the
+// program writes, types keys, sends signals, and plays the output through pyte to see the
+// screen and window title the person would see.
 // RunWithoutTerminal runs a program with no terminal at all: a new session, output to a pipe.
 #pragma once
 
@@ -16,32 +17,47 @@ public:
     TPtyShow(const TPtyShow&) = delete;
     TPtyShow& operator=(const TPtyShow&) = delete;
 
-    // Starts the program in the directory, with extra NAME=value environment entries;
-    // StartModes are the terminal's modes at the start.
+    // Starts the program in the directory, with extra NAME=value environment entries and its
+    // arguments, after writing the preface to the terminal as an earlier program would have;
+    // StartModes are the terminal's modes at the start. The program dumps no core.
     bool Start(const std::string& program, const std::string& directory, int columns, int rows,
-               const std::vector<std::string>& environment = {});
+               const std::vector<std::string>& environment = {}, const std::string& preface = "",
+               const std::vector<std::string>& arguments = {});
     // Reads output until it contains the text or the time is up.
     bool WaitFor(const std::string& text, int milliseconds);
     // Reads whatever arrives within the time.
     void Pump(int milliseconds);
     void Type(const std::string& keys);
     void Signal(int sig);
+    // The terminal window takes a new size: the program gets SIGWINCH.
+    void Resize(int columns, int rows);
     // Closes the terminal, as when its window is closed: the program is left with a hung-up one.
     void HangUp();
     bool Running();
+    // Whether the program is stopped (by job control or SIGSTOP).
+    bool Stopped() const;
     // Waits for the program to end, reading its output meanwhile; false on timeout.
     bool WaitExit(int milliseconds, int& status);
     // The terminal's modes as they are now.
     termios Modes() const;
     // The window title, then the screen's rows without trailing blanks, one per line.
     std::string Screen() const;
+    // The window title, "main" or "alternate", "cursor shown" or "cursor hidden", then the rows
+    // of the screen on show; titleStack false plays the output on a terminal without a title
+    // stack.
+    std::string State(bool titleStack = true) const;
+    // Every cell of the screen as pyte_check.py's cells mode prints it.
+    std::string Cells() const;
 
     std::string Output;
     termios StartModes{};
 
 private:
+    std::string Play(const std::string& arguments) const;
+
     int Master = -1;
-    pid_t Child = -1;
+    pid_t Child = -1;    // the terminal's session leader, which ends as the program does
+    pid_t Program = -1;  // the program itself, in front on the terminal
     int Columns = 80;
     int Rows = 50;
 };

@@ -1,5 +1,6 @@
 // The show as built, end to end: on a pseudo-terminal as a person runs it, and with no terminal.
-// Each run starts in an empty folder, so there is no archive.
+// Each run without content starts a copy of the show alone in an empty folder, so that there
+// is no archive in any place it looks.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -19,14 +20,17 @@ std::string ShowProgram() { return EnvPath("TARVO_OUT") + "/tarvo-demo"; }
 
 struct TEmptyFolder {
     std::string Path;
-    TEmptyFolder() : Path(TempFile("tarvo-show." + std::to_string(getpid())))
+    std::string Show;  // the copy of the show in it
+    TEmptyFolder() : Path(TempFile("tarvo-show." + std::to_string(getpid()))), Show(Path + "/tarvo-demo")
     {
         std::filesystem::create_directories(Path);
+        std::filesystem::copy_file(ShowProgram(), Show);
     }
     ~TEmptyFolder() { std::filesystem::remove_all(Path); }
 };
 
-// Everything the person sees of the messages, in order, with the show waiting for Enter.
+// Everything the person sees of the messages, in order, with the show waiting for Enter on the
+// terminal as the person left it: the main screen, the cursor shown, line input with echo.
 void ExpectLookupTableFailureAndWait(TPtyShow& show)
 {
     ASSERT_TRUE(show.WaitFor("Press return key to exit.\r\n", Patience)) << show.Output;
@@ -39,14 +43,23 @@ void ExpectLookupTableFailureAndWait(TPtyShow& show)
     EXPECT_LT(failure, out.find("Press return key to exit."));
     show.Pump(300);
     EXPECT_TRUE(show.Running()) << "did not wait for Enter";
+    EXPECT_TRUE(SameModes(show.Modes(), show.StartModes));
+    const std::string state = show.State();
+    EXPECT_EQ(state.substr(0, state.find("\n\n\n\n")), "\n"
+                                                       "main\n"
+                                                       "cursor shown\n"
+                                                       "Loading content, please wait...\n"
+                                                       "Failed to load ASCII conversion tables.\n"
+                                                       "Press return key to exit.");
 }
 
-void ExpectEndedCleanly(TPtyShow& show)
+// exitStatus: 0 when the show ran, 1 when it could not start.
+void ExpectEndedCleanly(TPtyShow& show, int exitStatus)
 {
     int status = -1;
     ASSERT_TRUE(show.WaitExit(Patience, status));
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), exitStatus);
     EXPECT_TRUE(SameModes(show.Modes(), show.StartModes));
     // The cursor is shown again after the last time it was hidden.
     const size_t hidden = show.Output.rfind("\x1b[?25l");
@@ -60,17 +73,10 @@ TEST(Show, WithoutArchiveReportsTheLookupTableAndWaitsForEnter)
 {
     TEmptyFolder folder;
     TPtyShow show;
-    ASSERT_TRUE(show.Start(ShowProgram(), folder.Path, 80, 50));
+    ASSERT_TRUE(show.Start(folder.Show, folder.Path, 80, 50));
     ExpectLookupTableFailureAndWait(show);
     show.Type("\r");
-    ExpectEndedCleanly(show);
-
-    // The picture covered the notice; the messages stand below where it was printed.
-    const std::string screen = show.Screen();
-    EXPECT_EQ(screen.substr(0, screen.find("\n\n\n\n")), "Tarvo! by Ostrel Vessa\n"
-                                                         "\n"
-                                                         "Failed to load ASCII conversion tables.\n"
-                                                         "Press return key to exit.");
+    ExpectEndedCleanly(show, 1);
 }
 
 TEST(Show, CtrlCTerminationAndHangUpEndTheWaitAndRestoreTheTerminal)
@@ -83,13 +89,13 @@ TEST(Show, CtrlCTerminationAndHangUpEndTheWaitAndRestoreTheTerminal)
         SCOPED_TRACE(c.Name);
         TEmptyFolder folder;
         TPtyShow show;
-        ASSERT_TRUE(show.Start(ShowProgram(), folder.Path, 80, 50));
+        ASSERT_TRUE(show.Start(folder.Show, folder.Path, 80, 50));
         ExpectLookupTableFailureAndWait(show);
         if (c.Signal == 0)
             show.Type("\x03");
         else
             show.Signal(c.Signal);
-        ExpectEndedCleanly(show);
+        ExpectEndedCleanly(show, 1);
     }
 }
 
@@ -97,13 +103,13 @@ TEST(Show, ClosedTerminalEndsTheShowWithoutHanging)
 {
     TEmptyFolder folder;
     TPtyShow show;
-    ASSERT_TRUE(show.Start(ShowProgram(), folder.Path, 80, 50));
+    ASSERT_TRUE(show.Start(folder.Show, folder.Path, 80, 50));
     ExpectLookupTableFailureAndWait(show);
     show.HangUp();
     int status = -1;
     ASSERT_TRUE(show.WaitExit(Patience, status));
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 // Runs where the build put the archive; a build without one skips it. With the archive the
@@ -134,32 +140,33 @@ TEST(Show, WithContentShowsFramesAndEndsWithBlankScreenAndCredits)
             show.Type("\x1b");
         else
             show.Signal(c.Signal);
-        ExpectEndedCleanly(show);
+        ExpectEndedCleanly(show, 0);
 
-        const std::string screen = show.Screen();
-        const std::string titlePrefix = "Tarvo! by Ostrel Vessa - FPS: ";
-        ASSERT_EQ(screen.compare(0, titlePrefix.size(), titlePrefix), 0) << screen;
-        const size_t end = screen.find('\n');
-        const std::string rate = screen.substr(titlePrefix.size(), end - titlePrefix.size());
+        // The last title the show set carries a measured rate.
+        const size_t last = show.Output.rfind(frameTitle) + frameTitle.size();
+        const std::string rate = show.Output.substr(last, show.Output.find('\a', last) - last);
         EXPECT_FALSE(rate.empty());
         EXPECT_EQ(rate.find_first_not_of("0123456789"), std::string::npos) << rate;
         EXPECT_GT(std::stoi(rate), 0);
-        // The blanked picture, and the credits below where the loading notice was printed.
-        EXPECT_EQ(screen.substr(end + 1, screen.find("\n\n\n\n", end) - end - 1),
-                  "\n"
-                  "Tarvo! - Olvan 11 Entry, December 2008\n"
-                  "\n"
-                  " Code by Ambrel Sotivar\n"
-                  "Music by Tesko Varnell");
+        // The blank picture went with the alternate screen: the credits follow the notice.
+        const std::string screen = show.Screen();
+        EXPECT_EQ(screen.substr(0, screen.find("\n\n\n\n")), "\n"
+                                                             "Loading content, please wait...\n"
+                                                             "Tarvo! - Olvan 11 Entry, December 2008\n"
+                                                             "\n"
+                                                             " Code by Ambrel Sotivar\n"
+                                                             "Music by Tesko Varnell");
     }
 }
 
 TEST(Show, WithoutAnyTerminalReportsTheConsoleAndDoesNotWait)
 {
     TEmptyFolder folder;
-    const TDetachedRun run = RunWithoutTerminal(ShowProgram(), folder.Path, Patience);
+    const TDetachedRun run = RunWithoutTerminal(folder.Show, folder.Path, Patience);
     ASSERT_TRUE(run.Finished) << run.Output;
     ASSERT_TRUE(WIFEXITED(run.Status));
-    EXPECT_EQ(WEXITSTATUS(run.Status), 0);
-    EXPECT_EQ(run.Output, "Loading content, please wait...\nFailed acquiring Win32 console.\n");
+    EXPECT_EQ(WEXITSTATUS(run.Status), 1);
+    EXPECT_EQ(run.Output, "Loading content, please wait...\n"
+                          "tarvo-demo: no terminal to draw on (standard output is not a terminal and "
+                          "/dev/tty cannot be opened)\n");
 }

@@ -119,17 +119,27 @@ TEST(EmuTimer, SettersClampAndDeriveLengths)
     EXPECT_DOUBLE_EQ(timer.MinLatency, 0.25);
 }
 
-TEST(EmuTimer, ShortFramesSleepUpToTheCeilingRoundedToNearest)
+TEST(EmuTimer, ShortFramesSleepUpToTheCeilingRoundedToNearestAndTheSleepIsTheirs)
 {
     TCounted t;
     t.Timer.SetMaxFPS(100);  // 10 ms
     t.Frame(3.4);            // sleeps 6.6 -> 7
-    t.Frame(2.5);            // with the 7 ms slept, 9.5: sleeps 0.5 -> 0 (ties to even), which only yields
-    EXPECT_DOUBLE_EQ(t.Timer.Latency, 9.5);
+    EXPECT_DOUBLE_EQ(t.Timer.Latency, 3.4 + 7);
+    t.Frame(9.5);   // sleeps 0.5 -> 0 (ties to even), which only yields
     t.Frame(10.0);  // not shorter: no sleep at all
     EXPECT_EQ(t.Clock.Sleeps, (std::vector<uint32_t>{7, 0}));
-    // A frame's rate time counts its own sleep.
-    EXPECT_DOUBLE_EQ(t.Timer.FpsTime, 3.4 + 7 + 9.5 + 0 + 10.0);
+    // A frame's rate time counts its own sleep, once.
+    EXPECT_DOUBLE_EQ(t.Timer.FpsTime, 3.4 + 7 + 9.5 + 10.0);
+}
+
+TEST(EmuTimer, ShortFramesComeAtTheCapNotTwiceIt)
+{
+    TCounted t;
+    t.Timer.SetMaxFPS(50);  // 20 ms
+    for (int frame = 0; frame < 100; ++frame)
+        t.Frame(3.0);
+    // 100 frames of 3 ms work each take 100 * 20 ms, whichever frame did the sleeping.
+    EXPECT_NEAR(static_cast<double>(t.Clock.CounterValue) / 1e6, 100 * 20.0, 20.0);
 }
 
 TEST(EmuTimer, DisabledOnlyMeasuresAndIdles)

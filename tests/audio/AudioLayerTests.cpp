@@ -366,6 +366,38 @@ TEST(AudioDevice, ProcessExitWhileAMusicRendersFreesNothingUnderTheDeviceThread)
         testing::ExitedWithCode(0), "");
 }
 
+// Ctrl-Z pauses the output device: the music stays where it is (no row is reported, so the
+// show's clock stands still) and goes on from there when started again.
+TEST(AudioDevice, PauseHoldsTheMusicWhereItIsAndStartGoesOnFromThere)
+{
+    EXPECT_EQ(BASS_Pause(), 0) << "no device yet";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    LoadBass("bass.dll");
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+    const std::vector<uint8_t> bytes = WriteItModule(FixtureModule(4, 64, 1, 1, 255));
+    const HMUSIC music = BASS_MusicLoad(-1, bytes.data(), 0, static_cast<DWORD>(bytes.size()), 0, 0);
+    static std::atomic<int> rows{0};
+    rows.store(0);
+    BASS_ChannelSetSync(
+        music, BASS_SYNC_MUSICPOS, ~0ULL, [](HSYNC, DWORD, DWORD, void*) { ++rows; }, nullptr);
+    ASSERT_TRUE(BASS_ChannelPlay(music, 1));
+    const auto waitForRows = [](int count) {
+        for (int i = 0; i < 300 && rows.load() < count; ++i)
+            usleep(10000);
+        return rows.load() >= count;
+    };
+    ASSERT_TRUE(waitForRows(2));
+
+    EXPECT_NE(BASS_Pause(), 0);
+    const int paused = rows.load();
+    usleep(300000);  // dozens of rows at this tempo
+    EXPECT_EQ(rows.load(), paused);
+    EXPECT_NE(BASS_Start(), 0);
+    EXPECT_TRUE(waitForRows(paused + 2));
+    UnloadBass();
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST(AudioDevice, LeavesTheShowsSignalsAlone)
 {
     // SDL would install its own SIGINT and SIGTERM handlers over default ones, and Ctrl-C

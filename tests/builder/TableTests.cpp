@@ -80,4 +80,10 @@ TEST(AsciiTable, ShowsEveryColourWithinTheMeasuredBounds)
     EXPECT_GT(wrong.MeanDeltaE, 2.0 * q.MeanDeltaE);
 }
 
+TEST(AsciiTable, BlendTableShowsEveryColourWellWhereShadesAreBlendedFills)
+{
+    const TAsciiTableQuality q = MeasureAsciiTable<TShadeMix::Srgb>(BuildAsciiTable<TShadeMix::Srgb>());
+    EXPECT_LE(q.MeanDeltaE, 9.1);
+}
+
 TEST(AsciiTable, SameBytesForAnySplitOfTheWork) { EXPECT_TRUE(BuildAsciiTable(3) == Table()); }

@@ -10,6 +10,8 @@ std::vector<TContentRecord> BuildContentRecords(unsigned threads)
 {
     std::vector<TContentRecord> records;
     records.push_back({"asciilookup.data", BuildAsciiTable(threads)});
+    // The same table for terminals that draw the shades as translucent fills blended in sRGB.
+    records.push_back({"asciiblend.data", BuildAsciiTable<TShadeMix::Srgb>(threads)});
     for (const TFontRole& role : ShowFontRoles()) {
         TBuiltFont font;
         if (!BuildFont(role, font))

@@ -8,14 +8,7 @@
 #include "platform/Clocks.h"
 #include "platform/TerminalDevices.h"
 
-namespace {
-
-constexpr double FrameMilliseconds = 1000.0 / 60.0;
-constexpr DWORD FrameSamples = 44100 / 60;
-
-}  // namespace
-
-bool RunShowOffline(const std::function<bool()>& atFrame)
+bool RunShowOffline(const std::function<bool()>& atFrame, const TShowOptions& options)
 {
     TDrivenClock clock;
     auto terminal = std::make_unique<TMemoryTerminal>();
@@ -26,14 +19,19 @@ bool RunShowOffline(const std::function<bool()>& atFrame)
     host.Clock = &clock;
     host.TextOut = quiet != nullptr ? quiet : stderr;
     host.AudioDevice = 0;
+    host.Options = options;
+    if (!host.Options.Seed)
+        host.Options.Seed = 0;  // what the driven clock, standing at 0, gave it as well
     bool started = false;
     host.BeforeFrame = [&] {
         started = true;
+        // atFrame sees what the previous frame sent.
+        const bool more = atFrame();
         screen.Output.clear();
-        if (!atFrame())
+        if (!more)
             return false;
-        clock.Advance(FrameMilliseconds);
-        RenderMusic(MusicHandle, nullptr, FrameSamples);
+        clock.Advance(OfflineFrameMilliseconds);
+        RenderMusic(MusicHandle, nullptr, OfflineFrameSamples);
         return true;
     };
     RunShow(std::move(host));

@@ -1,7 +1,7 @@
 // tarvo-still POSITION PREFIX: runs the show offline from its start up to the music position
 // POSITION and writes the frame shown there as PREFIX-surface.png (the 160 x 100 picture,
 // enlarged 4 times) and PREFIX-cells.png (the 80 x 50 cells as a terminal shows them). Exact
-// and repeatable; run it from the folder that holds the archive `tarvo`, as the show itself.
+// and repeatable; it finds the archive `tarvo` as the show does.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +11,19 @@
 #include "audio/Dynamic_Bass.h"
 #include "common/OfflineShow.h"
 #include "common/ShowPictures.h"
+
+namespace {
+
+// The cells picture shows the designed 80 x 50 cells in the designed table.
+TShowOptions StillOptions()
+{
+    TShowOptions options;
+    options.Classic = true;
+    options.Shades = TShadeModel::Pattern;
+    return options;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -23,16 +36,20 @@ int main(int argc, char** argv)
     const std::string prefix = argv[2];
     bool written = false;
     int frames = 0;
-    RunShowOffline([&] {
-        if (frames == 0 || MusicPosition.load() < target) {
-            ++frames;
-            return true;
-        }
-        written = WriteShowPictures(prefix, *RenderSurface, Console->Cells.data());
-        return false;
-    });
+    RunShowOffline(
+        [&] {
+            if (frames == 0 || MusicPosition.load() < target) {
+                ++frames;
+                return true;
+            }
+            written = WriteShowPictures(prefix, *RenderSurface, Console->Cells.data());
+            return false;
+        },
+        StillOptions());
     if (!written) {
-        std::fprintf(stderr, "tarvo-still: the show did not reach %g (is the archive `tarvo` here?)\n",
+        std::fprintf(stderr,
+                     "tarvo-still: the show did not reach %g (is the archive `tarvo` here, beside the "
+                     "program or installed?)\n",
                      target);
         return 1;
     }

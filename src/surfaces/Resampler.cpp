@@ -1,0 +1,188 @@
+#include "surfaces/Resampler.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "math/SimdTypes.h"
+#include "surfaces/ResamplerInternal.h"
+
+namespace {
+
+constexpr uint32_t Half = TResampleTaps::WeightOne / 2;
+
+}  // namespace
+
+void TResampleTaps::Make(int32_t source, int32_t dest)
+{
+    if (source == Source && dest == Dest)
+        return;
+    Source = source;
+    Dest = dest;
+    Stride = dest >= source ? 2 : (source + dest - 1) / dest + 1;
+    const size_t n = static_cast<size_t>(dest);
+    First.assign(n, 0);
+    Count.assign(n, 0);
+    Weights.assign(n * static_cast<size_t>(Stride), 0);
+    for (int32_t d = 0; d < dest; ++d) {
+        int32_t* w = Weights.data() + static_cast<size_t>(d) * static_cast<size_t>(Stride);
+        const size_t i = static_cast<size_t>(d);
+        if (dest >= source) {
+            // The centre of destination pixel d in source pixels, in 1/WeightOne steps.
+            const int64_t centre =
+                (int64_t{2 * d + 1} * source * WeightOne) / (int64_t{2} * dest) - WeightOne / 2;
+            const int32_t pos =
+                static_cast<int32_t>(std::clamp<int64_t>(centre, 0, int64_t{source - 1} * WeightOne));
+            const int32_t fraction = pos & (WeightOne - 1);
+            First[i] = pos >> WeightShift;
+            Count[i] = fraction == 0 ? 1 : 2;
+            w[0] = WeightOne - fraction;
+            w[1] = fraction;
+            continue;
+        }
+        // Source pixel s spans [s * dest, (s + 1) * dest) and destination pixel d spans
+        // [d * source, (d + 1) * source): each source pixel weighs what of it d covers.
+        const int64_t begin = int64_t{d} * source;
+        const int64_t end = begin + source;
+        const int32_t first = static_cast<int32_t>(begin / dest);
+        const int32_t last = static_cast<int32_t>((end - 1) / dest);
+        First[i] = first;
+        Count[i] = last - first + 1;
+        int32_t sum = 0;
+        int32_t largest = 0;
+        for (int32_t s = first; s <= last; ++s) {
+            const int64_t overlap = std::min(int64_t{s + 1} * dest, end) - std::max(int64_t{s} * dest, begin);
+            const int32_t k = s - first;
+            w[k] = static_cast<int32_t>(overlap * WeightOne / source);
+            sum += w[k];
+            if (w[k] > w[largest])
+                largest = k;
+        }
+        // What the rounding down lost goes to the largest share, so a flat picture stays flat.
+        w[largest] += WeightOne - sum;
+    }
+    PairStride = (Stride + 1) / 2;
+    PairWeights.assign(n * static_cast<size_t>(PairStride) * 8, 0);
+    for (size_t d = 0; d < n; ++d)
+        for (int32_t k = 0; k < Count[d]; ++k)
+            for (size_t lane = 0; lane < 4; ++lane)
+                PairWeights[(d * static_cast<size_t>(PairStride) + static_cast<size_t>(k / 2)) * 8 +
+                            static_cast<size_t>(k % 2) * 4 + lane] =
+                    static_cast<uint16_t>(Weights[d * static_cast<size_t>(Stride) + static_cast<size_t>(k)]);
+}
+
+void TResampleState::Prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t destWidth, int32_t destHeight)
+{
+    Horizontal.Make(sourceWidth, destWidth);
+    Vertical.Make(sourceHeight, destHeight);
+    Rows.resize(static_cast<size_t>(sourceWidth) * static_cast<size_t>(destHeight) + 1);
+}
+
+namespace {
+
+// Per channel (sum of channel * weight + Half) / WeightOne over the taps of destination pixel d;
+// every sum fits 16 bits. The SIMD form takes the taps two neighbours at a time; an odd count
+// reads one more pixel, at weight 0.
+template <bool Simd>
+inline TPixel FilterPixel(const TPixel* row, const TResampleTaps& taps, size_t d)
+{
+    const TPixel* from = row + taps.First[d];
+    const int32_t count = taps.Count[d];
+    if constexpr (Simd) {
+        const uint16_t* weights = taps.PairWeights.data() + d * static_cast<size_t>(taps.PairStride) * 8;
+        u16x8 sum = {};
+        for (int32_t k = 0; k < count; k += 2, weights += 8) {
+            uint64_t pair;
+            std::memcpy(&pair, from + k, sizeof pair);
+            sum += WidenBytes(pair) * LoadUnaligned<u16x8>(weights);
+        }
+        sum += __builtin_shufflevector(sum, sum, 4, 5, 6, 7, 0, 1, 2, 3);
+        sum = (sum + static_cast<uint16_t>(Half)) >> TResampleTaps::WeightShift;
+        return static_cast<TPixel>(NarrowSaturated(sum));
+    } else {
+        const int32_t* weights = taps.Weights.data() + d * static_cast<size_t>(taps.Stride);
+        TPixel pixel = 0;
+        for (uint32_t shift = 0; shift < 32; shift += 8) {
+            uint32_t sum = Half;
+            for (int32_t k = 0; k < count; ++k)
+                sum += (from[k] >> shift & 0xFF) * static_cast<uint32_t>(weights[k]);
+            pixel |= (sum >> TResampleTaps::WeightShift) << shift;
+        }
+        return pixel;
+    }
+}
+
+// One channel of one pixel through the vertical taps, pitch pixels apart.
+inline TPixel FilterColumn(const TPixel* column, size_t pitch, const int32_t* weights, int32_t count)
+{
+    TPixel pixel = 0;
+    for (uint32_t shift = 0; shift < 32; shift += 8) {
+        uint32_t sum = Half;
+        for (int32_t k = 0; k < count; ++k)
+            sum +=
+                (column[static_cast<size_t>(k) * pitch] >> shift & 0xFF) * static_cast<uint32_t>(weights[k]);
+        pixel |= (sum >> TResampleTaps::WeightShift) << shift;
+    }
+    return pixel;
+}
+
+// One row through the vertical taps from the source rows they name; the SIMD form takes four
+// pixels at a time and leaves the last few of a row to the one-pixel form.
+template <bool Simd>
+inline void FilterRow(const TPixel* rows, size_t pitch, const int32_t* weights, int32_t count, int32_t width,
+                      TPixel* out)
+{
+    int32_t x = 0;
+    if constexpr (Simd) {
+        const auto half = static_cast<uint16_t>(Half);
+        for (; x + 4 <= width; x += 4) {
+            u16x8 low = {};
+            u16x8 high = {};
+            for (int32_t k = 0; k < count; ++k) {
+                const auto v = LoadUnaligned<u8x16>(rows + static_cast<size_t>(k) * pitch + x);
+                const auto w = static_cast<uint16_t>(weights[k]);
+                low += WidenLow(v) * w;
+                high += WidenHigh(v) * w;
+            }
+            StoreUnaligned(out + x, NarrowBytes((low + half) >> TResampleTaps::WeightShift,
+                                                (high + half) >> TResampleTaps::WeightShift));
+        }
+    }
+    for (; x < width; ++x)
+        out[x] = FilterColumn(rows + x, pitch, weights, count);
+}
+
+}  // namespace
+
+// Vertical pass first, in full vectors over the source's width, so that the horizontal pass,
+// one pixel at a time, runs over the destination's rows only.
+template <bool Simd>
+void ResampleRect(TResampleState& state, const TSystemSurface& source, TSystemSurface& dest, int32_t dx,
+                  int32_t dy)
+{
+    const TResampleTaps& h = state.Horizontal;
+    const TResampleTaps& v = state.Vertical;
+    const size_t pitch = static_cast<size_t>(source.Width);
+    for (int32_t y = 0; y < v.Dest; ++y) {
+        const size_t i = static_cast<size_t>(y);
+        TPixel* row = state.Rows.data() + i * pitch;
+        FilterRow<Simd>(source.ScanLine(v.First[i]), pitch,
+                        v.Weights.data() + i * static_cast<size_t>(v.Stride), v.Count[i], source.Width, row);
+        TPixel* out = dest.ScanLine(dy + y) + dx;
+        for (int32_t x = 0; x < h.Dest; ++x)
+            out[x] = FilterPixel<Simd>(row, h, static_cast<size_t>(x));
+    }
+}
+
+template void ResampleRect<false>(TResampleState&, const TSystemSurface&, TSystemSurface&, int32_t, int32_t);
+template void ResampleRect<true>(TResampleState&, const TSystemSurface&, TSystemSurface&, int32_t, int32_t);
+
+void TResampler::Resample(const TSystemSurface& source, TSystemSurface& dest, int32_t dx, int32_t dy,
+                          int32_t dw, int32_t dh)
+{
+    State.Prepare(source.Width, source.Height, dw, dh);
+#if defined(__SSE2__)
+    ResampleRect<true>(State, source, dest, dx, dy);
+#else
+    ResampleRect<false>(State, source, dest, dx, dy);
+#endif
+}

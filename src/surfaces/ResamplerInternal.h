@@ -1,0 +1,10 @@
+// The resampler's kernel in its two forms, for the tests that compare them: Simd false is the
+// one-value form, true the same arithmetic over four-lane values (SSE2 on x86-64).
+#pragma once
+
+#include "surfaces/Resampler.h"
+
+// state must be prepared for the source's size and (dw, dh).
+template <bool Simd>
+void ResampleRect(TResampleState& state, const TSystemSurface& source, TSystemSurface& dest, int32_t dx,
+                  int32_t dy);

@@ -1,0 +1,219 @@
+// The show's options and its ways out, end to end on a pseudo-terminal: --once ends by itself,
+// a missing sound device plays silently and says so, --start shows what the offline show shows
+// there, a damaged record is named, and the installed show runs from any folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "PtyShow.h"
+#include "TestPaths.h"
+#include "app/Consoles.h"
+#include "app/Globals.h"
+#include "audio/Dynamic_Bass.h"
+#include "common/OfflineShow.h"
+#include "content/MemoryStreams.h"
+#include "content/TalvexDb.h"
+#include "packer/ArchivePacker.h"
+
+namespace {
+
+// Generous: the sanitizer build starts slowly on a busy machine.
+constexpr int Patience = 60000;
+
+const std::string Credits = "Tarvo! - Olvan 11 Entry, December 2008\n"
+                            "\n"
+                            " Code by Ambrel Sotivar\n"
+                            "Music by Tesko Varnell\n";
+const std::string SilentNotice =
+    "tarvo-demo: no sound device could be opened, so the show played without sound.";
+
+std::string OutFolder() { return EnvPath("TARVO_OUT"); }
+std::string ShowProgram() { return OutFolder() + "/tarvo-demo"; }
+std::string BuiltArchive() { return OutFolder() + "/tarvo"; }
+
+struct TTempFolder {
+    std::string Path;
+    explicit TTempFolder(const std::string& name) : Path(TempFile(name + "." + std::to_string(getpid())))
+    {
+        std::filesystem::remove_all(Path);
+        std::filesystem::create_directories(Path);
+    }
+    ~TTempFolder() { std::filesystem::remove_all(Path); }
+};
+
+int WaitStatus(TPtyShow& show)
+{
+    int status = -1;
+    if (!show.WaitExit(Patience, status))
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The screen's rows without the title line, as the person sees them after the show.
+std::string ScreenText(const TPtyShow& show)
+{
+    const std::string screen = show.Screen();
+    return screen.substr(screen.find('\n') + 1);
+}
+
+#define SKIP_WITHOUT_ARCHIVE()                                                                               \
+    if (!std::filesystem::exists(BuiltArchive()))                                                            \
+    GTEST_SKIP() << "no archive built"
+
+}  // namespace
+
+TEST(ShowOptions, OnceEndsAfterThePassWithTheCreditsAndNamesAMissingSoundDevice)
+{
+    SKIP_WITHOUT_ARCHIVE();
+    const struct {
+        const char* Name;
+        std::vector<std::string> Environment;
+        std::vector<std::string> Arguments;
+        bool Notice;
+    } cases[] = {
+        {"muted", {}, {"--once", "--start", "8.9", "--mute"}, false},
+        {"no sound device", {"SDL_AUDIODRIVER=no-such-driver"}, {"--once", "--start", "8.9"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPtyShow show;
+        ASSERT_TRUE(show.Start(ShowProgram(), OutFolder(), 80, 50, c.Environment, "", c.Arguments));
+        EXPECT_EQ(WaitStatus(show), 0) << ScreenText(show);
+        EXPECT_NE(show.Output.find("\x1b]2;Tarvo! by Ostrel Vessa - FPS: "), std::string::npos)
+            << "no frame was shown";
+        const std::string screen = ScreenText(show);
+        const size_t credits = screen.find(Credits);
+        ASSERT_NE(credits, std::string::npos) << screen;
+        const size_t notice = screen.find(SilentNotice);
+        if (c.Notice)
+            EXPECT_GT(notice, credits) << screen;
+        else
+            EXPECT_EQ(notice, std::string::npos) << screen;
+    }
+}
+
+// The console cells of the offline show's first frame at the position or past it, played there
+// frame by frame or brought there by the start option; in the designed cells and table, as
+// tarvo-still draws them.
+std::vector<uint8_t> OfflineCellsAt(float position, bool start)
+{
+    TShowOptions options;
+    options.Classic = true;
+    options.Shades = TShadeModel::Pattern;
+    options.ArchivePath = BuiltArchive();
+    options.StartPosition = start ? position : 0.0;
+    std::vector<uint8_t> cells;
+    int frames = 0;
+    RunShowOffline(
+        [&] {
+            if (frames++ == 0 || MusicPosition.load() < position)
+                return true;
+            const auto* bytes = reinterpret_cast<const uint8_t*>(Console->Cells.data());
+            cells.assign(bytes, bytes + Console->Cells.size() * sizeof(TCharCell));
+            return false;
+        },
+        options);
+    return cells;
+}
+
+TEST(ShowOptions, StartBringsThePartsWhereThePlayedShowHasThem)
+{
+    SKIP_WITHOUT_ARCHIVE();
+    // The one-wall boxes, the three-wall stack, the first trail part, the second trail part.
+    for (const float position : {3.6f, 4.5f, 6.2f, 8.6f}) {
+        SCOPED_TRACE(position);
+        const std::vector<uint8_t> played = OfflineCellsAt(position, false);
+        ASSERT_EQ(played.size(), 16000u);
+        EXPECT_TRUE(played == OfflineCellsAt(position, true));
+    }
+}
+
+// The first frame of `--start 3.6 --seed 0` is the frame the offline show (tarvo-still) shows
+// at 3.6, cell for cell: the parts, their boxes and the random draws stand as they would had
+// the show played there.
+TEST(ShowOptions, StartShowsThePictureTheOfflineShowShowsThere)
+{
+    SKIP_WITHOUT_ARCHIVE();
+    const std::vector<uint8_t> cells = OfflineCellsAt(3.6f, false);
+    ASSERT_EQ(cells.size(), 16000u);
+
+    TPtyShow show;
+    ASSERT_TRUE(show.Start(ShowProgram(), OutFolder(), 80, 50, {}, "",
+                           {"--classic", "--shades", "pattern", "--mute", "--start", "3.6", "--seed", "0"}));
+    const std::string frameTitle = "\x1b]2;Tarvo! by Ostrel Vessa - FPS: ";
+    ASSERT_TRUE(show.WaitFor(frameTitle, Patience)) << ScreenText(show);
+    const std::string firstFrame = show.Output.substr(0, show.Output.find(frameTitle));
+    show.Type("\x1b");
+    EXPECT_EQ(WaitStatus(show), 0);
+
+    const std::string output = TempFile("start-output." + std::to_string(getpid()));
+    const std::string expected = TempFile("start-cells." + std::to_string(getpid()));
+    std::ofstream(output, std::ios::binary) << firstFrame;
+    std::ofstream(expected, std::ios::binary).write(reinterpret_cast<const char*>(cells.data()), 16000);
+    EXPECT_EQ(PyteCheck("picture " + output + " " + expected), "OK\n");
+    std::remove(output.c_str());
+    std::remove(expected.c_str());
+}
+
+// A copy of the show alone in a folder, started with an archive of another name elsewhere
+// whose last mesh is cut short: the fonts' descriptors come from that archive too (or they
+// would be named first), and the mesh is named.
+TEST(ShowOptions, DamagedRecordIsNamedAndTheShowExitsOne)
+{
+    SKIP_WITHOUT_ARCHIVE();
+    TTempFolder content("tarvo-damaged");
+    TTempFolder lone("tarvo-lone");
+    TTXDb source;
+    source.SetFileName(BuiltArchive());
+    source.OpenMode = omOpenExisting;
+    std::vector<TPackEntry> records;
+    for (const char* key : {"asciilookup.data", "tahoma.image", "tahoma.xml", "diskus.image", "diskus.xml",
+                            "benguiat.image", "benguiat.xml", "smaller.image", "smaller.xml", "chaos.image",
+                            "hell.image", "sphere50.mesh", "lightknot100.mesh", "mediumknot100.mesh",
+                            "chamfer1.mesh", "box1.mesh", "wormhole.mesh", "tune.it"}) {
+        TMemoryStream stream;
+        ASSERT_TRUE(source.ReadStream(key, stream, TXDbAnyRecordSize)) << key;
+        TPackEntry entry;
+        entry.Key = key;
+        entry.Data.assign(stream.Memory(), stream.Memory() + stream.Size());
+        records.push_back(std::move(entry));
+    }
+    records[16].Data.resize(records[16].Data.size() / 2);
+    const std::string archive = content.Path + "/content.bin";
+    WriteArchiveFile(archive, records);
+    const std::string program = lone.Path + "/tarvo-demo";
+    std::filesystem::copy_file(ShowProgram(), program);
+
+    TPtyShow show;
+    ASSERT_TRUE(show.Start(program, lone.Path, 80, 50, {}, "",
+                           {"--mute", "--shades", "pattern", "--archive", archive}));
+    ASSERT_TRUE(show.WaitFor("Press return key to exit.\r\n", Patience)) << ScreenText(show);
+    show.Type("\r");
+    EXPECT_EQ(WaitStatus(show), 1);
+    EXPECT_NE(ScreenText(show).find("Failed to load content: record 'wormhole.mesh' is damaged or missing.\n"
+                                    "Press return key to exit."),
+              std::string::npos)
+        << ScreenText(show);
+}
+
+// `cmake --install` into a fresh prefix; the installed show finds its archive from any folder.
+TEST(ShowOptions, InstalledShowRunsFromAnyFolder)
+{
+    SKIP_WITHOUT_ARCHIVE();
+    TTempFolder prefix("tarvo-prefix");
+    TTempFolder elsewhere("tarvo-elsewhere");
+    const std::string install = "cmake --install '" + std::string(TARVO_BINARY_DIR) + "' --prefix '" +
+                                prefix.Path + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(prefix.Path + "/share/tarvo/tarvo"));
+    ASSERT_TRUE(std::filesystem::exists(prefix.Path + "/bin/tarvo-still"));
+
+    TPtyShow show;
+    ASSERT_TRUE(show.Start(prefix.Path + "/bin/tarvo-demo", elsewhere.Path, 80, 50, {}, "",
+                           {"--once", "--start", "8.9", "--mute"}));
+    EXPECT_EQ(WaitStatus(show), 0) << ScreenText(show);
+    EXPECT_NE(ScreenText(show).find(Credits), std::string::npos) << ScreenText(show);
+}
