@@ -409,7 +409,8 @@ void TDemoMain::SkipToStart()
         if (RenderMusic(MusicHandle, nullptr, OfflineFrameSamples) < OfflineFrameSamples)
             break;
         const float now = MusicPosition.load(std::memory_order_relaxed);
-        if (now >= StartPosition || now < before)
+        // A termination signal ends the show at once; Escape waits for the first frame.
+        if (now >= StartPosition || now < before || TerminationRequested())
             break;
         timer.Execute();
     }
