@@ -75,18 +75,18 @@ bool TFluxScene::SortVisibleFaces()
         const float z = FacePointBuffer.Items(i)->z;
         if (z != z)
             return false;
-        FSortScratch[static_cast<size_t>(n++)] = {i, z};
+        SortScratch[static_cast<size_t>(n++)] = {i, z};
     }
     // Three stable passes of 11, 11 and 10 bits, ending in SortEntries; the three counts are
     // taken in one read of the entries.
     constexpr int shifts[3] = {0, 11, 22};
     uint32_t offsets[3][2048] = {};
     for (int32_t i = 0; i < n; ++i) {
-        const uint32_t key = SortKey(FSortScratch[static_cast<size_t>(i)].Z);
+        const uint32_t key = SortKey(SortScratch[static_cast<size_t>(i)].Z);
         for (int pass = 0; pass < 3; ++pass)
             ++offsets[pass][key >> shifts[pass] & 2047];
     }
-    TSortEntry* from = FSortScratch.data();
+    TSortEntry* from = SortScratch.data();
     TSortEntry* to = SortEntries.data();
     for (int pass = 0; pass < 3; ++pass) {
         uint32_t sum = 0;

@@ -30,15 +30,15 @@ void TFluxScene::Reserve(int32_t vertices, int32_t faces)
         }
         VertexColors.resize(n);
         VertexUsed.resize(n);
-        FVertexSides.resize(n);
-        FUsedVertices.resize(n);
+        VertexSides.resize(n);
+        UsedVertices.resize(n);
     }
     if (static_cast<size_t>(faces) > SceneFaces.size()) {
         const size_t n = target(faces, SceneFaces.size());
         FacePointBuffer.Count = FaceCount;
         FacePointBuffer.Grow(static_cast<int32_t>(n) + 1);
         SortEntries.resize(n);
-        FSortScratch.resize(n);
+        SortScratch.resize(n);
         SceneFaces.resize(n);
     }
 }
@@ -122,7 +122,7 @@ void TFluxScene::TransformWith(const TMatrix4& view)
     std::memset(VertexUsed.data(), 0, static_cast<size_t>(VertexCount));
     const double q = ProjectionScale(FieldOfView);
     const auto xScale = static_cast<float>(q * AspectFactor), yScale = static_cast<float>(q);
-    MarkSides(ViewVertices.Items(0), FVertexSides.data(), VertexCount, xScale, yScale);
+    MarkSides(ViewVertices.Items(0), VertexSides.data(), VertexCount, xScale, yScale);
     for (int32_t i = 0; i < FaceCount; ++i) {
         TSceneFace& face = SceneFaces[static_cast<size_t>(i)];
         const TVector4& a = *ViewVertices.Items(face.A);
@@ -136,8 +136,8 @@ void TFluxScene::TransformWith(const TMatrix4& view)
         // A face whose corners all lie beyond one side of the picture draws no pixel: dropped
         // here, its corners are neither lit nor projected and it is not sorted.
         const bool inside =
-            (FVertexSides[static_cast<size_t>(face.A)] & FVertexSides[static_cast<size_t>(face.B)] &
-             FVertexSides[static_cast<size_t>(face.C)]) == 0;
+            (VertexSides[static_cast<size_t>(face.A)] & VertexSides[static_cast<size_t>(face.B)] &
+             VertexSides[static_cast<size_t>(face.C)]) == 0;
         const auto visible = static_cast<uint8_t>(static_cast<uint8_t>(front) & static_cast<uint8_t>(beyond) &
                                                   static_cast<uint8_t>(inside));
         face.Visible = visible;
@@ -147,10 +147,10 @@ void TFluxScene::TransformWith(const TMatrix4& view)
     }
     // The lighting and the projection walk a list of the used vertices: a test per vertex
     // would mispredict on every other one.
-    FUsedCount = 0;
+    UsedCount = 0;
     for (int32_t i = 0; i < VertexCount; ++i) {
-        FUsedVertices[static_cast<size_t>(FUsedCount)] = i;
-        FUsedCount += VertexUsed[static_cast<size_t>(i)];
+        UsedVertices[static_cast<size_t>(UsedCount)] = i;
+        UsedCount += VertexUsed[static_cast<size_t>(i)];
     }
     LightVertices<Simd>(Vector4From3(MatEyePosition(view)));
 }
@@ -163,8 +163,8 @@ void TFluxScene::Project(const TSystemSurface& target)
     const double q = ProjectionScale(FieldOfView);
     const double sx = q * AspectFactor * cx, sy = -q * cy;
     // Only the corners of visible faces are ever drawn, and all of them lie beyond depth 1.
-    for (int32_t u = 0; u < FUsedCount; ++u) {
-        TVector4& v = *ViewVertices.Items(FUsedVertices[static_cast<size_t>(u)]);
+    for (int32_t u = 0; u < UsedCount; ++u) {
+        TVector4& v = *ViewVertices.Items(UsedVertices[static_cast<size_t>(u)]);
         v.x = static_cast<float>(sx * v.x / v.z + cx);
         v.y = static_cast<float>(sy * v.y / v.z + cy);
     }

@@ -44,7 +44,8 @@ TEST(VtermScreen, EncodedRandomFramesShowAsMeantWhereverTheGridSitsAcrossResizes
                 if (blocks) {
                     for (uint32_t& p : pixels)
                         if (Changes(random, sparse))
-                            p = random() % 4 == 0 ? 0x123456 : random();  // some equal halves
+                            p = random() % 4 == 0 ? 0x123456
+                                                  : static_cast<uint32_t>(random());  // some equal halves
                     screen.Write(encoder.EncodeBlocks(pixels.data()));
                     difference = FirstBlocksDifference(screen, pixels.data(), grid);
                 } else {
