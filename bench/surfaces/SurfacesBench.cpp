@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -30,9 +31,15 @@ void FillRandom(TSystemSurface& s, uint32_t seed)
 void FillTable()
 {
     std::mt19937 rng(3);
-    for (TAsciiEntry& e : AsciiTable)
-        e = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
-             static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+    // Any of 4096 random entries at every index: neighbouring cells read unrelated entries.
+    std::vector<uint8_t> entries(4096 * sizeof(TAsciiEntry));
+    for (uint8_t& b : entries)
+        b = static_cast<uint8_t>(rng());
+    std::vector<uint8_t> record(static_cast<size_t>(AsciiTableBytes));
+    for (size_t i = 0; i < AsciiTableEntries; ++i)
+        std::memcpy(record.data() + i * sizeof(TAsciiEntry),
+                    entries.data() + rng() % 4096 * sizeof(TAsciiEntry), sizeof(TAsciiEntry));
+    AsciiTable.Assign(record.data());
 }
 
 template <bool Simd>
@@ -133,7 +140,7 @@ void BM_LoadAsciiTableFromArchive(benchmark::State& state)
             state.SkipWithError("table did not load");
             break;
         }
-        benchmark::DoNotOptimize(AsciiTable.data());
+        benchmark::DoNotOptimize(&AsciiTable);
     }
     std::remove(path.c_str());
     state.SetBytesProcessed(state.iterations() * AsciiTableBytes);

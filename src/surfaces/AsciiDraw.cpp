@@ -8,17 +8,103 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "math/SimdTypes.h"
 
-std::array<TAsciiEntry, AsciiTableEntries> AsciiTable;
+TAsciiTable AsciiTable;
+
+namespace {
+
+// An entry's five bytes as one number (in its low five bytes), for finding equal entries.
+static_assert(std::endian::native == std::endian::little);
+uint64_t EntryKey(const uint8_t* bytes)
+{
+    uint64_t key = 0;
+    std::memcpy(&key, bytes, sizeof(TAsciiEntry));
+    return key;
+}
+
+// The distinct entries of a record, each numbered in the order first met, found again through
+// an open-addressed hash of twice their most.
+class TEntryNumbers {
+public:
+    // The number of the entry at bytes, listed now if new; -1 when the list is full.
+    int32_t Find(const uint8_t* bytes)
+    {
+        const uint64_t key = EntryKey(bytes);
+        for (size_t h = Hash(key);; h = (h + 1) & (Buckets.size() - 1)) {
+            const uint32_t bucket = Buckets[h];
+            if (bucket == 0) {
+                if (Keys.size() == TAsciiTable::MaxEntries)
+                    return -1;
+                Keys.push_back(key);
+                Buckets[h] = static_cast<uint32_t>(Keys.size());
+                return static_cast<int32_t>(Keys.size() - 1);
+            }
+            if (Keys[bucket - 1] == key)
+                return static_cast<int32_t>(bucket - 1);
+        }
+    }
+
+    const std::vector<uint64_t>& Listed() const { return Keys; }
+
+private:
+    static size_t Hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 47); }
+
+    std::vector<uint32_t> Buckets = std::vector<uint32_t>(2 * TAsciiTable::MaxEntries);  // entry number + 1
+    std::vector<uint64_t> Keys;
+};
+
+// Numbers every entry of the record, writing each index's number to slots unless null; false
+// when the record has more distinct entries than the table holds. Neighbouring indices mostly
+// share their entry, and a repeat costs no hash look-up.
+bool NumberEntries(const uint8_t* record, TEntryNumbers& numbers, uint16_t* slots)
+{
+    uint64_t last = ~uint64_t{0};
+    int32_t number = 0;
+    for (size_t i = 0; i < AsciiTableEntries; ++i) {
+        const uint8_t* bytes = record + i * sizeof(TAsciiEntry);
+        if (EntryKey(bytes) != last) {
+            last = EntryKey(bytes);
+            number = numbers.Find(bytes);
+            if (number < 0)
+                return false;
+        }
+        if (slots)
+            slots[i] = static_cast<uint16_t>(number);
+    }
+    return true;
+}
+
+}  // namespace
+
+void TAsciiTable::Fill(const TAsciiEntry& entry)
+{
+    Entries[0] = entry;
+    Slots.fill(0);
+}
+
+bool TAsciiTable::Assign(const uint8_t* record)
+{
+    // Numbered once before anything is written, so that a record that does not fit leaves the
+    // table as it was; the second time every entry is found among those listed.
+    TEntryNumbers numbers;
+    if (!NumberEntries(record, numbers, nullptr))
+        return false;
+    NumberEntries(record, numbers, Slots.data());
+    const std::vector<uint64_t>& keys = numbers.Listed();
+    for (size_t k = 0; k < keys.size(); ++k)
+        std::memcpy(&Entries[k], &keys[k], sizeof(TAsciiEntry));
+    return true;
+}
 
 bool ReadAsciiTable(TMemoryStream& stream)
 {
     // Checked before reading, so a short record leaves the table as it was.
-    if (stream.Remaining() < AsciiTableBytes)
+    if (stream.Remaining() < AsciiTableBytes || !AsciiTable.Assign(stream.Memory() + stream.Position()))
         return false;
-    stream.ReadBuffer(AsciiTable.data(), AsciiTableBytes);
+    stream.Seek(stream.Position() + AsciiTableBytes);
     return true;
 }
 

@@ -38,12 +38,34 @@ constexpr int32_t AsciiIndex(TPixel p)
     return static_cast<int32_t>(((p >> 1) & 0x7F) | ((p >> 9) & 0x7F) << 7 | ((p >> 17) & 0x7F) << 14);
 }
 
-// Filled once before the first frame and never changed. A fixed array for the whole run: its
-// 10 MB take no memory until loaded, and no frame pays an indirection for them.
-extern std::array<TAsciiEntry, AsciiTableEntries> AsciiTable;
+// The table as held in memory: a real table has a few hundred distinct entries (one for each
+// character, attribute and colour the table's maker offers), so each colour index keeps the
+// 2-byte number of its entry and the entries are listed once: 4.3 MB instead of the record's
+// 10, the same entry for every index, and a quarter of the cache lines to fetch. Fixed arrays
+// for the whole run: their pages take no memory until written. Until loaded every entry is 0.
+class TAsciiTable {
+public:
+    static constexpr size_t MaxEntries = 1 << 16;
+
+    const TAsciiEntry& operator[](size_t index) const { return Entries[Slots[index]]; }
+
+    // Every index takes entry.
+    void Fill(const TAsciiEntry& entry);
+    // The table from AsciiTableBytes of record (5-byte entries in colour-index order); false,
+    // with the table untouched, when the record has more than MaxEntries distinct entries.
+    bool Assign(const uint8_t* record);
+
+private:
+    std::array<uint16_t, AsciiTableEntries> Slots{};
+    std::array<TAsciiEntry, MaxEntries> Entries{};
+};
+
+// Filled once before the first frame and never changed.
+extern TAsciiTable AsciiTable;
 
 // Reads the table from the stream's position; false, with the table untouched, when fewer than
-// AsciiTableBytes remain. Bytes past the table are left unread.
+// AsciiTableBytes remain or the record has too many distinct entries. Bytes past the table are
+// left unread.
 bool ReadAsciiTable(TMemoryStream& stream);
 
 // The console cells one conversion fills, row after row: Columns * Rows of them.

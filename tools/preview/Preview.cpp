@@ -145,7 +145,7 @@ bool WriteTableSweep(const std::string& dir)
     const TSystemSurface sweep = MakeSweep(ConsoleWidth, ConsoleHeight);
     TCharCell cells[ConsoleCellCount];
     for (int32_t i = 0; i < ConsoleCellCount; ++i) {
-        const TAsciiEntry& e = AsciiTable[AsciiIndex(sweep.Bits()[i])];
+        const TAsciiEntry& e = AsciiTable[static_cast<size_t>(AsciiIndex(sweep.Bits()[i]))];
         cells[i] = {e.Char, 0, e.Attr};
     }
     const TCellPainter far(8, 16, TShadeStyle::Mixed), close(8, 16, TShadeStyle::Pattern);
