@@ -16,86 +16,52 @@ TAsciiTable AsciiTable;
 
 namespace {
 
-// An entry's five bytes as one number (in its low five bytes), for finding equal entries.
-static_assert(std::endian::native == std::endian::little);
-uint64_t EntryKey(const uint8_t* bytes)
+constexpr size_t CellCount = 1 << 16;
+
+uint16_t CellOf(const uint8_t* entry) { return static_cast<uint16_t>(entry[0] | entry[1] << 8); }
+
+// Blue, green, red from the entry's last three bytes.
+TPixel ColourOf(const uint8_t* entry)
 {
-    uint64_t key = 0;
-    std::memcpy(&key, bytes, sizeof(TAsciiEntry));
-    return key;
-}
-
-// The distinct entries of a record, each numbered in the order first met, found again through
-// an open-addressed hash of twice their most.
-class TEntryNumbers {
-public:
-    // The number of the entry at bytes, listed now if new; -1 when the list is full.
-    int32_t Find(const uint8_t* bytes)
-    {
-        const uint64_t key = EntryKey(bytes);
-        for (size_t h = Hash(key);; h = (h + 1) & (Buckets.size() - 1)) {
-            const uint32_t bucket = Buckets[h];
-            if (bucket == 0) {
-                if (Keys.size() == TAsciiTable::MaxEntries)
-                    return -1;
-                Keys.push_back(key);
-                Buckets[h] = static_cast<uint32_t>(Keys.size());
-                return static_cast<int32_t>(Keys.size() - 1);
-            }
-            if (Keys[bucket - 1] == key)
-                return static_cast<int32_t>(bucket - 1);
-        }
-    }
-
-    const std::vector<uint64_t>& Listed() const { return Keys; }
-
-private:
-    static size_t Hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 47); }
-
-    std::vector<uint32_t> Buckets = std::vector<uint32_t>(2 * TAsciiTable::MaxEntries);  // entry number + 1
-    std::vector<uint64_t> Keys;
-};
-
-// Numbers every entry of the record, writing each index's number to slots unless null; false
-// when the record has more distinct entries than the table holds. Neighbouring indices mostly
-// share their entry, and a repeat costs no hash look-up.
-bool NumberEntries(const uint8_t* record, TEntryNumbers& numbers, uint16_t* slots)
-{
-    uint64_t last = ~uint64_t{0};
-    int32_t number = 0;
-    for (size_t i = 0; i < AsciiTableEntries; ++i) {
-        const uint8_t* bytes = record + i * sizeof(TAsciiEntry);
-        if (EntryKey(bytes) != last) {
-            last = EntryKey(bytes);
-            number = numbers.Find(bytes);
-            if (number < 0)
-                return false;
-        }
-        if (slots)
-            slots[i] = static_cast<uint16_t>(number);
-    }
-    return true;
+    return TPixel{entry[2]} | TPixel{entry[3]} << 8 | TPixel{entry[4]} << 16;
 }
 
 }  // namespace
 
+TAsciiEntry TAsciiTable::operator[](size_t index) const
+{
+    const uint16_t cell = Cells[index];
+    const TPixel colour = Colours[cell];
+    return {static_cast<uint8_t>(cell), static_cast<uint8_t>(cell >> 8), static_cast<uint8_t>(colour),
+            static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour >> 16)};
+}
+
 void TAsciiTable::Fill(const TAsciiEntry& entry)
 {
-    Entries[0] = entry;
-    Slots.fill(0);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
+    Cells.fill(CellOf(bytes));
+    Colours[CellOf(bytes)] = ColourOf(bytes);
 }
 
 bool TAsciiTable::Assign(const uint8_t* record)
 {
-    // Numbered once before anything is written, so that a record that does not fit leaves the
-    // table as it was; the second time every entry is found among those listed.
-    TEntryNumbers numbers;
-    if (!NumberEntries(record, numbers, nullptr))
-        return false;
-    NumberEntries(record, numbers, Slots.data());
-    const std::vector<uint64_t>& keys = numbers.Listed();
-    for (size_t k = 0; k < keys.size(); ++k)
-        std::memcpy(&Entries[k], &keys[k], sizeof(TAsciiEntry));
+    // Every cell's colour checked before anything is written, so that a record that
+    // contradicts itself leaves the table as it was.
+    std::vector<TPixel> colours(CellCount);
+    std::vector<bool> seen(CellCount);
+    for (size_t i = 0; i < AsciiTableEntries; ++i) {
+        const uint8_t* entry = record + i * sizeof(TAsciiEntry);
+        const uint16_t cell = CellOf(entry);
+        if (!seen[cell]) {
+            seen[cell] = true;
+            colours[cell] = ColourOf(entry);
+        } else if (colours[cell] != ColourOf(entry)) {
+            return false;
+        }
+    }
+    for (size_t i = 0; i < AsciiTableEntries; ++i)
+        Cells[i] = CellOf(record + i * sizeof(TAsciiEntry));
+    std::copy(colours.begin(), colours.end(), Colours.begin());
     return true;
 }
 
@@ -158,18 +124,10 @@ void Sharpen(const TSystemSurface& in, TSystemSurface& out)
     }
 }
 
-void WriteCell(TCharCell& cell, const TAsciiEntry& entry)
+void WriteCell(TCharCell& cell, uint16_t tableCell)
 {
-    cell.Char = entry.Char;
-    cell.Attr = entry.Attr;
-}
-
-// The colour a table entry stands for as a pixel, with the given alpha.
-TPixel EntryColour(const TAsciiEntry& entry, TPixel alpha)
-{
-    uint32_t v;
-    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&entry) + 1, sizeof v);  // Attr, Blue, Green, Red
-    return v >> 8 | alpha;
+    cell.Char = static_cast<uint8_t>(tableCell);
+    cell.Attr = tableCell >> 8;
 }
 
 // Both diffusers add (error * weight) >> 4 to each colour channel of the four neighbours, with
@@ -232,9 +190,9 @@ void ConvertWithDiffusion(TSystemSurface& source, TConsoleCells cells)
         TPixel* next = source.ScanLine(y + 2);
         for (int32_t x = 0; x < source.Width - 2; ++x, ++cell) {
             const TPixel p = row[x + 1];
-            const TAsciiEntry& entry = AsciiTable[static_cast<size_t>(AsciiIndex(p))];
-            WriteCell(*cell, entry);
-            TDiffuser::Diffuse(p, EntryColour(entry, p & 0xFF000000u), &row[x + 2], &next[x]);
+            const uint16_t tableCell = AsciiTable.Cell(static_cast<size_t>(AsciiIndex(p)));
+            WriteCell(*cell, tableCell);
+            TDiffuser::Diffuse(p, AsciiTable.Colour(tableCell) | (p & 0xFF000000u), &row[x + 2], &next[x]);
         }
     }
 }
@@ -267,7 +225,7 @@ void TAsciiDevice::ConvertPlain(TConsoleCells cells)
         for (int32_t x = 0; x < Columns; ++x, ++cell) {
             const TPixel p = row[x];
             if ((p & 0xFFFFFF) != 0)
-                WriteCell(*cell, AsciiTable[static_cast<size_t>(AsciiIndex(p))]);
+                WriteCell(*cell, AsciiTable.Cell(static_cast<size_t>(AsciiIndex(p))));
         }
     }
 }

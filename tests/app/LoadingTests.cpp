@@ -62,21 +62,27 @@ TEST_F(TLoading, LookupTableLoadsOnlyWhenTheRecordIsWhole)
     for (size_t i = 0; i < table.size(); ++i)
         table[i] = static_cast<uint8_t>(i * 7 / 5);
     const auto saved = std::make_unique<TAsciiTable>(AsciiTable);
-    // Whether every index of the table holds the five bytes entry(index) points to.
-    const auto holds = [](auto entry) {
-        for (size_t i = 0; i < AsciiTableEntries; ++i)
-            if (std::memcmp(&AsciiTable[i], entry(i), sizeof(TAsciiEntry)) != 0)
+    // Whether every index of the table holds the entry expected(index).
+    const auto holds = [](auto expected) {
+        for (size_t i = 0; i < AsciiTableEntries; ++i) {
+            const TAsciiEntry held = AsciiTable[i], wanted = expected(i);
+            if (std::memcmp(&held, &wanted, sizeof held) != 0)
                 return false;
+        }
         return true;
     };
 
     WriteArchiveFile(Path, {Record("asciilookup.data", {table.begin(), table.end() - 1})});
     EXPECT_FALSE(Controller.LoadAsciiTable());
-    EXPECT_TRUE(holds([&](size_t i) { return &(*saved)[i]; }));
+    EXPECT_TRUE(holds([&](size_t i) { return (*saved)[i]; }));
 
     WriteArchiveFile(Path, {Record("ASCIILookup.data", table)});  // keys match ignoring case
     EXPECT_TRUE(Controller.LoadAsciiTable());
-    EXPECT_TRUE(holds([&](size_t i) { return table.data() + i * sizeof(TAsciiEntry); }));
+    EXPECT_TRUE(holds([&](size_t i) {
+        TAsciiEntry e;
+        std::memcpy(&e, table.data() + i * sizeof e, sizeof e);
+        return e;
+    }));
     AsciiTable = *saved;
 }
 

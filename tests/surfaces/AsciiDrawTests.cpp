@@ -52,13 +52,15 @@ void FillIdentityTable() { ASSERT_TRUE(AsciiTable.Assign(IdentityRecord().data()
 
 bool HoldsRecord(const std::vector<uint8_t>& record)
 {
-    for (size_t i = 0; i < AsciiTableEntries; ++i)
-        if (std::memcmp(&AsciiTable[i], record.data() + i * sizeof(TAsciiEntry), sizeof(TAsciiEntry)) != 0)
+    for (size_t i = 0; i < AsciiTableEntries; ++i) {
+        const TAsciiEntry e = AsciiTable[i];
+        if (std::memcmp(&e, record.data() + i * sizeof e, sizeof e) != 0)
             return false;
+    }
     return true;
 }
 
-const TAsciiEntry& EntryOf(TPixel p) { return AsciiTable[static_cast<size_t>(AsciiIndex(p))]; }
+TAsciiEntry EntryOf(TPixel p) { return AsciiTable[static_cast<size_t>(AsciiIndex(p))]; }
 
 constexpr TCharCell Blank{' ', 0x5A, 0x0007};
 
@@ -80,36 +82,36 @@ TEST(ReadAsciiTable, NeedsTheWholeTableAndIgnoresWhatFollows)
     EXPECT_EQ(AsciiTable[0].Char, 1);  // a short record leaves the table alone
     EXPECT_EQ(stream.Position(), 0);
 
-    const uint8_t tail[] = {0x43, 0x99, 0x99};
+    const uint8_t tail[] = {0x42, 0x99, 0x99};
     stream.Seek(stream.Size());
     stream.Write(tail, 3);
     stream.Seek(0);
     EXPECT_TRUE(ReadAsciiTable(stream));
     EXPECT_EQ(stream.Position(), AsciiTableBytes);
     EXPECT_EQ(AsciiTable[0].Char, 0x42);
-    EXPECT_EQ(AsciiTable[AsciiTableEntries - 1].Red, 0x43);
+    EXPECT_EQ(AsciiTable[AsciiTableEntries - 1].Red, 0x42);
 }
 
-// Any record of up to MaxEntries distinct entries is held exactly; one more distinct entry
-// fails and leaves the table as it was.
-TEST(AsciiTable, HoldsEveryRecordOfUpToItsMostDistinctEntries)
+// Any record that gives each cell (character and attribute) one colour is held exactly; a cell
+// with a second colour is refused and leaves the table as it was.
+TEST(AsciiTable, HoldsEveryRecordThatGivesEachCellOneColour)
 {
-    // Runs of 32 indices share an entry: its number in the first two bytes, scrambled bytes
-    // after, the last always 0x5A.
+    // Runs of 32 indices share an entry: every one of the 65 536 cells, each in a colour of
+    // its own.
     std::vector<uint8_t> record(static_cast<size_t>(AsciiTableBytes));
     for (uint32_t i = 0; i < AsciiTableEntries; ++i) {
         const uint32_t n = i / 32, scrambled = n * 2654435761u;
         const uint8_t e[5] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
                               static_cast<uint8_t>(scrambled >> 24), static_cast<uint8_t>(scrambled >> 16),
-                              0x5A};
+                              static_cast<uint8_t>(scrambled >> 8)};
         std::memcpy(record.data() + i * 5, e, 5);
     }
     ASSERT_TRUE(AsciiTable.Assign(record.data()));
     EXPECT_TRUE(HoldsRecord(record));
 
-    std::vector<uint8_t> tooMany = record;
-    tooMany[7 * 5 + 4] = 0xA5;
-    EXPECT_FALSE(AsciiTable.Assign(tooMany.data()));
+    std::vector<uint8_t> twoColours = record;
+    twoColours[7 * 5 + 4] ^= 1;  // index 7 shares its cell with indices 0-31
+    EXPECT_FALSE(AsciiTable.Assign(twoColours.data()));
     EXPECT_TRUE(HoldsRecord(record));
 }
 
@@ -164,6 +166,7 @@ TEST(ConvertDithered, SpreadsSixteenthsWithArithmeticShiftsAndClamps)
         const TPixel centre = grey(0x80);
         std::vector<uint8_t> record = IdentityRecord();
         uint8_t* e = record.data() + static_cast<size_t>(AsciiIndex(centre)) * sizeof(TAsciiEntry);
+        e[1] = 0xFF;  // a cell of its own: no other entry has that attribute
         e[2] = e[3] = e[4] = static_cast<uint8_t>(0x80 - c.error);  // blue, green, red
         ASSERT_TRUE(AsciiTable.Assign(record.data()));
 
@@ -201,10 +204,14 @@ TEST(ConvertDithered, WritesEveryCellEvenBlackOnes)
 TEST(ConvertDithered, Sse2EqualsScalarOnRandomPicturesAndTables)
 {
     std::mt19937 rng(99);
-    // Every index one of 4096 random entries, well within the distinct entries a table holds.
+    // Every index one of 4096 random entries, each of a cell of its own.
     std::vector<uint8_t> entries(4096 * sizeof(TAsciiEntry));
     for (uint8_t& b : entries)
         b = static_cast<uint8_t>(rng());
+    for (size_t k = 0; k < 4096; ++k) {
+        entries[k * 5] = static_cast<uint8_t>(k);
+        entries[k * 5 + 1] = static_cast<uint8_t>((entries[k * 5 + 1] & 0xF0) | k >> 8);
+    }
     std::vector<uint8_t> record(static_cast<size_t>(AsciiTableBytes));
     for (size_t i = 0; i < AsciiTableEntries; ++i)
         std::memcpy(record.data() + i * sizeof(TAsciiEntry),
