@@ -51,7 +51,7 @@ std::vector<TFrame> PlasmaFrames()
 double NaiveBytes(const TFrame& frame)
 {
     double bytes = 0;
-    for (int i = 0; i < ConsoleCellCount; ++i) {
+    for (size_t i = 0; i < frame.size(); ++i) {
         const uint32_t fg = ConsolePalette[frame[i].Attr & 15];
         const uint32_t bg = ConsolePalette[frame[i].Attr >> 4 & 15];
         const auto digits = [](uint32_t rgb) {
@@ -98,7 +98,7 @@ void Plasma(benchmark::State& state)
     for (size_t i = 0; i < frames.size(); ++i) {
         naive += NaiveBytes(frames[i]);
         const TFrame& before = frames[(i + frames.size() - 1) % frames.size()];
-        for (int c = 0; c < ConsoleCellCount; ++c)
+        for (size_t c = 0; c < before.size(); ++c)
             changed += frames[i][c].Char != before[c].Char || frames[i][c].Attr != before[c].Attr;
     }
     TScreenEncoder encoder;

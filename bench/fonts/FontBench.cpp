@@ -27,7 +27,7 @@ struct TBenchFont {
         std::mt19937 rng(5);
         for (int32_t y = 0; y < 48; ++y)
             for (int32_t x = 0; x < 256; ++x)
-                image->ScanLine(y)[x] = rng();
+                image->ScanLine(y)[x] = static_cast<TPixel>(rng());
         SurfaceList.Add(std::move(image));
         TXMLNode root("font");
         root.AddField("width", "9");

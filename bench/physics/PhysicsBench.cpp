@@ -28,16 +28,16 @@ public:
                 const std::vector<uint8_t> bytes = MakeMeshRecord(mesh.Mesh);
                 TMemoryStream record;
                 record.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-                FStage.Set(MeshChamfer1, FMeshes.AddFromStream(record));
+                Stage.Set(MeshChamfer1, MeshList.AddFromStream(record));
             }
-        FStage.BindRenderSurface();
+        Stage.BindRenderSurface();
         Random.seed(1);
         CreatePhysicsWorld(Vector3(200, 200, 200));
-        AddFloor(FObjects);
+        AddFloor(Objects);
     }
     ~TPhysicsShow()
     {
-        FObjects.FreeAll();
+        Objects.FreeAll();
         DestroyPhysicsWorld();
     }
 
@@ -49,22 +49,22 @@ public:
         part.Render();
         StepPhysics(TickMs);
         part.Update();
-        FObjects.UpdateAll();
+        Objects.UpdateAll();
     }
 
     void RenderPhysics()
     {
         PhysicsSurface->Clear(0);
         PhysicsScene->Clear();
-        FObjects.RenderAll(*PhysicsScene);
+        Objects.RenderAll(*PhysicsScene);
         PhysicsScene->Transform(*PhysicsCamera->Matrix);
         PhysicsScene->Render(*PhysicsSurface);
     }
 
 private:
-    TShowStage FStage;
-    TFluxMeshes4& FMeshes = FStage.Bind(Meshes);
-    TNewtonObjects& FObjects = FStage.BindPhysics();
+    TShowStage Stage;
+    TFluxMeshes4& MeshList = Stage.Bind(Meshes);
+    TNewtonObjects& Objects = Stage.BindPhysics();
 
 public:
     TScriptObject Root{nullptr};

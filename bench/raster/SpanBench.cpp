@@ -1,5 +1,6 @@
 // Pixels per second of the span routines: the specialised SSE2 and plain-integer routines
 // against the reference span that tests the flag word at every pixel.
+#include "WorkCounters.h"
 #include "app/ShowSettings.h"
 #include "raster/EmuCore.h"
 #include "raster/EmuTexMap.h"
@@ -24,9 +25,9 @@ struct TFixture {
     {
         std::mt19937 rng(7);
         for (TPixel& p : Src)
-            p = rng();
+            p = static_cast<TPixel>(rng());
         for (TPixel& p : Dest)
-            p = rng();
+            p = static_cast<TPixel>(rng());
     }
 };
 
@@ -98,13 +99,15 @@ void TexturedRect(benchmark::State& state)
     std::mt19937 rng(3);
     for (int32_t y = 0; y < 64; ++y)
         for (int32_t x = 0; x < 64; ++x)
-            src.ScanLine(y)[x] = rng();
+            src.ScanLine(y)[x] = static_cast<TPixel>(rng());
     const auto w = static_cast<int32_t>(state.range(0)), h = static_cast<int32_t>(state.range(1));
     const TCornerColors colours{0xFFFFFFFF, 0xFFFFFFFF, 0xFF4080FF, 0xFF4080FF};
+    const TWorkCounters work = WorkSnapshot();
     for (auto _ : state) {
         DrawTexturedRect(dest, src, {20, 10, 20 + w, 10 + h}, {3, 5, 3 + w * 2 / 3, 5 + h * 2 / 3}, colours);
         benchmark::ClobberMemory();
     }
+    ReportWork(state, work);
     state.SetItemsProcessed(state.iterations() * w * h);
 }
 BENCHMARK(TexturedRect)->Args({9, 14})->Args({120, 60});

@@ -9,6 +9,7 @@
 #include <map>
 #include <numbers>
 
+#include "WorkCounters.h"
 #include "app/ShowSettings.h"
 #include "builder/MeshBuilder.h"
 #include "content/MemoryStreams.h"
@@ -63,7 +64,7 @@ struct TShellScene : TBenchScene {
         const float t = 100, expand = 1, spacing = 2;
         const TMatrix4 r0 = MatRotateY(0.7f);
         const TMatrix4 scale = MatScale({1.8f, 1.8f, 1.8f});
-        const auto wobble = [&](int i, int j, bool ring, const TVector3& p, const TMatrix4& after) {
+        const auto wobble = [&](float i, float j, bool ring, const TVector3& p, const TMatrix4& after) {
             const float a0 = std::sin(0.1f * t + j * 0.5f * Pi / 4),
                         a1 = std::cos(0.1231f * t + i * 0.5f * Pi / 4);
             const float a2 = std::sin(0.08941f * t + j * 0.471f * Pi / 4),
@@ -73,15 +74,16 @@ struct TShellScene : TBenchScene {
             m = MatMultiply(MatMultiply(m, MatTranslate(p)), after);
             Scene.AddMesh(box, m, 0x00FF0000);
         };
-        for (int k = 0; k < 2; ++k)
-            for (int i = 0; i < 5; ++i)
-                for (int j = 0; j < 5; ++j)
+        // Whole numbers as floats: the grid's rows, columns and layers.
+        for (float k = 0; k < 2; ++k)
+            for (float i = 0; i < 5; ++i)
+                for (float j = 0; j < 5; ++j)
                     wobble(i, j, false,
                            {(j - 2) * spacing * expand, (i - 2) * spacing * expand, (k - 0.5f) * 8 * expand},
                            r0);
-        for (int s = 0; s < 4; ++s)
-            for (int i = 0; i < 4; ++i)
-                for (int j = 1; j <= 3; ++j)
+        for (float s = 0; s < 4; ++s)
+            for (float i = 0; i < 4; ++i)
+                for (float j = 1; j <= 3; ++j)
                     wobble(i, j, true,
                            {8 * 0.5f * expand, (i - 2) * spacing * expand, (j - 2) * spacing * expand},
                            MatMultiply(MatRotateZ(s * Pi / 2), r0));
@@ -124,6 +126,7 @@ void BM_Scene(benchmark::State& state)
         bench.Scene.Lights.Clear();
     if (Stage == TStage::RenderNoFill)
         bench.Scene.ClipRect = {0, 0, 0, 0};
+    const TWorkCounters work = WorkSnapshot();
     for (auto _ : state) {
         if (Stage == TStage::RenderNoFill) {
             state.PauseTiming();
@@ -143,6 +146,7 @@ void BM_Scene(benchmark::State& state)
             bench.Scene.Render(bench.Target);
         benchmark::ClobberMemory();
     }
+    ReportWork(state, work);
     int32_t visible = 0;
     for (int32_t i = 0; i < bench.Scene.FaceCount; ++i)
         visible += bench.Scene.SceneFaces[static_cast<size_t>(i)].Visible;

@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "WorkCounters.h"
 #include "app/Globals.h"
 #include "app/Main.h"
 #include "audio/Dynamic_Bass.h"
@@ -46,6 +47,7 @@ void RunAt(benchmark::State& state, float position, TMeasure measure)
             return true;
         TEmuTimer& timer = *DemoMain->Timer;
         const int64_t before = Allocations.load();
+        const TWorkCounters work = WorkSnapshot();
         for (auto _ : state) {
             if (measure == TMeasure::Frame)
                 DemoMain->DoFrame(timer);
@@ -54,6 +56,7 @@ void RunAt(benchmark::State& state, float position, TMeasure measure)
         }
         state.counters["allocs"] = benchmark::Counter(static_cast<double>(Allocations.load() - before),
                                                       benchmark::Counter::kAvgIterations);
+        ReportWork(state, work);
         return false;
     });
     if (!started)

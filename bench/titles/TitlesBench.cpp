@@ -1,5 +1,6 @@
 // The cost of the titles part: a frame drawn while the group name's letters fly in with their
 // trails (the most title scripts alive at once), and the tick that moves them on.
+#include "WorkCounters.h"
 #include "audio/Dynamic_Bass.h"
 #include "common/ShowStage.h"
 #include "content/EmuFonts.h"
@@ -95,11 +96,13 @@ void TitlesFrame(benchmark::State& state)
     TTitlesBench b;
     for (int64_t i = 0; i <= state.range(0); ++i)
         b.Show.UpdateTree();
+    const TWorkCounters work = WorkSnapshot();
     for (auto _ : state) {
         b.Render.Clear(0xFF000000);
         b.Show.RenderTree();
         benchmark::ClobberMemory();
     }
+    ReportWork(state, work);
     state.counters["alive"] = b.Alive();
     state.counters["drawn"] = b.Drawn();
 }

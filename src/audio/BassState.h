@@ -27,8 +27,12 @@ struct TBassState {
     ~TBassState();
 };
 
-TBassState& State();
-TBassMusic* FindMusic(DWORD handle);
+// The one state, made on first use and freed at process exit.
+inline TBassState& State()
+{
+    static TBassState state;
+    return state;
+}
 
 // Changes to the music list and to a music's syncs wait until the device thread is between
 // two buffers.

@@ -9,13 +9,11 @@ std::atomic<float> MusicPosition{0.0f};
 static_assert(std::atomic<float>::is_always_lock_free,
               "the position is read by the program thread without a lock");
 
-namespace BassLayer {
+using namespace BassLayer;
 
-TBassState& State()
-{
-    static TBassState state;
-    return state;
-}
+namespace {
+
+constexpr DWORD PullFrames = 1024;
 
 TBassMusic* FindMusic(DWORD handle)
 {
@@ -24,14 +22,6 @@ TBassMusic* FindMusic(DWORD handle)
             return m.get();
     return nullptr;
 }
-
-}  // namespace BassLayer
-
-using namespace BassLayer;
-
-namespace {
-
-constexpr DWORD PullFrames = 1024;
 
 }  // namespace
 

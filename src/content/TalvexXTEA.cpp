@@ -65,7 +65,7 @@ void XteaDecipherBuffer(const void* source, void* dest, int64_t count, const TXt
         TXteaBlock cipher, plain;
         std::memcpy(cipher.data(), src + 8 * i, 8);
         XteaDecipherBlock(cipher.data(), plain.data(), key);
-        for (int k = 0; k < 8; ++k)
+        for (size_t k = 0; k < 8; ++k)
             plain[k] ^= chain[k];
         chain = cipher;
         std::memcpy(dst + 8 * i, plain.data(), 8);
@@ -84,5 +84,5 @@ void XteaCipherTail(const uint8_t* source, uint8_t* dest, int64_t count, TXteaBl
     XteaEncipherBlock(chain.data(), chain.data(), key);
     const int64_t start = count - tail;
     for (int64_t k = 0; k < tail; ++k)
-        dest[start + k] = uint8_t(source[start + k] ^ chain[k]);
+        dest[start + k] = uint8_t(source[start + k] ^ chain[static_cast<size_t>(k)]);
 }

@@ -104,18 +104,45 @@ inline u32x4 NarrowPixels(i16x8 lanes)
 // ---- Doubles.
 
 // The low and the high two lanes of v, widened.
-inline f64x2 WidenLow(f32x4 v) { return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), f64x2); }
+inline f64x2 WidenLow(f32x4 v)
+{
+#if defined(__SSE2__)
+    return std::bit_cast<f64x2>(_mm_cvtps_pd(std::bit_cast<__m128>(v)));
+#else
+    return f64x2{v[0], v[1]};
+#endif
+}
+
 inline f64x2 WidenHigh(f32x4 v)
 {
-    return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), f64x2);
+#if defined(__SSE2__)
+    const __m128 ps = std::bit_cast<__m128>(v);
+    return std::bit_cast<f64x2>(_mm_cvtps_pd(_mm_movehl_ps(ps, ps)));
+#else
+    return f64x2{v[2], v[3]};
+#endif
 }
 
 // Two pairs narrowed to float (rounded to nearest), lo in the low lanes.
 inline f32x4 Narrow(f64x2 lo, f64x2 hi)
 {
-    using f32x2 = float __attribute__((vector_size(8)));
-    const f32x2 a = __builtin_convertvector(lo, f32x2), b = __builtin_convertvector(hi, f32x2);
-    return __builtin_shufflevector(a, b, 0, 1, 2, 3);
+#if defined(__SSE2__)
+    return std::bit_cast<f32x4>(
+        _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(lo)), _mm_cvtpd_ps(std::bit_cast<__m128d>(hi))));
+#else
+    return f32x4{static_cast<float>(lo[0]), static_cast<float>(lo[1]), static_cast<float>(hi[0]),
+                 static_cast<float>(hi[1])};
+#endif
+}
+
+// The larger of each pair of lanes; b where they are equal or either is NaN, as SSE's max.
+inline f32x4 Max(f32x4 a, f32x4 b)
+{
+#if defined(__SSE2__)
+    return std::bit_cast<f32x4>(_mm_max_ps(std::bit_cast<__m128>(a), std::bit_cast<__m128>(b)));
+#else
+    return a > b ? a : b;
+#endif
 }
 
 // The correctly rounded square root of each lane.

@@ -91,12 +91,13 @@ void TPulseScript::BlendColors()
         return;
     const auto& a = Style.ColorsA;
     const auto& b = Style.ColorsB;
-    ColorA = WideToColor(WideLerpFixed(ColorToWide(a[ColorIndex]), ColorToWide(a[NextColor]), ColorBlend));
-    ColorB = WideToColor(WideLerpFixed(ColorToWide(b[ColorIndex]), ColorToWide(b[NextColor]), ColorBlend));
+    const auto from = static_cast<size_t>(ColorIndex), to = static_cast<size_t>(NextColor);
+    ColorA = WideToColor(WideLerpFixed(ColorToWide(a[from]), ColorToWide(a[to]), ColorBlend));
+    ColorB = WideToColor(WideLerpFixed(ColorToWide(b[from]), ColorToWide(b[to]), ColorBlend));
     ColorBlend = std::min(ColorBlend + 8, 255);
     if (ColorBlend == 255) {
-        ColorA = a[NextColor];
-        ColorB = b[NextColor];
+        ColorA = a[to];
+        ColorB = b[to];
         ColorIndex = NextColor;
         ColorBlend = 0;
         NextColor = -1;

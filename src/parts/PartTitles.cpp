@@ -157,7 +157,7 @@ void TTitlesScript::Render()
     if (!ScrollerOn)
         return;
     if (TTalvexFont* font = FontAt(FontBenguiat)) {
-        const float x = static_cast<float>(ScrollStart - ScrollStep * ScrollerTicks);
+        const float x = ScrollStart - static_cast<float>(ScrollStep * ScrollerTicks);
         if (ScrollerKind == 0)
             font->TextOut({x, WallSentenceTop}, WallSentence, 1.0f, ScrollColours);
         else if (ScrollerKind == 1)

@@ -1,5 +1,6 @@
 #include "raster/EmuCore.h"
 
+#include "platform/Counters.h"
 #include "raster/EmuTexMap.h"
 #include "raster/EmuTexRect.h"
 #include "surfaces/SystemSurfaces.h"
@@ -85,12 +86,12 @@ void ShrinkQuad(TQuadPoints& Points)
     // The largest coordinate (the first of equal maxima) and the largest of the other three,
     // searched from the corner after it, both move back by one.
     const auto shrink = [&Points](int32_t TPoint::*axis) {
-        int a = 0;
-        for (int d = 1; d < 4; ++d)
+        size_t a = 0;
+        for (size_t d = 1; d < 4; ++d)
             if (Points[d].*axis > Points[a].*axis)
                 a = d;
-        int c = (a + 1) % 4;
-        for (int d = 0; d < 4; ++d)
+        size_t c = (a + 1) % 4;
+        for (size_t d = 0; d < 4; ++d)
             if (Points[d].*axis > Points[c].*axis && d != a)
                 c = d;
         --(Points[a].*axis);
@@ -161,6 +162,8 @@ void DrawAxisQuad(TSystemSurface& Dest, const TSystemSurface* Source, const TQua
                                                      static_cast<ptrdiff_t>(Source->Pitch) *
                                                          static_cast<int32_t>(v));
         span(DestPixel(Dest, left, y), srcRow, cols, uStart, uStep, colL, colR);
+        TARVO_COUNT(Spans, 1);
+        TARVO_COUNT(Pixels, cols);
     }
 }
 
@@ -275,5 +278,7 @@ void FillEdgeTable(TSystemSurface& Dest, const TSystemSurface* Source, int32_t f
         }
         span(DestPixel(Dest, x, first + r), srcBits, count, static_cast<int32_t>(U), static_cast<int32_t>(V),
              dU, dV, srcPitch, colL, colR);
+        TARVO_COUNT(Spans, 1);
+        TARVO_COUNT(Pixels, count);
     }
 }

@@ -23,10 +23,10 @@ bool TFluxScene::SortVisibleFaces()
         const float z = FacePointBuffer.Items(i)->z;
         if (z != z)
             return false;
-        FSortScratch[static_cast<size_t>(n++)] = {i, z};
+        SortScratch[static_cast<size_t>(n++)] = {i, z};
     }
     // Three stable passes of 11, 11 and 10 bits, ending in SortEntries.
-    TSortEntry* from = FSortScratch.data();
+    TSortEntry* from = SortScratch.data();
     TSortEntry* to = SortEntries.data();
     for (const int shift : {0, 11, 22}) {
         uint32_t offsets[2048] = {};

@@ -12,7 +12,7 @@ namespace {
 // the same IEEE operations in the same order (float where the lighting rounds to float32,
 // double where it forms products in double), so they give the same bits.
 struct TPlainLanes {
-    static constexpr int Width = 1;
+    static constexpr size_t Width = 1;
     using F = float;
     using D = double;
     static F Make(const float* v) { return v[0]; }
@@ -39,7 +39,7 @@ struct TDouble4 {
 };
 
 struct TVectorLanes {
-    static constexpr int Width = 4;
+    static constexpr size_t Width = 4;
     using F = f32x4;
     using D = TDouble4;
     static F Make(const float* v) { return LoadUnaligned<f32x4>(v); }
@@ -49,7 +49,7 @@ struct TVectorLanes {
     static F Narrow(const D& v) { return ::Narrow(v.Lo, v.Hi); }
     static D Sqrt(const D& v) { return {::Sqrt(v.Lo), ::Sqrt(v.Hi)}; }
     static F ZeroWhereZero(F length, F v) { return length == 0 ? F{} : v; }
-    static F PositivePart(F v) { return v > 0 ? v : F{}; }
+    static F PositivePart(F v) { return Max(v, F{}); }
     static void Weights(const D& v, uint32_t* out)
     {
         constexpr double magic = 6755399441055744.0;  // as in NearestEven
@@ -106,7 +106,7 @@ template <class L>
 TLaneVector<L> Gather(const TVectors4& list, const int32_t* indices)
 {
     float x[L::Width], y[L::Width], z[L::Width];
-    for (int lane = 0; lane < L::Width; ++lane) {
+    for (size_t lane = 0; lane < L::Width; ++lane) {
         const TVector4& v = *list.Items(indices[lane]);
         x[lane] = v.x;
         y[lane] = v.y;
@@ -127,14 +127,14 @@ template <bool Simd>
 void TFluxScene::LightVertices(const TVector4& eye)
 {
     using L = std::conditional_t<Simd, TVectorLanes, TPlainLanes>;
-    constexpr int W = L::Width;
+    constexpr size_t W = L::Width;
     const int32_t lightCount = Lights.Count();
-    for (int32_t u = 0; u < FUsedCount; u += W) {
+    for (int32_t u = 0; u < UsedCount; u += static_cast<int32_t>(W)) {
         // A short last group repeats its last vertex and keeps only its own lanes.
-        const int lanes = std::min(W, FUsedCount - u);
+        const size_t lanes = std::min(W, static_cast<size_t>(UsedCount - u));
         int32_t index[W];
-        for (int lane = 0; lane < W; ++lane)
-            index[lane] = FUsedVertices[static_cast<size_t>(u + std::min(lane, lanes - 1))];
+        for (size_t lane = 0; lane < W; ++lane)
+            index[lane] = UsedVertices[static_cast<size_t>(u) + std::min(lane, lanes - 1)];
         const TLaneVector<L> p = Gather<L>(WorldVertices, index), normal = Gather<L>(WorldNormals, index);
         const auto normalLength = Length(normal);
         const TLaneVector<L> n = Normalize(normal, normalLength);
@@ -161,7 +161,7 @@ void TFluxScene::LightVertices(const TVector4& eye)
             L::Weights(L::Widen(L::Narrow(s2 * s2)), specular);
             float distances[W];
             L::Store(distance, distances);
-            for (int lane = 0; lane < W; ++lane) {
+            for (size_t lane = 0; lane < W; ++lane) {
                 // Out of range, or a normal of no length: nothing from this light.
                 if (distances[lane] >= light.Range || normalLengths[lane] == 0)
                     continue;
@@ -170,7 +170,7 @@ void TFluxScene::LightVertices(const TVector4& eye)
                 acc[lane] = ColorAddScaled(acc[lane], light.Specular, specular[lane]);
             }
         }
-        for (int lane = 0; lane < lanes; ++lane)
+        for (size_t lane = 0; lane < lanes; ++lane)
             VertexColors[static_cast<size_t>(index[lane])] = acc[lane];
     }
 }

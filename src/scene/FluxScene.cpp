@@ -29,14 +29,14 @@ void TFluxScene::Reserve(int32_t vertices, int32_t faces)
         }
         VertexColors.resize(n);
         VertexUsed.resize(n);
-        FUsedVertices.resize(n);
+        UsedVertices.resize(n);
     }
     if (static_cast<size_t>(faces) > SceneFaces.size()) {
         const size_t n = target(faces, SceneFaces.size());
         FacePointBuffer.Count = FaceCount;
         FacePointBuffer.Grow(static_cast<int32_t>(n) + 1);
         SortEntries.resize(n);
-        FSortScratch.resize(n);
+        SortScratch.resize(n);
         SceneFaces.resize(n);
     }
 }
@@ -99,10 +99,10 @@ void TFluxScene::TransformWith(const TMatrix4& view)
     }
     // The lighting and the projection walk a list of the used vertices: a test per vertex
     // would mispredict on every other one.
-    FUsedCount = 0;
+    UsedCount = 0;
     for (int32_t i = 0; i < VertexCount; ++i) {
-        FUsedVertices[static_cast<size_t>(FUsedCount)] = i;
-        FUsedCount += VertexUsed[static_cast<size_t>(i)];
+        UsedVertices[static_cast<size_t>(UsedCount)] = i;
+        UsedCount += VertexUsed[static_cast<size_t>(i)];
     }
     LightVertices<Simd>(Vector4From3(MatEyePosition(view)));
 }
@@ -116,8 +116,8 @@ void TFluxScene::Project(const TSystemSurface& target)
     const double q = 1.0 / std::tan(static_cast<double>(FieldOfView * 0.5f));
     const double sx = q * AspectFactor * cx, sy = -q * cy;
     // Only the corners of visible faces are ever drawn, and all of them lie beyond depth 1.
-    for (int32_t u = 0; u < FUsedCount; ++u) {
-        TVector4& v = *ViewVertices.Items(FUsedVertices[static_cast<size_t>(u)]);
+    for (int32_t u = 0; u < UsedCount; ++u) {
+        TVector4& v = *ViewVertices.Items(UsedVertices[static_cast<size_t>(u)]);
         v.x = static_cast<float>(sx * v.x / v.z + cx);
         v.y = static_cast<float>(sy * v.y / v.z + cy);
     }

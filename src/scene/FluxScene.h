@@ -74,9 +74,9 @@ private:
     // Room for this many vertices and faces, their contents kept.
     void Reserve(int32_t vertices, int32_t faces);
 
-    std::vector<TSortEntry> FSortScratch;
-    std::vector<int32_t> FUsedVertices;  // indices of the used vertices, ascending
-    int32_t FUsedCount = 0;
+    std::vector<TSortEntry> SortScratch;
+    std::vector<int32_t> UsedVertices;  // indices of the used vertices, ascending
+    int32_t UsedCount = 0;
 
     // The lighting runs four vertices at a time (Simd) or one at a time; both give the same
     // colours.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "math/FluxMatrix.h"
+#include "platform/Counters.h"
 #include "scene/FixedColorDef.h"
 
 namespace {
@@ -73,8 +74,10 @@ void SetTriangle(const TVector4& p1, const TVector4& p2, const TVector4& p3)
     }
 }
 
+// Counts every triangle asked for, and the runs of pixels it fills as spans.
 void DrawTriangle()
 {
+    TARVO_COUNT(Triangles, 1);
     const int64_t X1 = State.X[0], X2 = State.X[1], X3 = State.X[2];
     const int64_t Y1 = State.Y[0], Y2 = State.Y[1], Y3 = State.Y[2];
 
@@ -160,6 +163,7 @@ void DrawTriangle()
         for (int ch = 0; ch < 3; ++ch)
             v[ch] = planes[ch].Row + t * planes[ch].Gx;
         auto* out = reinterpret_cast<uint32_t*>(row) + minX + t;
+        [[maybe_unused]] const int64_t runStart = t;
         for (; t < width && e1 > 0 && e2 > 0 && e3 > 0; ++t, ++out) {
             const auto b = static_cast<uint32_t>(std::clamp(v[0], planes[0].Lo, planes[0].Hi));
             const auto g = static_cast<uint32_t>(std::clamp(v[1], planes[1].Lo, planes[1].Hi));
@@ -172,5 +176,7 @@ void DrawTriangle()
             e2 -= DY23;
             e3 -= DY31;
         }
+        TARVO_COUNT(Spans, 1);
+        TARVO_COUNT(Pixels, t - runStart);
     }
 }

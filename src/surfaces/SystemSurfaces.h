@@ -23,6 +23,8 @@ using TPixel = uint32_t;
 
 // Larger than any picture the show draws by a wide margin; past it a header is damage, not art.
 constexpr int64_t MaxImagePixels = int64_t{16384} * 16384;
+// The largest image record (a font picture or an image) read from the archive.
+constexpr int64_t MaxImageRecordBytes = int64_t{64} << 20;
 
 class TSystemSurface {
 public:
@@ -45,17 +47,19 @@ public:
     {
         if (x < 0 || y < 0 || x >= Width || y >= Height)
             return 0;
-        return Pixels[static_cast<size_t>(y) * Width + x];
+        return Pixels[static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)];
     }
 
     // Address of row y, or null outside the surface.
     TPixel* ScanLine(int32_t y)
     {
-        return y < 0 || y >= Height ? nullptr : Pixels.data() + static_cast<size_t>(y) * Width;
+        return y < 0 || y >= Height ? nullptr
+                                    : Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(Width);
     }
     const TPixel* ScanLine(int32_t y) const
     {
-        return y < 0 || y >= Height ? nullptr : Pixels.data() + static_cast<size_t>(y) * Width;
+        return y < 0 || y >= Height ? nullptr
+                                    : Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(Width);
     }
 
     // Takes the source's size if it differs, then its pixels.

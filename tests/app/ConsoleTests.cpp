@@ -140,8 +140,9 @@ TEST(Console, TerminalEmulatorShowsExactlyTheCellsThroughResizesAndClipping)
     // Runs of equal colours, as a picture has them, take the short paths between cells.
     for (int frame = 0; frame < 6; ++frame) {
         for (int i = 0; i < ConsoleCellCount; ++i) {
-            f.Console.Cells[i].Char = static_cast<uint8_t>(0xB0 + (i / 7 + frame) % 4);
-            f.Console.Cells[i].Attr = static_cast<uint16_t>((i / 13 + frame) % 3 == 0 ? 0x1E : 0x4F);
+            TCharCell& cell = f.Console.Cells[static_cast<size_t>(i)];
+            cell.Char = static_cast<uint8_t>(0xB0 + (i / 7 + frame) % 4);
+            cell.Attr = static_cast<uint16_t>((i / 13 + frame) % 3 == 0 ? 0x1E : 0x4F);
         }
         f.Console.Flush();
         rec.Feed(f.Sent());
@@ -195,6 +196,13 @@ TEST(Console, TitleIsSentOnlyWhenItChangesAndCannotCarryControlCharacters)
     EXPECT_EQ(f.Console.Title, "a\x1b]2;b\a\x7f");
     f.Console.SetTitle("");
     EXPECT_EQ(f.Sent(), "\x1b]2;\a");
+    // Held back while the terminal has not taken the last frame, then sent with the next call.
+    f.Terminal->Pending = true;
+    f.Console.SetTitle("late");
+    EXPECT_EQ(f.Sent(), "");
+    f.Terminal->Pending = false;
+    f.Console.SetTitle("late");
+    EXPECT_EQ(f.Sent(), "\x1b]2;late\a");
 }
 
 TEST(Console, TerminalIsTakenOverByAcquireAndPutBackOnDestruction)

@@ -76,6 +76,12 @@ TEST_F(TLoading, LookupTableLoadsOnlyWhenTheRecordIsWhole)
     EXPECT_FALSE(Controller.LoadAsciiTable());
     EXPECT_TRUE(holds([&](size_t i) { return (*saved)[i]; }));
 
+    // One byte more than the table is a damaged record, refused before it is inflated.
+    table.push_back(0);
+    WriteArchiveFile(Path, {Record("asciilookup.data", table)});
+    EXPECT_FALSE(Controller.LoadAsciiTable());
+    table.pop_back();
+
     WriteArchiveFile(Path, {Record("ASCIILookup.data", table)});  // keys match ignoring case
     EXPECT_TRUE(Controller.LoadAsciiTable());
     EXPECT_TRUE(holds([&](size_t i) {

@@ -108,11 +108,11 @@ TEST_F(TunePlayback, LevelsLeaveHeadroomAndCarryTheMusic)
             squares += static_cast<double>(v) * v;
         }
         totalSquares += squares;
-        const double rmsDb = 10 * std::log10(squares / out.size());
+        const double rmsDb = 10 * std::log10(squares / static_cast<double>(out.size()));
         EXPECT_GT(rmsDb, -26.0) << "order " << order;
     }
     EXPECT_LT(peak, 0.99);
-    const double rmsDb = 10 * std::log10(totalSquares / (9.0 * out.size()));
+    const double rmsDb = 10 * std::log10(totalSquares / (9.0 * static_cast<double>(out.size())));
     EXPECT_GT(rmsDb, -20.0);
     EXPECT_LT(rmsDb, -9.0);
 }

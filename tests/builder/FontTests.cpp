@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/Globals.h"
 #include "builder/FontBuilder.h"
 #include "builder/ImageRecords.h"
 #include "content/EmuFonts.h"
@@ -64,19 +65,22 @@ TEST_P(ShowFont, GlyphsLieInsideTheirPictureAndLineCell)
     // Codes 33-126; the space advances by the show's SpaceWidth.
     EXPECT_EQ(PresentGlyphs(font), 94);
     for (int32_t code = 33; code <= 126; ++code) {
-        const TFontGlyph& g = font.Glyphs[code];
+        const TFontGlyph& g = font.Glyphs[static_cast<size_t>(code)];
         SCOPED_TRACE(std::string(1, static_cast<char>(code)));
         ASSERT_TRUE(g.Present());
         EXPECT_GE(g.X, 0);
         EXPECT_GE(g.Y, 0);
         EXPECT_LE(g.X + g.Width, show.Image.Width);
         EXPECT_LE(g.Y + g.Height, show.Image.Height);
+        // The box lies in the line cell: its shade is taken from where it lies there.
         EXPECT_GE(g.Top, 0);
-        // The ink lies in the line cell; the box's last row is the transparent one that a
-        // stretched draw never reaches.
-        EXPECT_LE(g.Top + g.Height - 1, font.FontHeight);
-        for (int32_t x = 0; x < g.Width; ++x)
-            EXPECT_EQ(show.Image.GetPixel(g.X + x, g.Y + g.Height - 1) >> 24, 0u);
+        EXPECT_LE(g.Top + g.Height, font.FontHeight);
+        // Where the cell has room, the box's last row is the transparent one that a stretched
+        // draw never reaches.
+        if (g.Top + g.Height < font.FontHeight) {
+            for (int32_t x = 0; x < g.Width; ++x)
+                EXPECT_EQ(show.Image.GetPixel(g.X + x, g.Y + g.Height - 1) >> 24, 0u);
+        }
         for (int32_t y = 0; y < g.Height; ++y)
             EXPECT_EQ(show.Image.GetPixel(g.X + g.Width - 1, g.Y + y) >> 24, 0u);
         // With the show's spacing added the pen moves forward.
@@ -88,20 +92,51 @@ TEST_P(ShowFont, GlyphsLieInsideTheirPictureAndLineCell)
     copy.DropGlyphsOutside(show.Image);
     EXPECT_EQ(PresentGlyphs(copy), 94);
     // Ink only inside the glyph rectangles.
-    std::vector<bool> covered(static_cast<size_t>(show.Image.Width) * show.Image.Height);
+    const auto at = [&](int32_t x, int32_t y) {
+        return static_cast<size_t>(y) * static_cast<size_t>(show.Image.Width) + static_cast<size_t>(x);
+    };
+    std::vector<bool> covered(at(0, show.Image.Height));
     for (const TFontGlyph& g : font.Glyphs)
         for (int32_t y = g.Y; g.Present() && y < g.Y + g.Height; ++y)
             for (int32_t x = g.X; x < g.X + g.Width; ++x)
-                covered[static_cast<size_t>(y) * show.Image.Width + x] = true;
+                covered[at(x, y)] = true;
     for (int32_t y = 0; y < show.Image.Height; ++y)
         for (int32_t x = 0; x < show.Image.Width; ++x)
-            if (!covered[static_cast<size_t>(y) * show.Image.Width + x]) {
+            if (!covered[at(x, y)]) {
                 ASSERT_EQ(show.Image.GetPixel(x, y) >> 24, 0u) << x << "," << y;
             }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ShowFont, ::testing::Range<size_t>(0, 4),
-                         [](const auto& info) { return ShowFontRoles()[info.param].Name; });
+                         [](const auto& test) { return ShowFontRoles()[test.param].Name; });
+
+// Descenders reach the bottom of the scrollers' line cell, so their bottom edge takes the
+// gradient's last colour and not one beyond it (whose red would spill into the other channels).
+TEST(ShowFonts, DescendersEndOnTheGradientsLastColour)
+{
+    TShowFont show;
+    ASSERT_TRUE(show.Load(ShowFontRoles()[2]));
+    TTalvexFont& font = *show.Font;
+    ASSERT_EQ(font.FontHeight, 13);
+    // The effect path hands over each glyph it finds a picture for among the surfaces.
+    TSystemSurfaces pictures;
+    pictures.Add(std::make_unique<TSystemSurface>(show.Image));
+    font.ImageIndex = 0;
+    const TGlobalBinding<TSystemSurfaces*> bound(Surfaces, &pictures);
+    const TColorPair scroller{0xFFD00000, 0xFFFFE000};  // the scrolling sentences' colours
+    std::vector<TCornerColors> drawn;
+    font.TextOutEffect(
+        {0, 0}, "gpqy", scroller, 1.0f,
+        [](TTalvexFont&, TSystemSurface&, const TRect&, const TRect&, const TCornerColors& c, void* user) {
+            static_cast<std::vector<TCornerColors>*>(user)->push_back(c);
+        },
+        &drawn);
+    ASSERT_EQ(drawn.size(), 4u);
+    for (const TCornerColors& c : drawn) {
+        EXPECT_EQ(c[2], scroller.second);
+        EXPECT_EQ(c[3], scroller.second);
+    }
+}
 
 TEST(ShowFonts, TitlesFitWhereTheScheduleDrawsThem)
 {
@@ -123,11 +158,13 @@ TEST(ShowFonts, TitlesFitWhereTheScheduleDrawsThem)
     // The rows the text's ink covers on screen when its line cell starts at `top`.
     auto inkRows = [&](const TTalvexFont& f, std::string_view text, float top) {
         int32_t first = 1 << 20, last = -(1 << 20);
-        for (unsigned char c : text)
-            if (const TFontGlyph& g = f.Glyphs[c]; g.Present()) {
-                first = std::min<int32_t>(first, static_cast<int32_t>(top + g.Top * f.Scale));
+        for (const char c : text)
+            if (const TFontGlyph& g = f.Glyphs[static_cast<unsigned char>(c)]; g.Present()) {
+                first =
+                    std::min<int32_t>(first, static_cast<int32_t>(top + static_cast<float>(g.Top) * f.Scale));
                 // The box's last row is transparent padding.
-                last = std::max<int32_t>(last, static_cast<int32_t>(top + (g.Top + g.Height - 1) * f.Scale));
+                last = std::max<int32_t>(
+                    last, static_cast<int32_t>(top + static_cast<float>(g.Top + g.Height - 1) * f.Scale));
             }
         return std::make_pair(first, last);
     };

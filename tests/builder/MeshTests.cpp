@@ -56,26 +56,28 @@ TEST_P(ShowMesh, IsAClosedConsistentlyWoundSolid)
     const std::vector<int32_t> weld = WeldedIds(m);
     std::map<std::pair<int32_t, int32_t>, int> edges;
     double volume = 0;
+    const auto vertex = [&](int32_t i) { return Of(m.Vertices[static_cast<size_t>(i)]); };
     for (size_t f = 0; f < m.Faces.size(); ++f) {
         const auto& face = m.Faces[f];
         for (int32_t i : face)
             ASSERT_TRUE(i >= 0 && i < static_cast<int32_t>(m.Vertices.size()));
-        const V a = Of(m.Vertices[face[0]]), b = Of(m.Vertices[face[1]]), c = Of(m.Vertices[face[2]]);
+        const V a = vertex(face[0]), b = vertex(face[1]), c = vertex(face[2]);
         const V n = Cross(b - a, c - a);
         ASSERT_GT(Dot(n, n), 0.0) << "degenerate face " << f;
         volume += Dot(a, Cross(b, c)) / 6.0;
         // The corners' normals agree with the winding: both say which side is outside.
         for (int32_t i : face)
-            EXPECT_GT(Dot(n, Of(m.Normals[i])), 0.0) << "face " << f;
+            EXPECT_GT(Dot(n, Of(m.Normals[static_cast<size_t>(i)])), 0.0) << "face " << f;
         // The face point is the face's centroid: in its plane and inside its three edges.
         const V p = Of(m.FacePoints[f]);
         EXPECT_NEAR(Dot(p - a, n) / std::sqrt(Dot(n, n)), 0.0, 1e-3);
-        for (int k = 0; k < 3; ++k) {
-            const V e0 = Of(m.Vertices[face[k]]), e1 = Of(m.Vertices[face[(k + 1) % 3]]);
+        for (size_t k = 0; k < 3; ++k) {
+            const V e0 = vertex(face[k]), e1 = vertex(face[(k + 1) % 3]);
             EXPECT_GT(Dot(Cross(e1 - e0, p - e0), n), 0.0);
         }
-        for (int k = 0; k < 3; ++k)
-            ++edges[{weld[face[k]], weld[face[(k + 1) % 3]]}];
+        const auto welded = [&](size_t k) { return weld[static_cast<size_t>(face[k % 3])]; };
+        for (size_t k = 0; k < 3; ++k)
+            ++edges[{welded(k), welded(k + 1)}];
     }
     // Closed and consistently wound: every edge is used once in each direction.
     for (const auto& [edge, count] : edges) {
@@ -102,9 +104,9 @@ TEST(ShowMeshes, SizesSuitTheirScenes)
     for (size_t i : {3u, 4u}) {
         const auto [lo, hi] = extent(meshes[i].Mesh);
         for (double v : {lo.x, lo.y, lo.z})
-            EXPECT_FLOAT_EQ(v, -0.5) << meshes[i].Key;
+            EXPECT_FLOAT_EQ(static_cast<float>(v), -0.5f) << meshes[i].Key;
         for (double v : {hi.x, hi.y, hi.z})
-            EXPECT_FLOAT_EQ(v, 0.5) << meshes[i].Key;
+            EXPECT_FLOAT_EQ(static_cast<float>(v), 0.5f) << meshes[i].Key;
     }
     // The knots fill a good part of a frame seen from 200 (light) and 300 (medium) units, whose
     // half-height is about 0.56 of the distance, and stay clear of the eye as they spin.
@@ -169,7 +171,7 @@ TEST_P(ShowMesh, LoadsAndShowsItsLitSideThroughTheScene)
     EXPECT_GT(brightness / drawn, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, ShowMesh, ::testing::Range<size_t>(0, 6), [](const auto& info) {
-    std::string key = ShowMeshes()[info.param].Key;
+INSTANTIATE_TEST_SUITE_P(All, ShowMesh, ::testing::Range<size_t>(0, 6), [](const auto& test) {
+    std::string key = ShowMeshes()[test.param].Key;
     return key.substr(0, key.find('.'));
 });

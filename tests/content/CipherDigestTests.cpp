@@ -16,7 +16,7 @@ namespace {
 TXteaBlock BlockOf(uint32_t v0, uint32_t v1)
 {
     TXteaBlock b;
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         b[i] = uint8_t(v0 >> (8 * i));
         b[4 + i] = uint8_t(v1 >> (8 * i));
     }
@@ -79,7 +79,7 @@ std::vector<uint8_t> DecipherByRule(const std::vector<uint8_t>& c)
     for (size_t b = 0; b < blocks; ++b) {
         TXteaBlock d;
         XteaDecipherBlock(&c[8 * b], d.data(), BufferKey);
-        for (int k = 0; k < 8; ++k)
+        for (size_t k = 0; k < 8; ++k)
             p[8 * b + k] = d[k] ^ chain[k];
         std::copy(&c[8 * b], &c[8 * b] + 8, chain.begin());
     }
@@ -121,7 +121,7 @@ TEST(Xtea, BufferTailCasesByHand)
     // 7 bytes: XORed with the initial vector enciphered twice.
     XteaDecipherBuffer(c.data(), p.data(), 7, BufferIV, BufferKey);
     const TXteaBlock twice = Encipher(Encipher(BufferIV.data()).data());
-    for (int k = 0; k < 7; ++k)
+    for (size_t k = 0; k < 7; ++k)
         EXPECT_EQ(p[k], c[k] ^ twice[k]);
 
     // 9 bytes: the tail byte is XORed with the encipherment of the first (last whole) block.
@@ -199,7 +199,9 @@ TEST(Inflate, ErrorsCarryZlibCodeAndText)
         int Code;
     } cases[] = {
         {"not zlib", {0x12, 0x34, 0x56, 0x78}, Z_DATA_ERROR},
-        {"cut short", {packed.begin(), packed.begin() + packed.size() / 2}, Z_BUF_ERROR},
+        {"cut short",
+         {packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed.size() / 2)},
+         Z_BUF_ERROR},
         {"empty", {}, Z_BUF_ERROR},
         {"wants a dictionary", {0x78, 0xBB, 0, 0, 0, 1}, Z_NEED_DICT},
     };

@@ -1,6 +1,7 @@
 // The grid the picture gets on a terminal: its size in cells and where it sits.
 #include <gtest/gtest.h>
 
+#include "app/ShowSettings.h"
 #include "platform/CellGrid.h"
 
 TEST(CellGrid, LargestGridOfThePicturesShapeCentredOnTheTerminal)
@@ -23,7 +24,7 @@ TEST(CellGrid, LargestGridOfThePicturesShapeCentredOnTheTerminal)
         {80, 24, 0, 2, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ChooseGrid(c.Columns, c.Rows, c.CellWidth, c.CellHeight, 160, 100), c.Grid)
+        EXPECT_EQ(ChooseGrid(c.Columns, c.Rows, c.CellWidth, c.CellHeight, RenderWidth, RenderHeight), c.Grid)
             << c.Columns << " x " << c.Rows << " at " << c.CellWidth << ":" << c.CellHeight;
 }
 

@@ -182,13 +182,19 @@ TEST(EmuCore, ReversedRectanglesMirrorTheSource)
 
 TEST(EmuCore, EmptyClipDrawsNothingWithoutDividingByZero)
 {
-    // A destination without pixels: the left clip leaves one column, the right clip none.
+    // The left clip leaves one column, the right clip none: on a destination without pixels,
+    // and with the same empty clips on one that has pixels, where nothing may change.
     const TSystemSurface src = Numbered();
     TSystemSurface none;
     DrawTexturedRect(none, src, {-1, 0, 1, 2}, {0, 0, 16, 16}, WhiteCorners);
-    DrawQuad(none, &src, {{{-1, 0}, {0, 0}, {1, 1}, {-1, 1}}}, WhiteCorners, {0, 0, 0, 0}, {0, 0, 16, 16},
-             153);
-    SUCCEED();
+    const TQuadPoints skewed{{{-1, 0}, {0, 0}, {1, 1}, {-1, 1}}};
+    DrawQuad(none, &src, skewed, WhiteCorners, {0, 0, 0, 0}, {0, 0, 16, 16}, 153);
+    TSystemSurface dest = Canvas(4, 4);
+    DrawQuad(dest, &src, RectToQuad(-1, 0, 2, 2), WhiteCorners, {0, 0, 0, 4}, {0, 0, 16, 16}, 153);
+    DrawQuad(dest, &src, skewed, WhiteCorners, {0, 0, 0, 0}, {0, 0, 16, 16}, 153);
+    for (int32_t y = 0; y < dest.Height; ++y)
+        for (int32_t x = 0; x < dest.Width; ++x)
+            ASSERT_EQ(dest.GetPixel(x, y), Background) << x << "," << y;
 }
 
 TEST(EmuCore, GeneralQuadOnOneRowDrawsNothing)

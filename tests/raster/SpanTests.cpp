@@ -111,7 +111,8 @@ TEST(SpanRoutines, UnusedBitsChangeNeitherTheRoutineNorTheResult)
                       SelectRectSpanWith<false>(static_cast<TEmuFlags>(f & ~0x100)));
         }
     // And a sample run through the arithmetic, in case a routine read the bits itself.
-    for (TEmuFlags flags : {0x0100, 0x0199, 0xF999, 0x8640, 0x4A84, 0x1F2D, 0xFFFF}) {
+    for (TEmuFlags flags :
+         std::initializer_list<TEmuFlags>{0x0100, 0x0199, 0xF999, 0x8640, 0x4A84, 0x1F2D, 0xFFFF}) {
         CheckFlags(flags, rng, 8);
         if (HasFatalFailure())
             return;
@@ -139,6 +140,15 @@ TEST(SpanRoutines, EachFamilyHasExactly87DistinctRoutinesInTheGroupSizes)
     EXPECT_EQ(perGroup[TSpanSource::Invert], 18);
     EXPECT_EQ(perGroup[TSpanSource::InvertDiffuse], 18);
     EXPECT_EQ(perGroup[TSpanSource::Colour], 9);
+}
+
+// The table built at compile time names, for every flag word, the member the rule gives it.
+TEST(SpanRoutines, EveryFlagWordIndexesItsOwnMember)
+{
+    for (int32_t f = 0; f < 4096; ++f) {
+        const auto flags = static_cast<TEmuFlags>(f);
+        EXPECT_EQ(SpanMembers[static_cast<size_t>(SpanMemberIndex(flags))], SpanMemberOf(flags)) << f;
+    }
 }
 
 TEST(SpanRoutines, TheShowsFlagWordIsTheAlphaBlendedDiffuseMember)

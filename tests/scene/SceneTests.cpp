@@ -341,7 +341,8 @@ TEST_F(SceneTest, BothLightingPathsGiveTheSameColours)
     }
 }
 
-TEST_F(SceneTest, DamagedMeshesRenderWithoutFault)
+// Wild geometry may land anywhere on screen, but never outside the clip rectangle.
+TEST_F(SceneTest, DamagedMeshesRenderOnlyInsideTheClipRectangle)
 {
     std::mt19937 random(5);
     TMemoryStream good = Record(Box(1));
@@ -349,6 +350,10 @@ TEST_F(SceneTest, DamagedMeshesRenderWithoutFault)
     TFluxMatrix view;
     view.LookAt(Vector4(0, 0, -3), ZeroVector4, AxisYVector4);
     scene.Lights.Add(WhiteLight(Vector4(1, 1, -3)));
+    scene.ClipRect = {20, 10, 140, 90};
+    constexpr TPixel background = 0x12345678;
+    target.Clear(background);
+    int32_t drawn = 0;
     for (int trial = 0; trial < 500; ++trial) {
         std::vector<uint8_t> bytes(good.Memory(), good.Memory() + good.Size());
         for (int k = 0; k < 6; ++k) {
@@ -362,10 +367,20 @@ TEST_F(SceneTest, DamagedMeshesRenderWithoutFault)
         if (index < 0)
             continue;
         scene.Clear();
-        scene.AddMesh(*meshes.Item(index), IdentityMatrix, random());
+        scene.AddMesh(*meshes.Item(index), IdentityMatrix, static_cast<uint32_t>(random()));
         scene.Transform(*view.Matrix);
         scene.Render(target);
+        for (int32_t y = 0; y < target.Height; ++y)
+            for (int32_t x = 0; x < target.Width; ++x) {
+                const bool inside = x >= 20 && x < 140 && y >= 10 && y < 90;
+                if (!inside)
+                    ASSERT_EQ(target.GetPixel(x, y), background)
+                        << "trial " << trial << " at " << x << "," << y;
+                else if (target.GetPixel(x, y) != background)
+                    ++drawn;
+            }
     }
+    EXPECT_GT(drawn, 0) << "the damaged boxes draw at all";
 }
 
 }  // namespace

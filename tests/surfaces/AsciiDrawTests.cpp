@@ -129,9 +129,9 @@ TEST(ConvertPlain, LooksUpEveryPixelButLeavesBlackCellsAlone)
     device.Convert(cells);
 
     const auto expectEntry = [&](int cell, TPixel p) {
-        EXPECT_EQ(cells[cell].Char, EntryOf(p).Char) << cell;
-        EXPECT_EQ(cells[cell].Attr, EntryOf(p).Attr) << cell;
-        EXPECT_EQ(cells[cell].Unused, Blank.Unused) << cell;  // never written
+        EXPECT_EQ(cells[static_cast<size_t>(cell)].Char, EntryOf(p).Char) << cell;
+        EXPECT_EQ(cells[static_cast<size_t>(cell)].Attr, EntryOf(p).Attr) << cell;
+        EXPECT_EQ(cells[static_cast<size_t>(cell)].Unused, Blank.Unused) << cell;  // never written
     };
     expectEntry(0, 0x00010101);
     expectEntry(1, 0xFF808080);
@@ -251,7 +251,9 @@ TEST(ApplyFilter, UniformAreasStayAndEdgesSharpenAgainstTheBlackFrame)
                 device.Surface->ScanLine(y)[x] = 0xFF646464;
         device.ApplyFilter();
         const TSystemSurface& f = *device.FilterSurface;
-        const auto grey = [](uint8_t v) { return 0xFF000000u | v | v << 8 | v << 16; };  // alpha 255 clamps
+        const auto grey = [](uint8_t v) {
+            return 0xFF000000u | v | uint32_t{v} << 8 | uint32_t{v} << 16;
+        };  // alpha 255 clamps
         EXPECT_EQ(f.GetPixel(40, 25), 0xFF646464u) << c.mode;
         EXPECT_EQ(f.GetPixel(1, 1), grey(c.corner)) << c.mode;
         EXPECT_EQ(f.GetPixel(80, 50), grey(c.corner)) << c.mode;

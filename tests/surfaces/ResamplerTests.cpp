@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "app/ShowSettings.h"
 #include "surfaces/ResamplerInternal.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST(Resampler, OnePixelLineSurvivesAnyShrinkAndAFlatPictureStaysFlat)
 {
     for (const auto size : Sizes) {
         for (int32_t line = 0; line < 100; line += 7) {
-            TSystemSurface source = Picture(160, 100, 0xFF000000);
+            TSystemSurface source = Picture(RenderWidth, RenderHeight, 0xFF000000);
             for (int32_t x = 0; x < 160; ++x)
                 source.ScanLine(line)[x] = 0xFFFFFFFF;
             const TSystemSurface out = Resampled<true>(source, size.Width, size.Height);
@@ -51,7 +52,8 @@ TEST(Resampler, OnePixelLineSurvivesAnyShrinkAndAFlatPictureStaysFlat)
             }
             EXPECT_TRUE(shown) << "row " << line << " into " << size.Width << " x " << size.Height;
         }
-        const TSystemSurface flat = Resampled<true>(Picture(160, 100, 0xFF3A7FC4), size.Width, size.Height);
+        const TSystemSurface flat =
+            Resampled<true>(Picture(RenderWidth, RenderHeight, 0xFF3A7FC4), size.Width, size.Height);
         for (int32_t y = 0; y < flat.Height; ++y)
             for (int32_t x = 0; x < flat.Width; ++x)
                 ASSERT_EQ(flat.GetPixel(x, y), 0xFF3A7FC4u) << size.Width << " x " << size.Height;
@@ -81,7 +83,7 @@ TEST(Resampler, WritesOnlyItsRectangle)
 {
     TSystemSurface dest = Picture(79, 26, 0x12345678);
     TResampler resampler;
-    resampler.Resample(Picture(160, 100, 0xFFFFFFFF), dest, 1, 1, 77, 24);
+    resampler.Resample(Picture(RenderWidth, RenderHeight, 0xFFFFFFFF), dest, 1, 1, 77, 24);
     for (int32_t y = 0; y < dest.Height; ++y)
         for (int32_t x = 0; x < dest.Width; ++x) {
             const bool inside = x >= 1 && x < 78 && y >= 1 && y < 25;

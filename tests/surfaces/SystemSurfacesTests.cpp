@@ -130,7 +130,7 @@ TEST_P(StretchBilinear, UniformWhiteKeepsFullWhiteOnlyAtTheFirstSample)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixers, StretchBilinear, testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Sse2" : "Scalar"; });
+                         [](const auto& test) { return test.param ? "Sse2" : "Scalar"; });
 
 TEST(StretchBilinearMixers, Sse2EqualsScalarOnRandomPicturesAndRectangles)
 {
@@ -161,7 +161,8 @@ TEST(StretchBilinearMixers, Sse2EqualsScalarOnRandomPicturesAndRectangles)
                 const TPixel b = BlendPixels(source.GetPixel(x + 1, y + 1), source.GetPixel(x, y + 1), wx);
                 ASSERT_EQ(scalar.GetPixel(2 + i, 1 + r), BlendPixels(b, a, wy)) << "round " << round;
             }
-        ASSERT_EQ(std::memcmp(scalar.Bits(), sse2.Bits(), static_cast<size_t>(scalar.Pitch) * scalar.Height),
+        ASSERT_EQ(std::memcmp(scalar.Bits(), sse2.Bits(),
+                              static_cast<size_t>(scalar.Pitch) * static_cast<size_t>(scalar.Height)),
                   0)
             << "round " << round << ": source " << source.Width << "x" << source.Height << " rect " << sx
             << "," << sy << " " << sw << "x" << sh << " -> " << dw << "x" << dh;

@@ -133,9 +133,9 @@ TEST_F(PresentScript, FadesRunThroughTheirFractionsWithEasedScaleAndPosition)
     }
     for (int k = 1; k <= 4; ++k) {  // fading in over 1/5 ... 4/5, eased out
         const auto& u = log.Updates[static_cast<size_t>(3 + k)];
-        const float e = SineOut(k / 5.0f);
+        const float e = SineOut(static_cast<float>(k) / 5.0f);
         EXPECT_EQ(u.Phase, TPresentPhase::FadingIn);
-        EXPECT_FLOAT_EQ(u.Alpha, k / 5.0f);
+        EXPECT_FLOAT_EQ(u.Alpha, static_cast<float>(k) / 5.0f);
         EXPECT_FLOAT_EQ(u.Scale, 3 - 2 * e);
         EXPECT_FLOAT_EQ(u.Position.x, 10 + 10 * e);
         EXPECT_FLOAT_EQ(u.Position.y, 20 * e);
@@ -148,9 +148,9 @@ TEST_F(PresentScript, FadesRunThroughTheirFractionsWithEasedScaleAndPosition)
     }
     for (int k = 1; k <= 4; ++k) {  // fading out, eased in; never quite at the end values
         const auto& u = log.Updates[static_cast<size_t>(9 + k)];
-        const float e = SineIn(k / 5.0f);
+        const float e = SineIn(static_cast<float>(k) / 5.0f);
         EXPECT_EQ(u.Phase, TPresentPhase::FadingOut);
-        EXPECT_FLOAT_EQ(u.Alpha, 1 - k / 5.0f);
+        EXPECT_FLOAT_EQ(u.Alpha, 1 - static_cast<float>(k) / 5.0f);
         EXPECT_FLOAT_EQ(u.Scale, 1 - 0.5f * e);
         EXPECT_FLOAT_EQ(u.Position.x, 20 + 20 * e);
         EXPECT_GT(u.Alpha, 0);
@@ -178,7 +178,7 @@ TEST_F(PresentScript, ZoomTitleIsNotDrawnAtScaleZeroAndGrowsWithSineOut)
     EXPECT_EQ(log.Draws, 8);
     ASSERT_EQ(log.Updates.size(), 8u);
     for (int k = 1; k <= 4; ++k)
-        EXPECT_FLOAT_EQ(log.Updates[static_cast<size_t>(k - 1)].Scale, SineOut(k / 5.0f));
+        EXPECT_FLOAT_EQ(log.Updates[static_cast<size_t>(k - 1)].Scale, SineOut(static_cast<float>(k) / 5.0f));
     for (size_t i = 5; i < 8; ++i) {  // the fade-out mirrors the fade-in
         EXPECT_LT(log.Updates[i].Scale, log.Updates[i - 1].Scale);
         EXPECT_GT(log.Updates[i].Scale, 0);

@@ -26,7 +26,10 @@
 namespace {
 
 // At speed 6 and tempo 125 a row lasts 0.12 s: 7.2 ticks.
-float RowPosition(int64_t tick) { return static_cast<float>(std::floor(tick / 7.2) / 64); }
+float RowPosition(int64_t tick)
+{
+    return static_cast<float>(std::floor(static_cast<double>(tick) / 7.2) / 64);
+}
 
 class TitleStills : public testing::Test {
 protected:
@@ -36,7 +39,8 @@ protected:
         archive.SetFileName(std::string(std::getenv("TARVO_OUT")) + "/tarvo");
         archive.OpenMode = omOpenExisting;
         TMemoryStream table;
-        TableLoaded = archive.ReadStream("asciilookup.data", table) && (table.Seek(0), ReadAsciiTable(table));
+        TableLoaded = archive.ReadStream("asciilookup.data", table, AsciiTableBytes) &&
+                      (table.Seek(0), ReadAsciiTable(table));
     }
 
     void SetUp() override

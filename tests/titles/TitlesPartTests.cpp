@@ -13,7 +13,10 @@
 namespace {
 
 // At speed 6 and tempo 125 a row lasts 0.12 s: 7.2 ticks.
-float RowPosition(int64_t tick) { return static_cast<float>(std::floor(tick / 7.2) / 64); }
+float RowPosition(int64_t tick)
+{
+    return static_cast<float>(std::floor(static_cast<double>(tick) / 7.2) / 64);
+}
 
 class TitlesPart : public TTitleFixture {
 protected:

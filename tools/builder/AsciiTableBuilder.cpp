@@ -93,14 +93,15 @@ std::vector<uint8_t> BuildAsciiTable(unsigned threads)
             int32_t best = 0;
             float bestDistance = INFINITY;
             for (int32_t k = 0; k < n; ++k) {
-                const float dl = labs.L[k] - l, da = labs.A[k] - a, db = labs.B[k] - b;
+                const auto at = static_cast<size_t>(k);
+                const float dl = labs.L[at] - l, da = labs.A[at] - a, db = labs.B[at] - b;
                 const float d = dl * dl + da * da + db * db;
                 if (d < bestDistance) {
                     bestDistance = d;
                     best = k;
                 }
             }
-            const TAsciiCandidate& c = candidates[best];
+            const TAsciiCandidate& c = candidates[static_cast<size_t>(best)];
             const TAsciiEntry entry{c.Char, c.Attr, static_cast<uint8_t>(std::lround(c.Color[2])),
                                     static_cast<uint8_t>(std::lround(c.Color[1])),
                                     static_cast<uint8_t>(std::lround(c.Color[0]))};
@@ -133,7 +134,8 @@ TAsciiTableQuality MeasureAsciiTable(const std::vector<uint8_t>& table, unsigned
             const uint32_t fg = ConsolePalette[entry[1] & 15], bg = ConsolePalette[entry[1] >> 4];
             const int32_t q = ShadeQuarters(entry[0]);
             const TRgbF shown = MixShade<Mix>(fg, bg, q < 0 ? 0 : q);
-            deltas[index] = static_cast<float>(DeltaE76(RgbToLab(shown), RgbToLab(AsciiIndexColor(index))));
+            deltas[static_cast<size_t>(index)] =
+                static_cast<float>(DeltaE76(RgbToLab(shown), RgbToLab(AsciiIndexColor(index))));
         }
     });
     double sum = 0;

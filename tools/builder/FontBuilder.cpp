@@ -75,7 +75,7 @@ bool BuildFont(const TFontRole& role, TBuiltFont& font)
                     {}};
         if (g.Width < 1 || g.Height < 1 || bm.pixel_mode != FT_PIXEL_MODE_GRAY)
             continue;
-        g.Coverage.resize(static_cast<size_t>(g.Width) * g.Height);
+        g.Coverage.resize(static_cast<size_t>(g.Width) * static_cast<size_t>(g.Height));
         for (int32_t y = 0; y < g.Height; ++y)
             std::copy_n(bm.buffer + y * bm.pitch, g.Width, g.Coverage.begin() + y * g.Width);
         maxAdvance = std::max(maxAdvance, g.Advance);
@@ -92,8 +92,12 @@ bool BuildFont(const TFontRole& role, TBuiltFont& font)
             shelf = 0;
         }
         // A stretched draw never reaches its source's last column and row, so each box takes
-        // one transparent column and row of the gap more, and the advance stays the same.
-        boxes.push_back({g.Code, g.Top, x, y, g.Width + 1, g.Height + 1, g.Left,
+        // one transparent column and row of the gap more, and the advance stays the same. The
+        // row is left off where the ink already reaches the bottom of the line cell: the show
+        // shades a glyph by where its box lies in the cell, and past the cell's bottom that
+        // shade runs off the end of the gradient.
+        const int32_t boxHeight = std::min(g.Height + 1, role.CellHeight - g.Top);
+        boxes.push_back({g.Code, g.Top, x, y, g.Width + 1, boxHeight, g.Left,
                          g.Advance - g.Left - g.Width - 1 - role.ShowSpacing});
         x += g.Width + AtlasGap;
         shelf = std::max(shelf, g.Height);
@@ -108,7 +112,7 @@ bool BuildFont(const TFontRole& role, TBuiltFont& font)
         for (int32_t gy = 0; gy < g.Height; ++gy) {
             TPixel* row = font.Image.ScanLine(b.Y + gy) + b.X;
             for (int32_t gx = 0; gx < g.Width; ++gx)
-                row[gx] = (static_cast<TPixel>(g.Coverage[static_cast<size_t>(gy) * g.Width + gx]) << 24) |
+                row[gx] = (static_cast<TPixel>(g.Coverage[static_cast<size_t>(gy * g.Width + gx)]) << 24) |
                           0x00FFFFFF;
         }
     }

@@ -14,7 +14,7 @@ void PutInt32(std::vector<uint8_t>& out, int32_t v)
 std::vector<uint8_t> MakeImageRecord(const TSystemSurface& surface, uint8_t format)
 {
     std::vector<uint8_t> out;
-    out.reserve(33 + static_cast<size_t>(surface.Width) * surface.Height * 4);
+    out.reserve(33 + static_cast<size_t>(surface.Width) * static_cast<size_t>(surface.Height) * 4);
     out.push_back(format);
     out.insert(out.end(), 20, 0);
     PutInt32(out, surface.Width);

@@ -42,10 +42,13 @@ public:
         return static_cast<int32_t>(Mesh.Vertices.size()) - 1;
     }
 
+    TVec Position(int32_t i) const { return ToVec(Mesh.Vertices[static_cast<size_t>(i)]); }
+    TVec Normal(int32_t i) const { return ToVec(Mesh.Normals[static_cast<size_t>(i)]); }
+
     void Triangle(int32_t a, int32_t b, int32_t c)
     {
-        const TVec A = ToVec(Mesh.Vertices[a]), B = ToVec(Mesh.Vertices[b]), C = ToVec(Mesh.Vertices[c]);
-        const TVec outward = ToVec(Mesh.Normals[a]) + ToVec(Mesh.Normals[b]) + ToVec(Mesh.Normals[c]);
+        const TVec A = Position(a), B = Position(b), C = Position(c);
+        const TVec outward = Normal(a) + Normal(b) + Normal(c);
         if (Dot(Cross(B - A, C - A), outward) < 0)
             std::swap(b, c);
         Mesh.Faces.push_back({a, b, c});
@@ -55,8 +58,7 @@ public:
     // Splits the quad a-b-c-d (corners in order around it) along its shorter diagonal.
     void Quad(int32_t a, int32_t b, int32_t c, int32_t d)
     {
-        const TVec A = ToVec(Mesh.Vertices[a]), B = ToVec(Mesh.Vertices[b]), C = ToVec(Mesh.Vertices[c]),
-                   D = ToVec(Mesh.Vertices[d]);
+        const TVec A = Position(a), B = Position(b), C = Position(c), D = Position(d);
         if (Dot(C - A, C - A) <= Dot(D - B, D - B)) {
             Triangle(a, b, c);
             Triangle(a, c, d);
@@ -146,7 +148,9 @@ TMeshData MakeSphere(double radius, int32_t slices, int32_t stacks)
             rings.push_back(w.Vertex(n * radius, n));
         }
     const int32_t bottom = w.Vertex({0, -radius, 0}, {0, -1, 0});
-    auto ring = [&](int32_t st, int32_t sl) { return rings[(st - 1) * slices + (sl % slices)]; };
+    auto ring = [&](int32_t st, int32_t sl) {
+        return rings[static_cast<size_t>((st - 1) * slices + (sl % slices))];
+    };
     for (int32_t sl = 0; sl < slices; ++sl) {
         w.Triangle(top, ring(1, sl), ring(1, sl + 1));
         for (int32_t st = 1; st + 1 < stacks; ++st)
@@ -176,7 +180,9 @@ void ClosedTube(TMeshWriter& w, Line line, int32_t segments, int32_t sides, doub
             ids.push_back(w.Vertex(p + dir * tubeRadius, dir));
         }
     }
-    auto at = [&](int32_t s, int32_t k) { return ids[(s % segments) * sides + (k % sides)]; };
+    auto at = [&](int32_t s, int32_t k) {
+        return ids[static_cast<size_t>((s % segments) * sides + (k % sides))];
+    };
     for (int32_t s = 0; s < segments; ++s)
         for (int32_t k = 0; k < sides; ++k)
             w.Quad(at(s, k), at(s, k + 1), at(s + 1, k + 1), at(s + 1, k));
@@ -224,22 +230,23 @@ TMeshData MakeWormhole(double innerRadius, double outerRadius, double length, in
         for (const TRing& r : rings)
             for (int32_t k = 0; k < sides; ++k)
                 ids.push_back(w.Vertex(r.Centre + radial(r, k) * wallRadius, radial(r, k) * facing));
-        auto at = [&](int32_t s, int32_t k) { return ids[s * sides + (k % sides)]; };
+        auto at = [&](int32_t s, int32_t k) { return ids[static_cast<size_t>(s * sides + (k % sides))]; };
         for (int32_t s = 0; s < segments; ++s)
             for (int32_t k = 0; k < sides; ++k)
                 w.Quad(at(s, k), at(s, k + 1), at(s + 1, k + 1), at(s + 1, k));
     }
     // The two end rings, flat, facing out along the line.
     for (int32_t end : {0, segments}) {
-        const TRing& r = rings[end];
+        const TRing& r = rings[static_cast<size_t>(end)];
         const TVec n = r.Axis * (end == 0 ? -1.0 : 1.0);
         std::vector<int32_t> outer, inner;
         for (int32_t k = 0; k < sides; ++k) {
             outer.push_back(w.Vertex(r.Centre + radial(r, k) * outerRadius, n));
             inner.push_back(w.Vertex(r.Centre + radial(r, k) * innerRadius, n));
         }
-        for (int32_t k = 0; k < sides; ++k)
-            w.Quad(outer[k], outer[(k + 1) % sides], inner[(k + 1) % sides], inner[k]);
+        const auto count = static_cast<size_t>(sides);
+        for (size_t k = 0; k < count; ++k)
+            w.Quad(outer[k], outer[(k + 1) % count], inner[(k + 1) % count], inner[k]);
     }
     return w.Mesh;
 }

@@ -53,14 +53,15 @@ TSystemSurface MakeChaosPicture()
         const int32_t px = static_cast<int32_t>((x + 2.9) / 5.8 * PictureWidth);
         const int32_t py = static_cast<int32_t>((y + 1.45) / 2.9 * PictureHeight);
         if (i > 100 && px >= 0 && px < PictureWidth && py >= 0 && py < PictureHeight) {
-            density[py * PictureWidth + px] += 1.0;
-            hue[py * PictureWidth + px] += speed;
+            const auto at = static_cast<size_t>(py * PictureWidth + px);
+            density[at] += 1.0;
+            hue[at] += speed;
         }
     }
     const double peak = *std::max_element(density.begin(), density.end());
     TSystemSurface picture;
     picture.SetSize(PictureWidth, PictureHeight);
-    for (int32_t i = 0; i < PictureWidth * PictureHeight; ++i) {
+    for (size_t i = 0; i < density.size(); ++i) {
         const double v = density[i] > 0 ? std::log1p(density[i]) / std::log1p(peak) : 0.0;
         const double h = density[i] > 0 ? std::clamp(hue[i] / density[i] / 3.0, 0.0, 1.0) : 0.0;
         picture.Bits()[i] = Rgb(v * (0.3 + 0.7 * h), v * v * 0.9, v * (1.0 - 0.7 * h) + 0.05);

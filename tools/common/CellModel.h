@@ -63,7 +63,7 @@ TRgbF MixShade(uint32_t fgRgb, uint32_t bgRgb, int32_t quarters)
     const TRgbF f = RgbOf(fgRgb), b = RgbOf(bgRgb);
     const double k = quarters / 4.0;
     TRgbF out{};
-    for (int c = 0; c < 3; ++c) {
+    for (size_t c = 0; c < 3; ++c) {
         if constexpr (Mix == TShadeMix::Srgb) {
             out[c] = f[c] * k + b[c] * (1.0 - k);
         } else {
@@ -80,7 +80,7 @@ uint32_t MixShadeRgb(uint32_t fgRgb, uint32_t bgRgb, int32_t quarters)
 {
     const TRgbF m = MixShade<Mix>(fgRgb, bgRgb, quarters);
     uint32_t out = 0;
-    for (int c = 0; c < 3; ++c)
+    for (size_t c = 0; c < 3; ++c)
         out = (out << 8) | static_cast<uint32_t>(std::lround(m[c]));
     return out;
 }

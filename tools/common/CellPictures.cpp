@@ -31,6 +31,24 @@ bool ShadeDot(int32_t quarters, int32_t x, int32_t y)
     return rank < quarters;
 }
 
+// The ink of the half blocks 220-223, and of the frame that stands for a missing glyph.
+bool GeometryInk(int32_t ch, int32_t x, int32_t y, int32_t cellW, int32_t cellH)
+{
+    switch (ch) {
+    case 220:
+        return y >= cellH / 2;  // lower half
+    case 221:
+        return x < cellW / 2;  // left half
+    case 222:
+        return x >= cellW / 2;  // right half
+    case 223:
+        return y < cellH / 2;  // upper half
+    default:
+        return (ch != 0 && ch != 255) && (((x == 1 || x == cellW - 2) && y >= 2 && y <= cellH - 3) ||
+                                          ((y == 2 || y == cellH - 3) && x >= 1 && x <= cellW - 2));
+    }
+}
+
 TPixel Opaque(uint32_t rgb) { return 0xFF000000u | rgb; }
 
 // Blends the foreground over the background by an 8-bit coverage, on sRGB values, as a
@@ -62,7 +80,7 @@ TCellPainter::TCellPainter(int32_t cellWidth, int32_t cellHeight, TShadeStyle sh
         const int32_t descender = static_cast<int32_t>(-face->size->metrics.descender >> 6);
         const int32_t baseline = (CellH - (ascender + descender)) / 2 + ascender;
         auto glyphs = std::make_unique<TGlyphs>();
-        glyphs->Coverage.assign(static_cast<size_t>(256) * CellW * CellH, 0);
+        glyphs->Coverage.assign(GlyphOffset(256), 0);
         for (int32_t ch = 1; ch < 256; ++ch) {
             const FT_ULong code = Cp437ToUnicode[ch];
             if (DrawnByGeometry(static_cast<uint8_t>(ch)) || FT_Get_Char_Index(face, code) == 0 ||
@@ -73,7 +91,7 @@ TCellPainter::TCellPainter(int32_t cellWidth, int32_t cellHeight, TShadeStyle sh
             const int32_t left =
                 face->glyph->bitmap_left + (CellW - static_cast<int32_t>(face->glyph->advance.x >> 6)) / 2;
             const int32_t top = baseline - face->glyph->bitmap_top;
-            uint8_t* cell = glyphs->Coverage.data() + static_cast<size_t>(ch) * CellW * CellH;
+            uint8_t* cell = glyphs->Coverage.data() + GlyphOffset(ch);
             for (int32_t y = 0; y < static_cast<int32_t>(bm.rows); ++y)
                 for (int32_t x = 0; x < static_cast<int32_t>(bm.width); ++x) {
                     const int32_t cx = left + x, cy = top + y;
@@ -89,6 +107,8 @@ TCellPainter::TCellPainter(int32_t cellWidth, int32_t cellHeight, TShadeStyle sh
 
 TCellPainter::~TCellPainter() = default;
 
+size_t TCellPainter::GlyphOffset(int32_t ch) const { return static_cast<size_t>(ch * CellW * CellH); }
+
 bool TCellPainter::HasTextFont() const { return Glyphs != nullptr; }
 
 void TCellPainter::Paint(const TCharCell* cells, int32_t columns, int32_t rows, TSystemSurface& target) const
@@ -96,47 +116,37 @@ void TCellPainter::Paint(const TCharCell* cells, int32_t columns, int32_t rows, 
     target.SetSize(columns * CellW, rows * CellH);
     for (int32_t row = 0; row < rows; ++row)
         for (int32_t col = 0; col < columns; ++col) {
-            const TCharCell& cell = cells[static_cast<size_t>(row) * columns + col];
-            const uint32_t fg = ConsolePalette[cell.Attr & 15];
-            const uint32_t bg = ConsolePalette[(cell.Attr >> 4) & 15];
-            const int32_t quarters = ShadeQuarters(cell.Char);
-            const bool text = Glyphs && Glyphs->Present[cell.Char];
-            const uint8_t* glyph =
-                text ? Glyphs->Coverage.data() + static_cast<size_t>(cell.Char) * CellW * CellH : nullptr;
-            const bool dots = quarters >= 1 && quarters <= 3 && Shades == TShadeStyle::Pattern;
-            const TPixel flat = Opaque(quarters >= 0 ? MixShadeRgb(fg, bg, quarters) : bg);
-            for (int32_t y = 0; y < CellH; ++y) {
-                TPixel* out = target.ScanLine(row * CellH + y) + col * CellW;
-                for (int32_t x = 0; x < CellW; ++x) {
-                    TPixel p = flat;
-                    if (glyph) {
-                        p = Over(fg, bg, glyph[y * CellW + x]);
-                    } else if (dots) {
-                        p = Opaque(ShadeDot(quarters, x, y) ? fg : bg);
-                    } else if (quarters < 0) {
-                        bool ink;
-                        switch (cell.Char) {
-                        case 220:
-                            ink = y >= CellH / 2;
-                            break;  // lower half
-                        case 221:
-                            ink = x < CellW / 2;
-                            break;  // left half
-                        case 222:
-                            ink = x >= CellW / 2;
-                            break;  // right half
-                        case 223:
-                            ink = y < CellH / 2;
-                            break;  // upper half
-                        default:
-                            ink = (cell.Char != 0 && cell.Char != 255) &&
-                                  (((x == 1 || x == CellW - 2) && y >= 2 && y <= CellH - 3) ||
-                                   ((y == 2 || y == CellH - 3) && x >= 1 && x <= CellW - 2));
-                        }
-                        p = Opaque(ink ? fg : bg);
-                    }
-                    out[x] = p;
-                }
-            }
+            const TCharCell& cell = cells[static_cast<size_t>(row * columns + col)];
+            PaintCell(target, col, row, cell.Char, ConsolePalette[cell.Attr & 15],
+                      ConsolePalette[(cell.Attr >> 4) & 15]);
         }
+}
+
+void TCellPainter::PaintCell(TSystemSurface& target, int32_t column, int32_t row, int32_t ch, uint32_t fg,
+                             uint32_t bg) const
+{
+    const bool known = ch >= 0 && ch < 256;
+    const int32_t quarters = known ? ShadeQuarters(static_cast<uint8_t>(ch)) : -1;
+    const uint8_t* glyph =
+        known && Glyphs && Glyphs->Present[ch] ? Glyphs->Coverage.data() + GlyphOffset(ch) : nullptr;
+    const bool dots = quarters >= 1 && quarters <= 3 && Shades == TShadeStyle::Pattern;
+    uint32_t flatRgb = bg;
+    if (quarters >= 0)
+        flatRgb = Shades == TShadeStyle::Fill ? MixShadeRgb<TShadeMix::Srgb>(fg, bg, quarters)
+                                              : MixShadeRgb(fg, bg, quarters);
+    const TPixel flat = Opaque(flatRgb);
+    for (int32_t y = 0; y < CellH; ++y) {
+        TPixel* out = target.ScanLine(row * CellH + y) + column * CellW;
+        for (int32_t x = 0; x < CellW; ++x) {
+            TPixel p = flat;
+            if (glyph) {
+                p = Over(fg, bg, glyph[y * CellW + x]);
+            } else if (dots) {
+                p = Opaque(ShadeDot(quarters, x, y) ? fg : bg);
+            } else if (quarters < 0) {
+                p = Opaque(GeometryInk(ch, x, y, CellW, CellH) ? fg : bg);
+            }
+            out[x] = p;
+        }
+    }
 }

@@ -17,6 +17,7 @@ class TSystemSurface;
 enum class TShadeStyle {
     Mixed,    // the shades' colour as seen from a distance
     Pattern,  // the shades' dots as seen up close
+    Fill,     // a translucent fill blended on the sRGB values, as some terminals paint them
 };
 
 class TCellPainter {
@@ -36,6 +37,12 @@ public:
     // (opaque pixels). Rows of `columns` cells, packed.
     void Paint(const TCharCell* cells, int32_t columns, int32_t rows, TSystemSurface& target) const;
 
+    // One cell at (column, row) of a target already sized: a code page 437 character (-1 for
+    // one outside it, drawn as a missing glyph) in the foreground over the background
+    // (0xRRGGBB each).
+    void PaintCell(TSystemSurface& target, int32_t column, int32_t row, int32_t ch, uint32_t fg,
+                   uint32_t bg) const;
+
     // The console's 80 x 50 cells.
     void PaintConsole(const TCharCell (&cells)[ConsoleCellCount], TSystemSurface& target) const
     {
@@ -44,6 +51,8 @@ public:
 
 private:
     struct TGlyphs;
+    // Where the coverage of character `ch` starts.
+    size_t GlyphOffset(int32_t ch) const;
     int32_t CellW;
     int32_t CellH;
     TShadeStyle Shades;

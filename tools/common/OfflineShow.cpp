@@ -1,37 +1,65 @@
 #include "common/OfflineShow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/Main.h"
 #include "audio/Dynamic_Bass.h"
 #include "platform/Clocks.h"
 #include "platform/TerminalDevices.h"
 
-bool RunShowOffline(const std::function<bool()>& atFrame, const TShowOptions& options)
+namespace {
+
+constexpr int64_t SampleRate = 44100;
+
+// Samples of frame `frame` at `fps`: whole samples, spread so that none are lost over time.
+DWORD FrameSamples(int64_t frame, int32_t fps)
 {
+    return static_cast<DWORD>((frame + 1) * SampleRate / fps - frame * SampleRate / fps);
+}
+
+}  // namespace
+
+bool RunShowOffline(const TOfflineShow& show)
+{
+    const int32_t fps = show.FramesPerSecond > 0 ? show.FramesPerSecond : 60;
+    const double frameMilliseconds = 1000.0 / fps;
+    std::vector<float> samples(static_cast<size_t>(2 * (SampleRate / fps + 1)));
     TDrivenClock clock;
     auto terminal = std::make_unique<TMemoryTerminal>();
     TMemoryTerminal& screen = *terminal;
+    screen.Columns = show.Columns;
+    screen.Rows = show.Rows;
+    screen.PixelWidth = show.PixelWidth;
+    screen.PixelHeight = show.PixelHeight;
     FILE* quiet = std::fopen("/dev/null", "w");
     TShowHost host;
     host.Terminal = std::move(terminal);
     host.Clock = &clock;
     host.TextOut = quiet != nullptr ? quiet : stderr;
     host.AudioDevice = 0;
-    host.Options = options;
+    host.Options = show.Options;
     if (!host.Options.Seed)
         host.Options.Seed = 0;  // what the driven clock, standing at 0, gave it as well
     bool started = false;
+    int64_t frame = 0;
     host.BeforeFrame = [&] {
         started = true;
-        // atFrame sees what the previous frame sent.
-        const bool more = atFrame();
+        const bool goOn = !show.AtFrame || show.AtFrame(screen);
         screen.Output.clear();
-        if (!more)
+        if (!goOn)
             return false;
-        clock.Advance(OfflineFrameMilliseconds);
-        RenderMusic(MusicHandle, nullptr, OfflineFrameSamples);
+        clock.Advance(frameMilliseconds);
+        const DWORD count = FrameSamples(frame++, fps);
+        if (!show.AtMusic) {
+            RenderMusic(MusicHandle, nullptr, count);
+            return true;
+        }
+        const DWORD got = RenderMusic(MusicHandle, samples.data(), count);
+        std::fill(samples.begin() + 2 * got, samples.begin() + 2 * count, 0.0f);
+        show.AtMusic(screen, std::span<const float>(samples.data(), size_t{2} * count), got < count);
         return true;
     };
     RunShow(std::move(host));
@@ -39,4 +67,12 @@ bool RunShowOffline(const std::function<bool()>& atFrame, const TShowOptions& op
     if (quiet != nullptr)
         std::fclose(quiet);
     return started;
+}
+
+bool RunShowOffline(const std::function<bool()>& atFrame, const TShowOptions& options)
+{
+    TOfflineShow show;
+    show.Options = options;
+    show.AtFrame = [&](TMemoryTerminal&) { return atFrame(); };
+    return RunShowOffline(show);
 }

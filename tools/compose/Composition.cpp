@@ -56,10 +56,11 @@ constexpr int Rows = 64;
 constexpr int StepsPerBar = 16;
 
 // A chord: the bass root, the pad's close voicing and four tones for the arpeggio.
+// Plain arrays: the bars, voices and steps that index them are ints.
 struct TChord {
     int Root;
-    std::array<int, 3> Pad;
-    std::array<int, 4> Arp;
+    int Pad[3];
+    int Arp[4];
 };
 const TChord Am{33, {57, 60, 64}, {69, 72, 76, 81}};
 const TChord F{29, {57, 60, 65}, {65, 69, 72, 77}};
@@ -69,7 +70,7 @@ const TChord Dm{38, {57, 62, 65}, {69, 74, 77, 81}};
 const TChord Em{28, {55, 59, 64}, {67, 71, 76, 79}};
 const TChord E{28, {56, 59, 64}, {68, 71, 76, 80}};
 
-using TProgression = std::array<const TChord*, 4>;
+using TProgression = const TChord* [4];
 
 // Melodies, one bar per line of 16 sixteenth steps: a note starts, "." holds it, "-" stops it.
 const char* const MelodyMain[4] = {
@@ -266,10 +267,10 @@ public:
     void Riser(int row, int vol) { Drum(row, ChRiser, InsRiser, vol); }
 };
 
-const TProgression Main{&Am, &F, &C, &G};
-const TProgression Wall{&Dm, &Am, &F, &G};
-const TProgression Stack{&Dm, &Am, &F, &E};
-const TProgression Knots{&F, &G, &Em, &Am};
+const TProgression Main = {&Am, &F, &C, &G};
+const TProgression Wall = {&Dm, &Am, &F, &G};
+const TProgression Stack = {&Dm, &Am, &F, &E};
+const TProgression Knots = {&F, &G, &Em, &Am};
 
 // Order 0: the shell appears. Pads and a four-on-the-floor kick from the first row (the
 // shell pulses from the start); hats, snare and the arpeggio come in bar by bar.

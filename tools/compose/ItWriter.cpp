@@ -36,7 +36,7 @@ public:
     void Zeros(size_t n) { Bytes.insert(Bytes.end(), n, 0); }
     void PatchU32(size_t at, uint32_t v)
     {
-        for (int i = 0; i < 4; ++i)
+        for (size_t i = 0; i < 4; ++i)
             Bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
     }
 };

@@ -6,6 +6,7 @@
 //   I <instrument> <order> <row> <channel>      instrument 11 or 12 plays a note
 // With --wav it also writes what it rendered as 16-bit stereo 44100 Hz WAV.
 #include "audio/Dynamic_Bass.h"
+#include "common/WavFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,45 +44,6 @@ void OnInstrument(HSYNC, DWORD, DWORD data, void* user)
     if (!Pass.Over)
         std::printf("I %d %d %d %u\n", static_cast<int>(reinterpret_cast<intptr_t>(user)), Pass.Order,
                     Pass.Row, data >> 16);
-}
-
-void PutU16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
-
-bool WriteWav(const std::string& path, const std::vector<float>& samples)
-{
-    const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    std::vector<uint8_t> out;
-    out.reserve(44 + dataBytes);
-    for (char c : std::string("RIFF"))
-        out.push_back(static_cast<uint8_t>(c));
-    PutU32(out, 36 + dataBytes);
-    for (char c : std::string("WAVEfmt "))
-        out.push_back(static_cast<uint8_t>(c));
-    PutU32(out, 16);
-    PutU16(out, 1);  // PCM
-    PutU16(out, 2);
-    PutU32(out, 44100);
-    PutU32(out, 44100 * 4);
-    PutU16(out, 4);
-    PutU16(out, 16);
-    for (char c : std::string("data"))
-        out.push_back(static_cast<uint8_t>(c));
-    PutU32(out, dataBytes);
-    for (float s : samples)
-        PutU16(out, static_cast<uint16_t>(
-                        static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    return static_cast<bool>(f);
 }
 
 }  // namespace
@@ -129,19 +91,20 @@ int main(int argc, char** argv)
 
     // Small pulls, so that the audio written past the end of the pass stays under 6 ms.
     constexpr DWORD Frames = 256;
-    std::vector<float> rendered;
+    TWavWriter writer;
+    bool written = wav.empty() || writer.Open(wav);
     std::vector<float> buffer(2 * Frames);
     while (!Pass.Over) {
         const DWORD got = RenderMusic(music, wav.empty() ? nullptr : buffer.data(), Frames);
         if (!wav.empty())
-            rendered.insert(rendered.end(), buffer.begin(), buffer.begin() + 2 * got);
+            written = writer.Write(std::span<const float>(buffer.data(), size_t{2} * got)) && written;
         if (got < Frames)
             break;
     }
     UnloadBass();
     if (std::fflush(stdout) != 0)
         return 1;
-    if (!wav.empty() && !WriteWav(wav, rendered)) {
+    if (!wav.empty() && !(writer.Close() && written)) {
         std::fprintf(stderr, "tarvo-music-events: cannot write %s\n", wav.c_str());
         return 1;
     }

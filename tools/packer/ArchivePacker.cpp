@@ -83,8 +83,8 @@ void XteaEncipherBuffer(const void* source, void* dest, int64_t count, const TXt
     TXteaBlock chain = initVector;
     const int64_t blocks = count / 8;
     for (int64_t i = 0; i < blocks; ++i) {
-        for (int k = 0; k < 8; ++k)
-            chain[k] ^= src[8 * i + k];
+        for (size_t k = 0; k < 8; ++k)
+            chain[k] ^= src[8 * i + static_cast<int64_t>(k)];
         XteaEncipherBlock(chain.data(), chain.data(), key);
         std::memcpy(dst + 8 * i, chain.data(), 8);
     }

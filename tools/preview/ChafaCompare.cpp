@@ -32,7 +32,8 @@ double MeanDeltaE(const TSystemSurface& asked, const std::vector<TCell>& cells)
 {
     double sum = 0;
     for (int32_t i = 0; i < ConsoleCellCount; ++i) {
-        const TRgbF shown = MixShade<TerminalShadeMix>(cells[i].Fg, cells[i].Bg, cells[i].Quarters);
+        const TCell& cell = cells[static_cast<size_t>(i)];
+        const TRgbF shown = MixShade<TerminalShadeMix>(cell.Fg, cell.Bg, cell.Quarters);
         sum += DeltaE76(RgbToLab(shown), RgbToLab(asked.Bits()[i] & 0xFFFFFF));
     }
     return sum / ConsoleCellCount;

@@ -226,7 +226,7 @@ bool WriteTitleCards(const std::string& dir)
             return false;
         font->ImageIndex = surfaces.Add(std::move(image));
         font->Scale = 2.0f;
-        font->GlyphSpacing = role.ShowSpacing;
+        font->GlyphSpacing = static_cast<float>(role.ShowSpacing);
         font->SpaceWidth = role.Name == "benguiat" ? 5.0f : 4.0f;
         byRole.push_back(font);
     }

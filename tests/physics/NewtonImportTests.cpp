@@ -149,7 +149,7 @@ TEST_F(NewtonImportTest, MatrixLayoutIsRowMajorWithTranslationInRowThree)
     const Matrix pose = RotationZ(0.7f, 1, 2, 3);
     PNewtonBody body = Box(2, 2, 2, pose);
     const Matrix back = Pose(body);
-    for (int i = 0; i < 16; ++i)
+    for (size_t i = 0; i < 16; ++i)
         EXPECT_NEAR(back[i], pose[i], 1e-6f) << i;
 
     // A positive spin about z turns the body's x axis towards +y: row 0 gains a +y part.

@@ -1,0 +1,372 @@
+// tarvo-capture as a user runs it: what each kind of file holds, held against the show's own
+// model of the terminal, the music as rendered offline, and the capture's own frame pictures;
+// and what bad input and Ctrl-C leave behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ConsoleScreen.h"
+#include "MediaFiles.h"
+#include "app/Consoles.h"
+#include "app/Globals.h"
+#include "audio/Dynamic_Bass.h"
+#include "capture/ShowCapture.h"
+#include "common/CellPictures.h"
+#include "common/OfflineShow.h"
+#include "common/TerminalPictures.h"
+#include "common/VtermScreen.h"
+#include "surfaces/SystemSurfaces.h"
+
+namespace {
+
+// A stretch where the first scene comes in, long enough for a second of music.
+constexpr double From = 1.40;
+constexpr double To = 1.56;
+constexpr char Range[] = "--from 1.40 --to 1.56 ";
+
+std::string Folder()
+{
+    static const std::string folder = [] {
+        std::string pattern =
+            std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/capture-XXXXXX";
+        return std::string(mkdtemp(pattern.data()));
+    }();
+    // Registered once the folder's name is made, so it runs before that name is destroyed.
+    [[maybe_unused]] static const bool removedAtExit =
+        std::atexit([] { std::filesystem::remove_all(Folder()); }) == 0;
+    return folder;
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+struct TRun {
+    int Status = -1;
+    std::string Errors;  // what it wrote on standard error
+};
+
+// Runs tarvo-capture in the folder with the archive, as a user does.
+TRun Capture(const std::string& arguments)
+{
+    const std::string errors = Folder() + "/errors.txt";
+    const int raw = std::system(
+        ("cd " TARVO_OUT_DIR " && ./tarvo-capture " + arguments + " >/dev/null 2>" + errors).c_str());
+    TRun run;
+    run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(errors);
+    run.Errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+}
+
+// The same range captured once into each kind of file the tests look at.
+const std::string& Captured(const std::string& extension)
+{
+    static std::string paths[3];
+    static const char* const kinds[] = {"cast", "mp4", "wav"};
+    for (int i = 0; i < 3; ++i)
+        if (extension == kinds[i]) {
+            if (paths[i].empty()) {
+                paths[i] = Folder() + "/range." + extension;
+                const TRun run = Capture(Range + paths[i]);
+                EXPECT_EQ(run.Status, 0) << run.Errors;
+            }
+            return paths[i];
+        }
+    ADD_FAILURE() << extension;
+    return paths[0];
+}
+
+struct TCast {
+    int32_t Width = 0, Height = 0;
+    std::vector<double> Times;
+    std::vector<std::string> Frames;
+};
+
+// The cast as an independent reader (Python's json) takes it.
+TCast ReadCast(const std::string& path)
+{
+    TCast cast;
+    FILE* pipe =
+        popen(("/usr/bin/python3 " TARVO_SOURCE_DIR "/tests/capture/cast_events.py " + path).c_str(), "r");
+    size_t count = 0;
+    if (pipe == nullptr || std::fscanf(pipe, "%d %d %zu\n", &cast.Width, &cast.Height, &count) != 3)
+        return cast;
+    for (size_t i = 0; i < count; ++i) {
+        double seconds = 0;
+        size_t length = 0;
+        if (std::fscanf(pipe, "%lf %zu", &seconds, &length) != 2 || std::fgetc(pipe) != '\n')
+            break;
+        std::string bytes(length, '\0');
+        if (std::fread(bytes.data(), 1, length, pipe) != length)
+            break;
+        cast.Times.push_back(seconds);
+        cast.Frames.push_back(std::move(bytes));
+    }
+    pclose(pipe);
+    return cast;
+}
+
+// The console's picture at every frame the capture of [From, To) takes, from the show itself.
+std::vector<TConsoleFrame> ShowFrames()
+{
+    std::vector<TConsoleFrame> frames;
+    float drawnAt = 0, previous = 0;
+    bool over = false;
+    // The show as the capture runs it for the same arguments.
+    const char* const arguments[] = {"tarvo-capture", "out.cast"};
+    TCaptureOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseCaptureOptions(2, arguments, options, error)) << error;
+    TOfflineShow show = OfflineShowFor(options);
+    show.AtFrame = [&](TMemoryTerminal&) {
+        if (drawnAt >= From && drawnAt < To && !over)
+            frames.push_back(TConsoleFrame::Now());
+        over = over || (drawnAt >= To || drawnAt < previous);
+        return !over;
+    };
+    show.AtMusic = [&](TMemoryTerminal&, std::span<const float>, bool) {
+        previous = drawnAt;
+        drawnAt = MusicPosition.load();
+    };
+    // The show looks for its archive in the current folder.
+    EXPECT_EQ(chdir(TARVO_OUT_DIR), 0);
+    EXPECT_TRUE(RunShowOffline(show));
+    return frames;
+}
+
+TEST(Capture, CastIsAsciicastWhoseBytesReplayToTheShowsCells)
+{
+    const TCast cast = ReadCast(Captured("cast"));
+    ASSERT_EQ(cast.Width, 80);
+    ASSERT_EQ(cast.Height, 25);
+    const auto cells = ShowFrames();
+    ASSERT_GT(cells.size(), 60u);
+    ASSERT_EQ(cast.Frames.size(), cells.size());
+    TVtermScreen screen(cast.Width, cast.Height);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_NEAR(cast.Times[i], static_cast<double>(i) / 60, 1e-6);
+        screen.Write(cast.Frames[i]);
+        ASSERT_EQ(cells[i].Difference(screen), "") << "frame " << i;
+    }
+}
+
+std::vector<float> ReadWavSamples(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+        samples.push_back(static_cast<float>(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
+                                                                  static_cast<uint8_t>(bytes[i + 1]) << 8)) /
+                          32767.0f);
+    return samples;
+}
+
+// The best normalised correlation of b against a over shifts up to `most` stereo samples, over
+// `length` samples of a: a codec's start-up delay moves its output a little.
+double Correlation(const std::vector<float>& a, const std::vector<float>& b, size_t length, size_t most)
+{
+    double best = -1;
+    for (size_t shift = 0; shift <= most; ++shift) {
+        double ab = 0, aa = 0, bb = 0;
+        for (size_t i = 0; i < length && 2 * shift + i < b.size(); ++i) {
+            const double x = a[i], y = b[2 * shift + i];
+            ab += x * y, aa += x * x, bb += y * y;
+        }
+        if (aa > 0 && bb > 0)
+            best = std::max(best, ab / std::sqrt(aa * bb));
+    }
+    return best;
+}
+
+// The capture's own picture of cast frame `frame`: the bytes up to it through libvterm, drawn.
+TSystemSurface CastPicture(const TCast& cast, size_t frame)
+{
+    TVtermScreen screen(cast.Width, cast.Height);
+    TCellPainter painter(8, 16, TShadeStyle::Pattern);
+    TTerminalPicture picture(painter);
+    TSystemSurface surface;
+    for (size_t i = 0; i <= frame; ++i)
+        screen.Write(cast.Frames[i]);
+    picture.Paint(screen, surface);
+    return surface;
+}
+
+// Peak signal to noise of the decoded picture against the surface, in dB over all channels.
+double Psnr(const TDecodedMedia& media, const TSystemSurface& surface)
+{
+    double error = 0;
+    for (size_t i = 0; i < media.Picture.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8) {
+            const double d = static_cast<double>((media.Picture[i] >> shift) & 255) -
+                             static_cast<double>((surface.Bits()[i] >> shift) & 255);
+            error += d * d;
+        }
+    return 10 *
+           std::log10(255.0 * 255.0 / (error / (3.0 * static_cast<double>(media.Picture.size())) + 1e-9));
+}
+
+TEST(Capture, VideoHasEveryFrameTheMusicAndTheCapturesPictures)
+{
+    const TCast cast = ReadCast(Captured("cast"));
+    const size_t frames = cast.Frames.size();
+    ASSERT_GT(frames, 60u);
+    const size_t still = frames - 5;
+    TDecodedMedia media;
+    ASSERT_TRUE(DecodeMedia(Captured("mp4"), static_cast<int64_t>(still), media));
+    EXPECT_EQ(media.Frames, static_cast<int64_t>(frames));
+    EXPECT_NEAR(media.Seconds, static_cast<double>(frames) / 60, 0.05);
+
+    // The WAV is the music exactly as rendered offline, one frame's share per frame.
+    const std::vector<float> wav = ReadWavSamples(Captured("wav"));
+    EXPECT_EQ(wav.size(), frames * 2 * 735);
+    ASSERT_GE(wav.size(), 2u * 44100);
+    EXPECT_GT(Correlation(wav, media.Music, 2 * 44100, 2048), 0.9);
+
+    // The decoded still is the capture's picture of that frame, not of one a little earlier.
+    // (4:2:0 colour, which players expect, halves the colour of the one-pixel shade dots.)
+    ASSERT_EQ(media.Width, 640);
+    ASSERT_EQ(media.Height, 400);
+    const double same = Psnr(media, CastPicture(cast, still));
+    const double other = Psnr(media, CastPicture(cast, still - 30));
+    EXPECT_GT(same, 20.0) << other;
+    EXPECT_GT(same, other + 6.0);
+}
+
+TEST(Capture, BadInputGetsOneLineAStatusAndNoFile)
+{
+    struct TCase {
+        const char* Arguments;
+        const char* File;
+        int Status;
+        const char* Says;
+    };
+    const std::string folder = Folder();
+    const TCase cases[] = {
+        {"--to 1 out.avi", "out.avi", 2, "unknown kind of file"},
+        {"--from 3 --to 2 out.cast", "out.cast", 2, "--from must come before --to"},
+        {"--from 9.5 out.cast", "out.cast", 2, "--from takes a music position from 0 to 9"},
+        {"--fps 0 out.cast", "out.cast", 2, "--fps"},
+        {"--to 1 /nonexistent/folder/out.mp4", "", 1, "cannot write /nonexistent/folder/out.mp4"},
+        {"--fps 60 out.gif", "out.gif", 2, "a GIF plays at most 50 frames a second"},
+    };
+    for (const TCase& c : cases) {
+        const std::string file = c.File[0] != '\0' ? folder + "/" + c.File : std::string();
+        std::string arguments = c.Arguments;
+        if (!file.empty())
+            arguments.replace(arguments.find(c.File), std::string(c.File).size(), file);
+        const TRun run = Capture(arguments);
+        EXPECT_EQ(run.Status, c.Status) << c.Arguments;
+        EXPECT_NE(run.Errors.find(c.Says), std::string::npos) << c.Arguments << ": " << run.Errors;
+        EXPECT_EQ(run.Errors.rfind("tarvo-capture: ", 0), 0u) << run.Errors;
+        EXPECT_EQ(run.Errors.find('\n'), run.Errors.size() - 1) << "one line: " << run.Errors;
+        if (!file.empty()) {
+            EXPECT_FALSE(Exists(file)) << c.Arguments;
+            EXPECT_FALSE(Exists(file + ".partial")) << c.Arguments;
+        }
+    }
+}
+
+TEST(Capture, CtrlCKeepsAPlayableFileOfTheFramesSoFar)
+{
+    const std::string file = Folder() + "/stopped.mp4";
+    // Started directly, as from a terminal: a shell's background job would ignore SIGINT.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        signal(SIGINT, SIG_DFL);
+        if (chdir(TARVO_OUT_DIR) == 0)
+            execl("./tarvo-capture", "tarvo-capture", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Stopped once frames are being written, however busy the machine is.
+    const std::string partial = file + ".partial";
+    std::error_code notYet;  // then the size is -1, and + 1 makes it 0
+    for (int wait = 0; wait < 600 && std::filesystem::file_size(partial, notYet) + 1 < 200'001; ++wait)
+        usleep(50'000);
+    kill(child, SIGINT);
+    int raw = 0;
+    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    EXPECT_EQ(status, 130);
+    EXPECT_FALSE(Exists(file + ".partial"));
+    TDecodedMedia media;
+    ASSERT_TRUE(DecodeMedia(file, 0, media));
+    EXPECT_GT(media.Frames, 0);
+    EXPECT_NEAR(media.Seconds, static_cast<double>(media.Frames) / 60, 0.05);
+    EXPECT_FALSE(media.Music.empty());
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ReadmePictures, AreWhatTheScriptMakesTodayAndSmall)
+{
+    const std::string made = Folder() + "/docs";
+    ASSERT_EQ(std::system(
+                  ("TARVO_OUT=" TARVO_OUT_DIR " " TARVO_SOURCE_DIR "/tools/readme-pictures " + made).c_str()),
+              0);
+    size_t total = 0;
+    for (const char* name : {"scenes.png", "show.gif"}) {
+        const std::string committed = ReadFile(std::string(TARVO_SOURCE_DIR "/docs/") + name);
+        EXPECT_TRUE(ReadFile(made + "/" + name) == committed)
+            << "docs/" << name << " is not what tools/readme-pictures makes today: run it and commit";
+        total += committed.size();
+    }
+    EXPECT_LT(total, 1'000'000u);
+}
+
+// 0xAARRGGBB pixels of a PNG, or nothing.
+std::vector<uint32_t> ReadPng(const std::string& path, int32_t& width, int32_t& height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint32_t> pixels;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+        return pixels;
+    image.format = PNG_FORMAT_BGRA;
+    width = static_cast<int32_t>(image.width);
+    height = static_cast<int32_t>(image.height);
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0)
+        pixels.clear();
+    return pixels;
+}
+
+TEST(Capture, EveryStillOfAStripIsTheFrameAsAloneStill)
+{
+    // The second still comes after frames that were not captured; it must still show the
+    // whole frame, as the only still of a capture does.
+    const std::string strip = Folder() + "/strip.png", alone = Folder() + "/alone.png";
+    ASSERT_EQ(Capture("--cell 4x8 --stills 1.42,1.5 " + strip).Status, 0);
+    ASSERT_EQ(Capture("--cell 4x8 --from 1.5 " + alone).Status, 0);
+    int32_t stripWidth = 0, stripHeight = 0, width = 0, height = 0;
+    const std::vector<uint32_t> both = ReadPng(strip, stripWidth, stripHeight);
+    const std::vector<uint32_t> one = ReadPng(alone, width, height);
+    ASSERT_EQ(stripWidth, 2 * width);
+    ASSERT_EQ(stripHeight, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            ASSERT_EQ(both[static_cast<size_t>(y * stripWidth + width + x)],
+                      one[static_cast<size_t>(y * width + x)])
+                << x << "," << y;
+}
+
+}  // namespace

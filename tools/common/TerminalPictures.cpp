@@ -1,0 +1,58 @@
+#include "common/TerminalPictures.h"
+
+#include <array>
+
+#include "common/CellPictures.h"
+#include "platform/Cp437.h"
+#include "surfaces/SystemSurfaces.h"
+
+namespace {
+
+// The characters beyond U+FFFF have no code page 437 form.
+std::array<int16_t, 0x10000> MakeFromUnicode()
+{
+    std::array<int16_t, 0x10000> table;
+    table.fill(-1);
+    // Backwards, so that a code point shown by two characters (the space: 0 and 32) maps to the lower.
+    for (int32_t ch = 255; ch >= 0; --ch)
+        table[Cp437ToUnicode[ch]] = static_cast<int16_t>(ch);
+    table[U' '] = 32;
+    return table;
+}
+
+bool operator==(const TScreenCell& a, const TScreenCell& b)
+{
+    return a.Code == b.Code && a.Fg == b.Fg && a.Bg == b.Bg;
+}
+
+}  // namespace
+
+int32_t Cp437FromUnicode(char32_t code)
+{
+    static const std::array<int16_t, 0x10000> table = MakeFromUnicode();
+    return code < table.size() ? table[code] : -1;
+}
+
+void TTerminalPicture::Paint(const TVtermScreen& screen, TSystemSurface& target)
+{
+    const int32_t width = screen.Columns() * Painter.CellWidth();
+    const int32_t height = screen.Rows() * Painter.CellHeight();
+    const size_t cells = static_cast<size_t>(screen.Columns()) * static_cast<size_t>(screen.Rows());
+    if (target.Width != width || target.Height != height || Columns != screen.Columns() ||
+        Shown.size() != cells) {
+        target.SetSize(width, height);
+        Columns = screen.Columns();
+        // A code point no cell holds, so that every cell is drawn.
+        Shown.assign(cells, TScreenCell{0xFFFFFFFF, 0, 0});
+    }
+    for (int32_t row = 0; row < screen.Rows(); ++row)
+        for (int32_t column = 0; column < Columns; ++column) {
+            const TScreenCell cell = screen.Cell(column, row);
+            TScreenCell& shown =
+                Shown[static_cast<size_t>(row) * static_cast<size_t>(Columns) + static_cast<size_t>(column)];
+            if (cell == shown)
+                continue;
+            shown = cell;
+            Painter.PaintCell(target, column, row, Cp437FromUnicode(cell.Code), cell.Fg, cell.Bg);
+        }
+}
