@@ -48,7 +48,8 @@ bool LoadShowTable()
     archive.SetFileName("tarvo");
     archive.OpenMode = omOpenExisting;
     TMemoryStream table;
-    return archive.ReadStream("asciilookup.data", table) && table.Seek(0) && ReadAsciiTable(table);
+    return archive.ReadStream("asciilookup.data", table, AsciiTableBytes) && table.Seek(0) &&
+           ReadAsciiTable(table);
 }
 
 // Resampling and conversion of one frame into a grid of the given size, in the given look.
