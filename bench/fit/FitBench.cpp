@@ -166,7 +166,7 @@ void EscapeToExit(benchmark::State& state)
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->Args({77, 24})->Args({192, 60})->Unit(benchmark::kMicrosecond);
+    b->Args({77, 24})->Args({80, 25})->Args({192, 60})->Unit(benchmark::kMicrosecond);
 }
 
 void Terminals(benchmark::internal::Benchmark* b)
