@@ -31,9 +31,10 @@ function(tarvo_library name)
   endif()
 endfunction()
 
-# tarvo_test(name SOURCES files... LIBS targets...) — one GoogleTest executable, run by ctest.
+# tarvo_test(name SOURCES files... LIBS targets... [PROPERTIES name value...]) — one GoogleTest
+# executable, run by ctest; the extra properties go to every test of the program.
 function(tarvo_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
@@ -41,7 +42,8 @@ function(tarvo_test name)
   # variable goes that way; the folders are compiled in as well.
   target_compile_definitions(${name} PRIVATE TARVO_OUT_DIR="${TARVO_OUT}"
     TARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "TARVO_OUT=${TARVO_OUT}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TARVO_OUT=${TARVO_OUT}" ${ARG_PROPERTIES})
 endfunction()
 
 # tarvo_bench(name SOURCES files... LIBS targets...) — one Google Benchmark executable.

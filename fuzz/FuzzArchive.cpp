@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const std::string name = archive.Records[i].Key;
             TMemoryStream out;
             archive.CipherKey = nullptr;
-            archive.ReadStream(name, out);
+            archive.ReadStream(name, out, TXDbAnyRecordSize);
             archive.CipherKey = &key;
-            archive.ReadStream(name, out);
+            archive.ReadStream(name, out, TXDbAnyRecordSize);
         }
     }
     return 0;

@@ -1,5 +1,11 @@
-// Writes the seed corpora of the fuzz targets into DIR/archive, DIR/xml and DIR/image: small
-// well-formed inputs, so the fuzzer starts from the formats rather than from noise.
+// Writes the seed corpora of the fuzz targets into DIR/<target>: well-formed inputs made by our
+// own tools (the packer, the content builder, the composer), so the fuzzer starts from the
+// formats rather than from noise. The content seed is the show's own archive.
+#include "builder/ArchiveContent.h"
+#include "builder/FontBuilder.h"
+#include "builder/MeshBuilder.h"
+#include "compose/Composition.h"
+#include "compose/ItWriter.h"
 #include "packer/ArchivePacker.h"
 
 #include <cstdint>
@@ -31,6 +37,46 @@ std::vector<uint8_t> ImageRecord(uint8_t code, int32_t w, int32_t h, int32_t c, 
     return r;
 }
 
+// Two short orders that break and jump back, notes of the instruments the show listens to:
+// the row detection meets a jump within the first second.
+TItModule JumpingModule()
+{
+    TItModule m;
+    m.Title = "jumps";
+    m.InitialSpeed = 3;
+    m.ChannelPan = {16, 48};
+    m.ChannelVolume = {64, 64};
+    for (int i = 1; i <= 12; ++i) {
+        TItInstrument ins;
+        ins.Name = "tone " + std::to_string(i);
+        for (int s = 0; s < 64; ++s)
+            ins.Sample.Data.push_back(static_cast<int16_t>((s & 32 ? 6000 : -6000) / i));
+        ins.Sample.Loop = true;
+        ins.Sample.LoopEnd = 64;
+        ins.VolumeEnvelope = {{0, 64}, {6, 20}, {12, 0}};
+        m.Instruments.push_back(ins);
+    }
+    m.Orders = {0, 1, 0};
+    m.Patterns.assign(2, TItPattern(8, 2));
+    for (int row = 0; row < 8; row += 2) {
+        m.Patterns[0].At(row, 0) = {48 + row, 11, 64, 0, 0};
+        m.Patterns[1].At(row, 1) = {60 - row, 12, 40, 0, 0};
+    }
+    m.Patterns[0].At(5, 1) = {ItNoNote, 0, -1, ItCmdBreak, 2};
+    m.Patterns[1].At(6, 0) = {ItNoNote, 0, -1, ItCmdJump, 0};
+    return m;
+}
+
+std::vector<TPackEntry> ShowArchiveEntries()
+{
+    std::vector<TPackEntry> entries;
+    for (TContentRecord& r : BuildContentRecords())
+        entries.push_back({r.Key, std::move(r.Data), 0, 0.0, {}, {}});
+    if (!entries.empty())
+        entries.push_back({"tune.it", WriteItModule(ComposeTune()), 0, 0.0, {}, {}});
+    return entries;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -38,7 +84,7 @@ int main(int argc, char** argv)
     if (argc != 2)
         return 2;
     const std::filesystem::path dir = argv[1];
-    for (const char* sub : {"archive", "xml", "image"})
+    for (const char* sub : {"archive", "xml", "image", "mesh", "font", "music", "content"})
         std::filesystem::create_directories(dir / sub);
 
     const std::string font = "<Font Name=\"Tahoma\" Height=\"11\"><Char Code=\"65\" X=\"0\" Y=\"$10\" "
@@ -61,5 +107,28 @@ int main(int argc, char** argv)
 
     for (uint8_t code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 0x85})
         Write(dir / "image" / ("code" + std::to_string(code)), ImageRecord(code, 4, 2, 2, 64));
+
+    Write(dir / "mesh" / "box", MakeMeshRecord(MakeBox()));
+    Write(dir / "mesh" / "chamfer", MakeMeshRecord(MakeChamferBox(0.1)));
+    Write(dir / "mesh" / "sphere", MakeMeshRecord(MakeSphere(1.0, 8, 6)));
+    Write(dir / "mesh" / "knot", MakeMeshRecord(MakeTorusKnot(2, 3, 1.0, 0.4, 0.15, 24, 5)));
+
+    for (const TFontRole& role : ShowFontRoles()) {
+        TBuiltFont built;
+        if (BuildFont(role, built))
+            Write(dir / "font" / role.Name, Bytes(built.Descriptor));
+    }
+    Write(dir / "font" / "far-top",
+          Bytes("<font width=\"8\" height=\"13\"><item ascii=\"103\" top=\"-2000000\" "
+                "x=\"1\" y=\"1\" width=\"6\" height=\"9\" leading=\"1\" "
+                "trailing=\"-1\"/></font>"));
+
+    Write(dir / "music" / "tune", WriteItModule(ComposeTune()));
+    Write(dir / "music" / "jumps", WriteItModule(JumpingModule()));
+
+    const std::vector<TPackEntry> show = ShowArchiveEntries();
+    if (show.empty())
+        return 1;  // a font file is missing
+    Write(dir / "content" / "show", PackArchive(show).Bytes);
     return 0;
 }

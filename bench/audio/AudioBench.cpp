@@ -77,4 +77,32 @@ void BM_PlayToFirstRow(benchmark::State& state)
 }
 BENCHMARK(BM_PlayToFirstRow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// How far the music's position drifts from the wall clock over 20 s of real-time playback on
+// SDL's dummy driver, in per cent of the wall time (negative: the music lags).
+void BM_RealtimeDrift(benchmark::State& state)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    constexpr double orderSeconds = 7.68;  // 64 rows x 6 ticks x 20 ms
+    for (auto _ : state) {
+        LoadBass("bass.dll");
+        if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) {
+            state.SkipWithError("no dummy audio driver");
+            break;
+        }
+        MusicPosition.store(0.0f);
+        const HMUSIC music =
+            BASS_MusicLoad(-1, Tune().data(), 0, static_cast<DWORD>(Tune().size()), BASS_MUSIC_RAMPS, 0);
+        const auto start = std::chrono::steady_clock::now();
+        BASS_ChannelPlay(music, -1);
+        BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~0ULL, &MusicSync, nullptr);
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        const double played = MusicPosition.load() * orderSeconds;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        UnloadBass();
+        state.counters["drift_pct"] = 100.0 * (played - wall) / wall;
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+BENCHMARK(BM_RealtimeDrift)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace

@@ -63,7 +63,7 @@ void BM_ReadStreamTable(benchmark::State& state)
     db.OpenMode = omOpenExisting;
     for (auto _ : state) {
         TMemoryStream stream;
-        if (!db.ReadStream("asciilookup.data", stream))
+        if (!db.ReadStream("asciilookup.data", stream, TXDbAnyRecordSize))
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(stream.Memory());
     }
@@ -88,7 +88,7 @@ void BM_ReadFortySmallRecords(benchmark::State& state)
     for (auto _ : state)
         for (const TPackEntry& e : entries) {
             TMemoryStream stream;
-            if (!db.ReadStream(e.Key, stream))
+            if (!db.ReadStream(e.Key, stream, TXDbAnyRecordSize))
                 state.SkipWithError("read failed");
         }
     std::remove(path.c_str());

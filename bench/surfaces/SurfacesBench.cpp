@@ -128,8 +128,8 @@ void BM_LoadAsciiTableFromArchive(benchmark::State& state)
         archive.SetFileName(path);
         archive.OpenMode = omOpenExisting;
         TMemoryStream stream;
-        if (!archive.EnsureOpen() || !archive.ReadStream("asciilookup.data", stream) || !stream.Seek(0) ||
-            !ReadAsciiTable(stream)) {
+        if (!archive.EnsureOpen() || !archive.ReadStream("asciilookup.data", stream, AsciiTableBytes) ||
+            !stream.Seek(0) || !ReadAsciiTable(stream)) {
             state.SkipWithError("table did not load");
             break;
         }

@@ -130,7 +130,10 @@ void TConsole::SetTitle(const std::string& text)
     if (TitleSent && text == Title)
         return;
     Title = text;
-    if (!Acquired)
+    // A terminal that has not taken the last frame gets the title later, as it gets the
+    // picture: a write now would hold the show up (after Ctrl-S, for as long as it lasts).
+    TitleSent = false;
+    if (!Acquired || OutputHandle->OutputPending())
         return;
     FTitleSequence.assign("\x1b]2;");
     for (const char c : text) {

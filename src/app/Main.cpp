@@ -291,7 +291,7 @@ bool TDemoMain::InitMusic()
 bool TDemoMain::PlayMusic()
 {
     TMemoryStream stream;
-    if (!Archive->ReadStream("tune.it", stream)) {
+    if (!Archive->ReadStream("tune.it", stream, MaxModuleBytes)) {
         UnloadBass();
         ShowError("Failed loading music file.");
         return false;
@@ -320,7 +320,8 @@ bool TDemoMain::LoadAsciiTable()
 {
     TMemoryStream stream;
     // One table in memory: the one made for the way this terminal draws the shades.
-    if (!Archive->ReadStream(Shades == TShadeModel::Blend ? "asciiblend.data" : "asciilookup.data", stream))
+    if (!Archive->ReadStream(Shades == TShadeModel::Blend ? "asciiblend.data" : "asciilookup.data", stream,
+                             AsciiTableBytes))
         return false;
     stream.Seek(0);
     return ReadAsciiTable(stream);
@@ -329,7 +330,7 @@ bool TDemoMain::LoadAsciiTable()
 int32_t TDemoMain::LoadMesh(const std::string& key)
 {
     TMemoryStream stream;
-    if (!Archive->ReadStream(key, stream))
+    if (!Archive->ReadStream(key, stream, MaxMeshRecordBytes))
         return -1;
     TFluxMesh mesh;
     stream.Seek(0);

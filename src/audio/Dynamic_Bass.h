@@ -55,6 +55,8 @@ BOOL BASS_Pause();
 BOOL BASS_Start();
 // From memory only (mem true): the bytes at file + offset, length of them; the music keeps
 // its own copy. Returns the music's handle, 0 when the player rejects the bytes.
+// The largest module the show reads from its archive.
+constexpr int64_t MaxModuleBytes = int64_t{64} << 20;
 HMUSIC BASS_MusicLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD flags, DWORD freq);
 // Non-zero on success; playback starts at once (restart: from the first order).
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart);

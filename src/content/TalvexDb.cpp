@@ -218,7 +218,7 @@ bool TTXDb::DecompressRecord(const void* packed, int32_t packedSize, int32_t inf
     return true;
 }
 
-bool TTXDb::ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32_t& size)
+bool TTXDb::ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32_t& size, int64_t maxSize)
 {
     buffer.clear();
     size = 0;
@@ -235,10 +235,11 @@ bool TTXDb::ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32
 
     // Sizes the file cannot back are rejected before allocating: stored bytes that would run
     // past the end of the file, and an inflated size that no deflate stream of PhysSize bytes
-    // can reach (a record of 0 bytes never reads successfully anyway).
+    // can reach (a record of 0 bytes never reads successfully anyway), and one larger than the
+    // caller can use, which would otherwise be inflated in full only to be refused.
     const int64_t start = int64_t(info.Offset) + TXDbRecordHeaderSize;
     if (info.PhysSize < 0 || start + info.PhysSize > file.Size() || info.OrigSize <= 0 ||
-        info.OrigSize > int64_t(info.PhysSize) * TXDbMaxInflateRatio)
+        info.OrigSize > int64_t(info.PhysSize) * TXDbMaxInflateRatio || info.OrigSize > maxSize)
         return false;
 
     std::vector<uint8_t> record;
@@ -265,11 +266,11 @@ bool TTXDb::ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32
     return true;
 }
 
-bool TTXDb::ReadStream(std::string_view key, TMemoryStream& stream)
+bool TTXDb::ReadStream(std::string_view key, TMemoryStream& stream, int64_t maxSize)
 {
     std::vector<uint8_t> buffer;
     int32_t size = 0;
-    if (!ReadRecord(key, buffer, size))
+    if (!ReadRecord(key, buffer, size, maxSize))
         return false;
     try {
         return stream.WriteBlock(std::move(buffer)) == size;

@@ -37,6 +37,8 @@ static_assert(RecordField::InitVector + 8 == TXDbRecordHeaderSize);
 // Deflate cannot expand by more than this: one 258-byte match per two bits at best. A record
 // claiming a larger OrigSize than its PhysSize allows is rejected before anything is allocated.
 constexpr int64_t TXDbMaxInflateRatio = 1032;
+// The maxSize of a reader that takes whatever the archive holds (the packer's listing).
+constexpr int64_t TXDbAnyRecordSize = INT32_MAX;
 
 struct TTXDbHeader {
     std::array<char, 4> Signature{};
@@ -84,11 +86,12 @@ public:
                                  std::vector<uint8_t>& buffer);
 
     // The record's verified bytes in buffer (size = OrigSize). Reopens the file and rereads
-    // the table every time, so each read sees the file as it is.
-    bool ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32_t& size);
+    // the table every time, so each read sees the file as it is. maxSize is the largest
+    // record the caller can use: a larger one fails before anything is inflated.
+    bool ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32_t& size, int64_t maxSize);
     // ReadRecord, then writes the bytes at the stream's current position (it is not rewound);
     // true only if the stream took them all.
-    bool ReadStream(std::string_view key, TMemoryStream& stream);
+    bool ReadStream(std::string_view key, TMemoryStream& stream, int64_t maxSize);
 
     bool Opened = false;
     int32_t FileSize = 0;

@@ -56,13 +56,56 @@ std::unique_ptr<TXMLNode> BuildTree(const pugi::xml_document& doc)
     return root;
 }
 
-std::unique_ptr<TXMLNode> ParseText(const char* text, size_t size)
+// The name of the element open where the tag at offset starts, or empty text when no element
+// is. Parsed again up to there with an empty element appended, the text ends inside that
+// element, and the appended element is the last node of the tree.
+std::string OpenElementAt(const std::string& text, size_t offset)
+{
+    const std::string probe = text.substr(0, offset) + "<p/>";
+    pugi::xml_document doc;
+    doc.load_buffer(probe.data(), probe.size(), ParseOptions, pugi::encoding_utf8);
+    pugi::xml_node last = doc;
+    while (last.last_child())
+        last = last.last_child();
+    const pugi::xml_node open = last.parent();
+    return open.type() == pugi::node_element ? open.name() : std::string();
+}
+
+// An end tag closes the innermost open element whatever its name. pugixml stops at a
+// mismatched one, so the tag's name, which starts at nameOffset, is made the open element's;
+// false when there is nothing to rename (no "</" there, or no element open).
+bool RenameEndTag(std::string& text, size_t nameOffset)
+{
+    if (nameOffset < 2 || nameOffset > text.size() || text.compare(nameOffset - 2, 2, "</") != 0)
+        return false;
+    const std::string open = OpenElementAt(text, nameOffset - 2);
+    const size_t nameEnd = std::min(text.find_first_of(" \t\r\n>", nameOffset), text.size());
+    if (open.empty() || text.compare(nameOffset, nameEnd - nameOffset, open) == 0)
+        return false;
+    text.replace(nameOffset, nameEnd - nameOffset, open);
+    return true;
+}
+
+// Each renamed end tag costs two more parses of the whole text; past this many the tree ends
+// at the next mismatch, so hostile text cannot multiply the parsing work without bound.
+constexpr int MaxRenamedEndTags = 64;
+
+std::unique_ptr<TXMLNode> ParseText(const char* data, size_t size)
 {
     try {
+        std::string text(data, size);
         pugi::xml_document doc;
-        doc.load_buffer(text, size, ParseOptions, pugi::encoding_utf8);
+        for (int renamed = 0;; ++renamed) {
+            const pugi::xml_parse_result result =
+                doc.load_buffer(text.data(), text.size(), ParseOptions, pugi::encoding_utf8);
+            if (result.status != pugi::status_end_element_mismatch || renamed == MaxRenamedEndTags ||
+                result.offset < 0 || !RenameEndTag(text, static_cast<size_t>(result.offset)))
+                break;
+        }
         return BuildTree(doc);
     } catch (const std::bad_alloc&) {
+        return nullptr;
+    } catch (const std::length_error&) {
         return nullptr;
     }
 }
@@ -204,7 +247,7 @@ std::unique_ptr<TXMLNode> LoadXMLFromArchive(std::string_view key, TTXDb* archiv
     TMemoryStream stream;
     if (AuthProvider)
         AuthProvider->Authorize(nullptr, archive);
-    if (!archive->ReadStream(key, stream))
+    if (!archive->ReadStream(key, stream, MaxXMLRecordBytes))
         return nullptr;
     if (AuthProvider)
         AuthProvider->Unauthorize();

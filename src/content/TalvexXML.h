@@ -9,7 +9,8 @@
 // Either separator may be written; the path comes out with "/".
 //
 // Loaders return the root, or null for a missing file, an unreadable record or a document
-// without elements; a document cut off part-way yields the tree read up to that point.
+// without elements; a document cut off part-way yields the tree read up to that point. An
+// end tag closes the innermost open element whatever its name.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +64,9 @@ public:
     const TXMLNode& Node;
     int32_t Index = -1;
 };
+
+// The largest document record read from an archive.
+constexpr int64_t MaxXMLRecordBytes = int64_t{64} << 20;
 
 std::unique_ptr<TXMLNode> LoadXMLFromFile(const std::string& path);
 // The text from the stream's position to its end, its lines joined again with CR LF.

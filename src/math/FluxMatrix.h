@@ -124,13 +124,23 @@ constexpr uint32_t WideToColor(const TWideColor& w)
            ((static_cast<uint32_t>(w.r) >> 8) << 16) | ((static_cast<uint32_t>(w.a) >> 8) << 24);
 }
 
-// Per channel a + (b - a) * t, exact in double, rounded to the nearest integer with ties to even.
+// x + NearestEven((y - x) * t): the step is rounded, not the sum. The result saturates to the
+// int32 range (a NaN step counts as none), so a t far outside 0 … 1, as a hostile font's
+// glyph edge gives, yields a clamped channel instead of an out-of-range conversion.
+inline int32_t WideLerpChannel(int32_t x, int32_t y, float t)
+{
+    constexpr double stepLimit = 4294967296.0;  // 2^32: any larger step saturates the sum anyway
+    const double step = static_cast<double>(int64_t{y} - x) * t;
+    const double bounded = std::isnan(step) ? 0.0 : std::clamp(step, -stepLimit, stepLimit);
+    const double sum = x + NearestEven(bounded);
+    return static_cast<int32_t>(std::clamp(sum, double{INT32_MIN}, double{INT32_MAX}));
+}
+
+// Per channel a + (b - a) * t as WideLerpChannel rounds it.
 inline TWideColor WideLerp(const TWideColor& a, const TWideColor& b, float t)
 {
-    const auto channel = [t](int32_t x, int32_t y) {
-        return static_cast<int32_t>(NearestEven(x + static_cast<double>(y - x) * t));
-    };
-    return {channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a)};
+    return {WideLerpChannel(a.r, b.r, t), WideLerpChannel(a.g, b.g, t), WideLerpChannel(a.b, b.b, t),
+            WideLerpChannel(a.a, b.a, t)};
 }
 
 // Per channel a + (b - a) * t / 256.

@@ -202,14 +202,19 @@ constexpr int32_t CountReachable()
     return n;
 }
 
+// Each flag word's member is looked up by its key, so the rule runs once per flag word: a
+// search of the member list for each would take more steps than a compiler allows a constant
+// expression (clang stops at about a million).
 constexpr std::array<uint8_t, SpanFlagWords> IndexByFlags()
 {
     constexpr auto members = Members();
+    std::array<uint8_t, KeyCount> indexByKey{};
+    for (size_t i = 0; i < members.size(); ++i)
+        indexByKey[static_cast<size_t>(Key(members[i]))] = static_cast<uint8_t>(i);
     std::array<uint8_t, SpanFlagWords> table{};
     for (int32_t f = 0; f < SpanFlagWords; ++f)
-        for (size_t i = 0; i < members.size(); ++i)
-            if (members[i] == SpanMemberOf(static_cast<TEmuFlags>(f)))
-                table[static_cast<size_t>(f)] = static_cast<uint8_t>(i);
+        table[static_cast<size_t>(f)] =
+            indexByKey[static_cast<size_t>(Key(SpanMemberOf(static_cast<TEmuFlags>(f))))];
     return table;
 }
 }  // namespace EmuSpanDetail

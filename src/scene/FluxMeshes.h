@@ -11,6 +11,9 @@
 
 class TMemoryStream;
 
+// The largest mesh record read from the archive: far above the show's meshes.
+constexpr int64_t MaxMeshRecordBytes = int64_t{64} << 20;
+
 class TFluxMesh {
 public:
     TVectors3 Vertices;

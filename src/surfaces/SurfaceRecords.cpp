@@ -130,7 +130,7 @@ bool TSystemSurface::LoadFromArchive(const std::string& key, TTXDb& archive)
     if (!archive.EnsureOpen())
         return false;
     TMemoryStream stream;
-    if (!archive.ReadStream(key, stream))
+    if (!archive.ReadStream(key, stream, MaxImageRecordBytes))
         return false;
     stream.Seek(0);
     try {

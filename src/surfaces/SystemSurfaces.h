@@ -23,6 +23,8 @@ using TPixel = uint32_t;
 
 // Larger than any picture the show draws by a wide margin; past it a header is damage, not art.
 constexpr int64_t MaxImagePixels = int64_t{16384} * 16384;
+// The largest image record (a font picture or an image) read from the archive.
+constexpr int64_t MaxImageRecordBytes = int64_t{64} << 20;
 
 class TSystemSurface {
 public:

@@ -196,6 +196,13 @@ TEST(Console, TitleIsSentOnlyWhenItChangesAndCannotCarryControlCharacters)
     EXPECT_EQ(f.Console.Title, "a\x1b]2;b\a\x7f");
     f.Console.SetTitle("");
     EXPECT_EQ(f.Sent(), "\x1b]2;\a");
+    // Held back while the terminal has not taken the last frame, then sent with the next call.
+    f.Terminal->Pending = true;
+    f.Console.SetTitle("late");
+    EXPECT_EQ(f.Sent(), "");
+    f.Terminal->Pending = false;
+    f.Console.SetTitle("late");
+    EXPECT_EQ(f.Sent(), "\x1b]2;late\a");
 }
 
 TEST(Console, TerminalIsTakenOverByAcquireAndPutBackOnDestruction)

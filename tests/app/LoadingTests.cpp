@@ -67,6 +67,12 @@ TEST_F(TLoading, LookupTableLoadsOnlyWhenTheRecordIsWhole)
         saved.begin(), saved.end(), AsciiTable.begin(),
         [](const TAsciiEntry& a, const TAsciiEntry& b) { return std::memcmp(&a, &b, sizeof a) == 0; }));
 
+    // One byte more than the table is a damaged record, refused before it is inflated.
+    table.push_back(0);
+    WriteArchiveFile(Path, {Record("asciilookup.data", table)});
+    EXPECT_FALSE(Controller.LoadAsciiTable());
+    table.pop_back();
+
     WriteArchiveFile(Path, {Record("ASCIILookup.data", table)});  // keys match ignoring case
     EXPECT_TRUE(Controller.LoadAsciiTable());
     EXPECT_EQ(std::memcmp(AsciiTable.data(), table.data(), table.size()), 0);

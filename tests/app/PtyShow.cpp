@@ -179,6 +179,14 @@ bool TPtyShow::Stopped() const
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
 }
 
+std::string TPtyShow::WaitChannel() const
+{
+    std::ifstream wchan("/proc/" + std::to_string(Program) + "/wchan");
+    std::string channel;
+    std::getline(wchan, channel);
+    return channel == "0" ? "" : channel;
+}
+
 bool TPtyShow::WaitExit(int milliseconds, int& status)
 {
     const auto deadline = TClockType::now() + std::chrono::milliseconds(milliseconds);

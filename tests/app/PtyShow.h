@@ -36,6 +36,8 @@ public:
     bool Running();
     // Whether the program is stopped (by job control or SIGSTOP).
     bool Stopped() const;
+    // Where in the kernel the program sleeps (/proc's wchan), "" when it runs.
+    std::string WaitChannel() const;
     // Waits for the program to end, reading its output meanwhile; false on timeout.
     bool WaitExit(int milliseconds, int& status);
     // The terminal's modes as they are now.

@@ -175,7 +175,7 @@ TEST(ShowOptions, DamagedRecordIsNamedAndTheShowExitsOne)
                             "hell.image", "sphere50.mesh", "lightknot100.mesh", "mediumknot100.mesh",
                             "chamfer1.mesh", "box1.mesh", "wormhole.mesh", "tune.it"}) {
         TMemoryStream stream;
-        ASSERT_TRUE(source.ReadStream(key, stream)) << key;
+        ASSERT_TRUE(source.ReadStream(key, stream, TXDbAnyRecordSize)) << key;
         TPackEntry entry;
         entry.Key = key;
         entry.Data.assign(stream.Memory(), stream.Memory() + stream.Size());

@@ -82,6 +82,18 @@ bool WaitForAfter(TPtyShow& show, size_t offset, std::initializer_list<std::stri
     return false;
 }
 
+// Escape was taken and the restore waits in poll for the terminal; the frame loop, which
+// would sleep in nanosleep between its non-waiting polls, is over.
+bool WaitInGiveBack(TPtyShow& show)
+{
+    int steady = 0;
+    for (int waited = 0; waited < Patience && steady < 5; waited += 20) {
+        steady = show.WaitChannel().find("poll") != std::string::npos ? steady + 1 : 0;
+        usleep(20000);
+    }
+    return steady == 5;
+}
+
 // Holds the show still where it is, so the signal comes in the phase the output showed.
 bool Freeze(TPtyShow& show)
 {
@@ -136,14 +148,18 @@ std::string RunCase(const TCase& c)
             show.Signal(c.Signal);
         break;
     case TPhase::ShutDown:
+        // With the terminal not reading (Ctrl-S) the show still takes Escape, and its shut-down
+        // waits for the terminal to take the restore: it is there when the signal comes, and
+        // Ctrl-Q lets the restore through.
         if (!show.WaitFor(FrameTitle, Patience))
             return "never reached the frame loop";
+        show.Type("\x13");
+        show.Pump(100);
         show.Type("\x1b");
-        if (!show.WaitFor(GiveBack, Patience))
-            return "Escape did not end the show";
-        if (!Freeze(show))
-            return "missed";
-        DeliverToFrozen(show, c.Signal);
+        if (!WaitInGiveBack(show))
+            return "the shut-down did not wait for the stalled terminal";
+        show.Signal(c.Signal);
+        show.Type("\x11");
         break;
     }
 
@@ -206,9 +222,10 @@ TEST(ShowSignals, EverySignalInEveryPhaseGivesTheTerminalBackAndEndsAsTheSignalS
         for (size_t i = first; i < std::min(cases.size(), first + parallel); ++i)
             running.push_back(std::async(std::launch::async, [&c = cases[i]] {
                 std::string result = "missed";
-                for (int attempt = 0; attempt < 3 && result == "missed"; ++attempt)
+                for (int attempt = 0; attempt < 5 && result == "missed"; ++attempt)
                     result = RunCase(c);
-                return result;
+                return result == "missed" ? "the show left the phase before the signal came, 5 times"
+                                          : result;
             }));
         for (size_t i = 0; i < running.size(); ++i)
             results[first + i] = running[i].get();

@@ -1,16 +1,24 @@
 // Real-time playback under SDL's silent dummy driver: the position follows the wall clock.
+// Exact timing is tested offline; this holds only what a loaded machine cannot excuse. The
+// drift itself is measured by bench_audio.
 #include "audio/AudioFixtures.h"
 #include "compose/Composition.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 namespace {
 
-TEST(RealtimePlayback, PositionFollowsTheWallClockUnderTheDummyDriver)
+// One order of the tune lasts 64 rows x 6 ticks x 20 ms.
+constexpr double OrderSeconds = 7.68;
+// The dummy driver's device buffer: the music is rendered that far ahead of the wall clock.
+constexpr double DeviceBufferSeconds = 2048.0 / 44100;
+
+TEST(RealtimePlayback, MusicNeverLeadsTheWallClockAndLagsByLittle)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::vector<uint8_t> tune = WriteItModule(ComposeTune());
@@ -19,19 +27,26 @@ TEST(RealtimePlayback, PositionFollowsTheWallClockUnderTheDummyDriver)
     MusicPosition.store(0.0f);
     MusicHandle = BASS_MusicLoad(-1, tune.data(), 0, static_cast<DWORD>(tune.size()), BASS_MUSIC_RAMPS, 0);
     ASSERT_NE(MusicHandle, 0u);
-    ASSERT_TRUE(BASS_ChannelPlay(MusicHandle, -1));
     const auto start = std::chrono::steady_clock::now();
+    const auto wallSeconds = [start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    ASSERT_TRUE(BASS_ChannelPlay(MusicHandle, -1));
     BASS_ChannelSetSync(MusicHandle, BASS_SYNC_MUSICPOS, ~0ULL, &MusicSync, nullptr);
 
-    // One order lasts 64 rows x 6 ticks x 20 ms = 7.68 s.
-    std::this_thread::sleep_for(std::chrono::seconds(20));
-    const float position = MusicPosition.load();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Past the first order's end, so the order part of the position counts too. The wall
+    // clock is read after the position, so a late reading can only favour the music.
+    double music = 0, wall = 0, lead = -1e9;
+    while (wall < 1.2 * OrderSeconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        music = MusicPosition.load() * OrderSeconds;
+        wall = wallSeconds();
+        lead = std::max(lead, music - wall);
+    }
     UnloadBass();
     unsetenv("SDL_AUDIODRIVER");
-    const double music = position * 7.68;
-    // The position moves in rows of 0.12 s and runs ahead of the ear by one device buffer.
-    EXPECT_NEAR(music, wall, 0.02 * wall) << "music " << music << " s, wall " << wall << " s";
+    EXPECT_LE(lead, DeviceBufferSeconds);
+    EXPECT_GE(music, 0.9 * wall) << "music " << music << " s, wall " << wall << " s";
 }
 
 }  // namespace

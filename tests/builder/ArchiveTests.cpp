@@ -57,7 +57,7 @@ TEST_F(BuiltArchive, HoldsEveryRecordTheShowReadsWithGoodDigests)
     for (const char* key : keys) {
         std::vector<uint8_t> bytes;
         int32_t size = 0;
-        ASSERT_TRUE(Archive.ReadRecord(key, bytes, size)) << key;
+        ASSERT_TRUE(Archive.ReadRecord(key, bytes, size, TXDbAnyRecordSize)) << key;
         EXPECT_GT(size, 0) << key;
     }
     // What the build packed is what the builder makes: nothing depends on time or machine state.
@@ -65,7 +65,7 @@ TEST_F(BuiltArchive, HoldsEveryRecordTheShowReadsWithGoodDigests)
     for (const TContentRecord& r : Records()) {
         std::vector<uint8_t> bytes;
         int32_t size = 0;
-        ASSERT_TRUE(Archive.ReadRecord(r.Key, bytes, size)) << r.Key;
+        ASSERT_TRUE(Archive.ReadRecord(r.Key, bytes, size, TXDbAnyRecordSize)) << r.Key;
         EXPECT_TRUE(bytes == r.Data) << r.Key;
     }
 }

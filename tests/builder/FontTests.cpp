@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/Globals.h"
 #include "builder/FontBuilder.h"
 #include "builder/ImageRecords.h"
 #include "content/EmuFonts.h"
@@ -71,12 +72,15 @@ TEST_P(ShowFont, GlyphsLieInsideTheirPictureAndLineCell)
         EXPECT_GE(g.Y, 0);
         EXPECT_LE(g.X + g.Width, show.Image.Width);
         EXPECT_LE(g.Y + g.Height, show.Image.Height);
+        // The box lies in the line cell: its shade is taken from where it lies there.
         EXPECT_GE(g.Top, 0);
-        // The ink lies in the line cell; the box's last row is the transparent one that a
-        // stretched draw never reaches.
-        EXPECT_LE(g.Top + g.Height - 1, font.FontHeight);
-        for (int32_t x = 0; x < g.Width; ++x)
-            EXPECT_EQ(show.Image.GetPixel(g.X + x, g.Y + g.Height - 1) >> 24, 0u);
+        EXPECT_LE(g.Top + g.Height, font.FontHeight);
+        // Where the cell has room, the box's last row is the transparent one that a stretched
+        // draw never reaches.
+        if (g.Top + g.Height < font.FontHeight) {
+            for (int32_t x = 0; x < g.Width; ++x)
+                EXPECT_EQ(show.Image.GetPixel(g.X + x, g.Y + g.Height - 1) >> 24, 0u);
+        }
         for (int32_t y = 0; y < g.Height; ++y)
             EXPECT_EQ(show.Image.GetPixel(g.X + g.Width - 1, g.Y + y) >> 24, 0u);
         // With the show's spacing added the pen moves forward.
@@ -105,6 +109,34 @@ TEST_P(ShowFont, GlyphsLieInsideTheirPictureAndLineCell)
 
 INSTANTIATE_TEST_SUITE_P(All, ShowFont, ::testing::Range<size_t>(0, 4),
                          [](const auto& test) { return ShowFontRoles()[test.param].Name; });
+
+// Descenders reach the bottom of the scrollers' line cell, so their bottom edge takes the
+// gradient's last colour and not one beyond it (whose red would spill into the other channels).
+TEST(ShowFonts, DescendersEndOnTheGradientsLastColour)
+{
+    TShowFont show;
+    ASSERT_TRUE(show.Load(ShowFontRoles()[2]));
+    TTalvexFont& font = *show.Font;
+    ASSERT_EQ(font.FontHeight, 13);
+    // The effect path hands over each glyph it finds a picture for among the surfaces.
+    TSystemSurfaces pictures;
+    pictures.Add(std::make_unique<TSystemSurface>(show.Image));
+    font.ImageIndex = 0;
+    const TGlobalBinding<TSystemSurfaces*> bound(Surfaces, &pictures);
+    const TColorPair scroller{0xFFD00000, 0xFFFFE000};  // the scrolling sentences' colours
+    std::vector<TCornerColors> drawn;
+    font.TextOutEffect(
+        {0, 0}, "gpqy", scroller, 1.0f,
+        [](TTalvexFont&, TSystemSurface&, const TRect&, const TRect&, const TCornerColors& c, void* user) {
+            static_cast<std::vector<TCornerColors>*>(user)->push_back(c);
+        },
+        &drawn);
+    ASSERT_EQ(drawn.size(), 4u);
+    for (const TCornerColors& c : drawn) {
+        EXPECT_EQ(c[2], scroller.second);
+        EXPECT_EQ(c[3], scroller.second);
+    }
+}
 
 TEST(ShowFonts, TitlesFitWhereTheScheduleDrawsThem)
 {

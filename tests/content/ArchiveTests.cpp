@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <future>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,11 +43,11 @@ protected:
         return a;
     }
     // The record as read, or "<fail>".
-    std::string Read(const std::string& key)
+    std::string Read(const std::string& key, int64_t maxSize = TXDbAnyRecordSize)
     {
         std::vector<uint8_t> data;
         int32_t size = -1;
-        if (!Db.ReadRecord(key, data, size))
+        if (!Db.ReadRecord(key, data, size, maxSize))
             return "<fail>";
         EXPECT_EQ(size_t(size), data.size());
         return Text(data);
@@ -106,7 +112,7 @@ TEST_F(Archive, RecordsReadByTheirOwnTableKeys)
     ASSERT_TRUE(Db.ReadTable());
     for (size_t i = 0; i < Db.Records.size(); ++i) {
         TMemoryStream stream;
-        EXPECT_TRUE(Db.ReadStream(Db.Records[i].Key, stream)) << i;
+        EXPECT_TRUE(Db.ReadStream(Db.Records[i].Key, stream, TXDbAnyRecordSize)) << i;
     }
 }
 
@@ -193,6 +199,20 @@ TEST_F(Archive, RecordHeaderFieldsDecideTheRead)
     }
 }
 
+// The caller's size cap refuses a record that honestly inflates past it, and only such a one.
+TEST_F(Archive, RecordsLargerThanTheCallerCanUseAreRefused)
+{
+    const std::string big(1 << 20, 'z');
+    Pack({Entry("big", big), Entry("k", "value")});
+    EXPECT_EQ(Read("big", int64_t{1} << 20), big);
+    EXPECT_EQ(Read("big", (int64_t{1} << 20) - 1), "<fail>");
+    EXPECT_EQ(Read("k", 5), "value");
+    EXPECT_EQ(Read("k", 4), "<fail>");
+    TMemoryStream stream;
+    EXPECT_FALSE(Db.ReadStream("k", stream, 4));
+    EXPECT_EQ(stream.Size(), 0);
+}
+
 TEST_F(Archive, TableDamageFailsBeforeAllocating)
 {
     const TPackedArchive clean = PackArchive({Entry("k", "value")});
@@ -267,10 +287,10 @@ TEST_F(Archive, ReadStreamWritesAtTheStreamsPosition)
     Pack({Entry("k", "value")});
     TMemoryStream stream;
     stream.Write("abc", 3);
-    ASSERT_TRUE(Db.ReadStream("k", stream));
+    ASSERT_TRUE(Db.ReadStream("k", stream, TXDbAnyRecordSize));
     EXPECT_EQ(stream.Position(), 8);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.Memory()), size_t(stream.Size())), "abcvalue");
-    EXPECT_FALSE(Db.ReadStream("missing", stream));
+    EXPECT_FALSE(Db.ReadStream("missing", stream, TXDbAnyRecordSize));
     EXPECT_EQ(stream.Size(), 8);
 }
 
@@ -308,6 +328,32 @@ TEST_F(Archive, UpdateActsByOpenMode)
     missing.OpenMode = omCreateNew;
     EXPECT_FALSE(missing.Update());
     EXPECT_EQ(missing.OpenMode, omCreateNew);
+}
+
+// What is not a regular file is no archive, and opening it must not wait: a FIFO would block
+// in open() until something writes to it.
+TEST_F(Archive, NonRegularFilesAreRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(Dir.File("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(Dir.File("folder"));
+    for (const char* name : {"fifo", "folder", "/dev/null"}) {
+        const std::string path = name[0] == '/' ? name : Dir.File(name);
+        auto opened = std::async(std::launch::async, [path] {
+            TTXDb db;
+            db.SetFileName(path);
+            db.OpenMode = omOpenExisting;
+            return db.Update();
+        });
+        if (opened.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            // Give the blocked open its writer so the test can end.
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            opened.wait();
+            ::close(fd);
+            ADD_FAILURE() << name << ": opening waited";
+            continue;
+        }
+        EXPECT_FALSE(opened.get()) << name;
+    }
 }
 
 TEST_F(Archive, ReadTableFromAStream)

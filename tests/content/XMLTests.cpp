@@ -87,7 +87,10 @@ TEST(XMLLoad, DocumentsBecomeTrees)
         {"empty-element root", "<glyph w=\"3\" h=\"4\"/>", "glyph[w=3 h=4]"},
         {"only the first element counts", "<a/><b/>", "a"},
         {"entities expanded, whitespace kept", "<a v=\"&lt;&amp;&#65; x  y\"/>", "a[v=<&A x  y]"},
-        {"a mismatched end tag ends the document there", "<a><b></c><d/></a>", "a(b)"},
+        {"an end tag closes the innermost open element whatever its name", "<a><b></c><d/></a>", "a(b d)"},
+        {"each mismatched end tag closes one element", "<a><b><c></x></y><e/></A>", "a(b(c) e)"},
+        {"a mismatched end tag can close the root", "<a><b/></c><d/>", "a(b)"},
+        {"an end tag with nothing open is passed over", "<a/></b>", "a"},
         {"cut off part-way: the tree read so far", "<font><char a=\"1\"/><char b=\"2\"/><group>",
          "font(char[a=1] char[b=2] group)"},
     };

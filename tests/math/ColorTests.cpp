@@ -2,6 +2,8 @@
 // rounding and signs go wrong.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include "math/FluxMatrix.h"
@@ -43,16 +45,24 @@ TEST(Colors, ModulateAlphaScalesOnlyAlpha)
     EXPECT_EQ(corners[3], 0x04333333u);
 }
 
-TEST(Colors, WideLerpRoundsTiesToEven)
+// The step (b - a) * t is rounded to nearest, ties to even, and then added: rounding the sum
+// instead differs at ties (1 to 2 at 0.5) and where the sum's double loses the step's last bits.
+TEST(Colors, WideLerpRoundsTheStepTiesToEven)
 {
     struct Case {
         int32_t a, b;
         float t;
         int32_t expected;
     } cases[] = {
-        {0, 1, 0.5f, 0},         {0, 3, 0.5f, 2},         {1, 2, 0.5f, 2},
-        {2, 3, 0.5f, 2},         {10, 0, 0.25f, 8},  // 7.5 goes to 8
-        {65535, 0, 0.5f, 32768}, {0, 65535, 1.0f, 65535}, {100, 200, 0.0f, 100},
+        {0, 1, 0.5f, 0},
+        {0, 3, 0.5f, 2},
+        {1, 2, 0.5f, 1},
+        {2, 3, 0.5f, 2},
+        {10, 0, 0.25f, 8},  // a step of -2.5 goes to -2
+        {65535, 0, 0.5f, 32767},
+        {0, 65535, 1.0f, 65535},
+        {100, 200, 0.0f, 100},
+        {57337, 0, std::ldexp(9588151.0f, -40), 57337},  // a step just above -0.5 is none
     };
     for (const auto& c : cases) {
         const TWideColor w = WideLerp({c.a, 0, 0, 0}, {c.b, 0, 0, 0}, c.t);
@@ -60,8 +70,22 @@ TEST(Colors, WideLerpRoundsTiesToEven)
     }
     const TWideColor w = WideLerp({0, 0, 3, 1}, {1, 3, 0, 2}, 0.5f);
     EXPECT_EQ(w.g, 2);
-    EXPECT_EQ(w.b, 2);
-    EXPECT_EQ(w.a, 2);
+    EXPECT_EQ(w.b, 1);
+    EXPECT_EQ(w.a, 1);
+}
+
+// A t far outside 0 … 1 (a glyph edge far outside its line cell) saturates every channel.
+TEST(Colors, WideLerpSaturatesFarOutsideTheRange)
+{
+    const TWideColor a{0, 65535, 0, 65535}, b{65535, 0, 65535, 0};
+    for (float t : {7.7e5f, 1e30f, std::numeric_limits<float>::infinity()}) {
+        const TWideColor up = WideLerp(a, b, t), down = WideLerp(a, b, -t);
+        EXPECT_EQ(up.r, INT32_MAX) << t;
+        EXPECT_EQ(up.g, INT32_MIN) << t;
+        EXPECT_EQ(down.r, INT32_MIN) << t;
+        EXPECT_EQ(down.g, INT32_MAX) << t;
+    }
+    EXPECT_EQ(WideLerp(a, b, std::numeric_limits<float>::quiet_NaN()).g, 65535);
 }
 
 TEST(Colors, FixedLerpAndModulateAtTheirEnds)

@@ -15,7 +15,7 @@ struct Hits : TPartFixture {
         archive.SetFileName(std::string(std::getenv("TARVO_OUT")) + "/tarvo");
         archive.OpenMode = omOpenExisting;
         TMemoryStream tune;
-        ASSERT_TRUE(archive.ReadStream("tune.it", tune));
+        ASSERT_TRUE(archive.ReadStream("tune.it", tune, TXDbAnyRecordSize));
         ASSERT_NE(BASS_Init(0, 44100, 0, nullptr, nullptr), 0);
         MusicHandle =
             BASS_MusicLoad(-1, tune.Memory(), 0, static_cast<DWORD>(tune.Size()), BASS_MUSIC_RAMPS, 0);

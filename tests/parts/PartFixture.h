@@ -24,7 +24,7 @@ protected:
                                  {"lightknot100.mesh", &MeshLightKnot100},
                                  {"mediumknot100.mesh", &MeshMediumKnot100}}) {
             TMemoryStream stream;
-            ASSERT_TRUE(archive.ReadStream(key, stream)) << key;
+            ASSERT_TRUE(archive.ReadStream(key, stream, TXDbAnyRecordSize)) << key;
             stream.Seek(0);
             const int32_t index = MeshList.AddFromStream(stream);
             ASSERT_GE(index, 0) << key;

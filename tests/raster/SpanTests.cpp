@@ -142,6 +142,15 @@ TEST(SpanRoutines, EachFamilyHasExactly87DistinctRoutinesInTheGroupSizes)
     EXPECT_EQ(perGroup[TSpanSource::Colour], 9);
 }
 
+// The table built at compile time names, for every flag word, the member the rule gives it.
+TEST(SpanRoutines, EveryFlagWordIndexesItsOwnMember)
+{
+    for (int32_t f = 0; f < 4096; ++f) {
+        const auto flags = static_cast<TEmuFlags>(f);
+        EXPECT_EQ(SpanMembers[static_cast<size_t>(SpanMemberIndex(flags))], SpanMemberOf(flags)) << f;
+    }
+}
+
 TEST(SpanRoutines, TheShowsFlagWordIsTheAlphaBlendedDiffuseMember)
 {
     const TSpanMember m = SpanMembers[static_cast<size_t>(SpanMemberIndex(153))];

@@ -39,7 +39,8 @@ protected:
         archive.SetFileName(std::string(std::getenv("TARVO_OUT")) + "/tarvo");
         archive.OpenMode = omOpenExisting;
         TMemoryStream table;
-        TableLoaded = archive.ReadStream("asciilookup.data", table) && (table.Seek(0), ReadAsciiTable(table));
+        TableLoaded = archive.ReadStream("asciilookup.data", table, AsciiTableBytes) &&
+                      (table.Seek(0), ReadAsciiTable(table));
     }
 
     void SetUp() override

@@ -92,8 +92,12 @@ bool BuildFont(const TFontRole& role, TBuiltFont& font)
             shelf = 0;
         }
         // A stretched draw never reaches its source's last column and row, so each box takes
-        // one transparent column and row of the gap more, and the advance stays the same.
-        boxes.push_back({g.Code, g.Top, x, y, g.Width + 1, g.Height + 1, g.Left,
+        // one transparent column and row of the gap more, and the advance stays the same. The
+        // row is left off where the ink already reaches the bottom of the line cell: the show
+        // shades a glyph by where its box lies in the cell, and past the cell's bottom that
+        // shade runs off the end of the gradient.
+        const int32_t boxHeight = std::min(g.Height + 1, role.CellHeight - g.Top);
+        boxes.push_back({g.Code, g.Top, x, y, g.Width + 1, boxHeight, g.Left,
                          g.Advance - g.Left - g.Width - 1 - role.ShowSpacing});
         x += g.Width + AtlasGap;
         shelf = std::max(shelf, g.Height);

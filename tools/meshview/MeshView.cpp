@@ -17,6 +17,7 @@
 #include "common/ShowPictures.h"
 #include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
+#include "scene/FluxMeshes.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
 #include "surfaces/AsciiDraw.h"
@@ -106,11 +107,12 @@ int main(int argc, char** argv)
     archive.SetFileName("tarvo");
     archive.OpenMode = omOpenExisting;
     TMemoryStream record, table;
-    if (!archive.ReadStream(options.Key, record)) {
+    if (!archive.ReadStream(options.Key, record, MaxMeshRecordBytes)) {
         std::fprintf(stderr, "tarvo-meshview: no record \"%s\" in ./tarvo\n", options.Key.c_str());
         return 1;
     }
-    if (!archive.ReadStream("asciilookup.data", table) || !table.Seek(0) || !ReadAsciiTable(table)) {
+    if (!archive.ReadStream("asciilookup.data", table, AsciiTableBytes) || !table.Seek(0) ||
+        !ReadAsciiTable(table)) {
         std::fprintf(stderr, "tarvo-meshview: no usable \"asciilookup.data\" in ./tarvo\n");
         return 1;
     }

@@ -42,7 +42,7 @@ int List(const std::string& path)
     for (const TRecordInfo& info : archive.Records) {
         std::vector<uint8_t> data;
         int32_t size = 0;
-        const bool ok = archive.ReadRecord(info.Key, data, size);
+        const bool ok = archive.ReadRecord(info.Key, data, size, TXDbAnyRecordSize);
         failures += ok ? 0 : 1;
         std::printf("%-24s %10d bytes  %9d stored  type %u%s  %s\n", info.Key.c_str(), info.OrigSize,
                     info.PhysSize, info.RecordType, info.Secure ? "  enciphered" : "",
