@@ -1,4 +1,5 @@
 #include "app/ShowSettings.h"
+#include "common/TableRecords.h"
 #include "content/TalvexDb.h"
 #include "packer/ArchivePacker.h"
 #include "platform/ConsoleCells.h"
@@ -31,19 +32,7 @@ void FillRandom(TSystemSurface& s, uint32_t seed)
 void FillTable()
 {
     std::mt19937 rng(3);
-    // Any of 4096 random entries at every index: neighbouring cells read unrelated entries.
-    std::vector<uint8_t> entries(4096 * sizeof(TAsciiEntry));
-    for (uint8_t& b : entries)
-        b = static_cast<uint8_t>(rng());
-    for (size_t k = 0; k < 4096; ++k) {  // each of a cell of its own
-        entries[k * 5] = static_cast<uint8_t>(k);
-        entries[k * 5 + 1] = static_cast<uint8_t>((entries[k * 5 + 1] & 0xF0) | k >> 8);
-    }
-    std::vector<uint8_t> record(static_cast<size_t>(AsciiTableBytes));
-    for (size_t i = 0; i < AsciiTableEntries; ++i)
-        std::memcpy(record.data() + i * sizeof(TAsciiEntry),
-                    entries.data() + rng() % 4096 * sizeof(TAsciiEntry), sizeof(TAsciiEntry));
-    AsciiTable.Assign(record.data());
+    AsciiTable.Assign(RandomTableRecord(rng).data());
 }
 
 template <bool Simd>

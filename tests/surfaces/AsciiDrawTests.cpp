@@ -1,6 +1,7 @@
 #include "surfaces/AsciiDraw.h"
 #include "surfaces/AsciiDrawLanes.h"
 
+#include "common/TableRecords.h"
 #include "content/MemoryStreams.h"
 
 #include <gtest/gtest.h>
@@ -204,19 +205,7 @@ TEST(ConvertDithered, WritesEveryCellEvenBlackOnes)
 TEST(ConvertDithered, Sse2EqualsScalarOnRandomPicturesAndTables)
 {
     std::mt19937 rng(99);
-    // Every index one of 4096 random entries, each of a cell of its own.
-    std::vector<uint8_t> entries(4096 * sizeof(TAsciiEntry));
-    for (uint8_t& b : entries)
-        b = static_cast<uint8_t>(rng());
-    for (size_t k = 0; k < 4096; ++k) {
-        entries[k * 5] = static_cast<uint8_t>(k);
-        entries[k * 5 + 1] = static_cast<uint8_t>((entries[k * 5 + 1] & 0xF0) | k >> 8);
-    }
-    std::vector<uint8_t> record(static_cast<size_t>(AsciiTableBytes));
-    for (size_t i = 0; i < AsciiTableEntries; ++i)
-        std::memcpy(record.data() + i * sizeof(TAsciiEntry),
-                    entries.data() + rng() % 4096 * sizeof(TAsciiEntry), sizeof(TAsciiEntry));
-    ASSERT_TRUE(AsciiTable.Assign(record.data()));
+    ASSERT_TRUE(AsciiTable.Assign(RandomTableRecord(rng).data()));
     for (int round = 0; round < 20; ++round) {
         TAsciiDevice scalar, sse2;
         // Whole surfaces, the frame too, so errors pile onto values that were not 0.
