@@ -4,6 +4,7 @@
 // rectangles and cell positions are the descriptor's to choose, so this reaches every
 // conversion in the layout.
 #include "app/Globals.h"
+#include "app/ShowSettings.h"
 #include "content/EmuFonts.h"
 #include "content/MemoryStreams.h"
 #include "content/TalvexXML.h"
@@ -29,7 +30,7 @@ struct TStage {
             for (int32_t x = 0; x < picture->Width; ++x)
                 picture->ScanLine(y)[x] = static_cast<TPixel>((x * 7 + y * 13) & 255) << 24 | 0x00FFFFFF;
         Pictures.Add(std::move(picture));
-        Target.SetSize(160, 100);
+        Target.SetSize(RenderWidth, RenderHeight);
         FontList.AddTag("green", {0xFF00D000, 0xFF80FF80}, 1);
         FontList.AddTag("white", {0xFFFFFFFF, 0xFFFFFFFF}, 2);
         Surfaces = &Pictures;

@@ -1,6 +1,7 @@
 // Mesh records on arbitrary bytes: a record the reader takes goes the whole way the show takes
 // it: prepared (Assign), added to the scene, transformed, lit and drawn, once from near and
 // once from far. The sanitizers catch what goes wrong.
+#include "app/ShowSettings.h"
 #include "content/MemoryStreams.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxMeshes.h"
@@ -20,7 +21,7 @@ struct TStage {
     TSystemSurface Target;
     TStage()
     {
-        Target.SetSize(160, 100);
+        Target.SetSize(RenderWidth, RenderHeight);
         Scene.Lights.Add({Vector4(3, 5, -8), {0, 0}, 4000.0f, 0x00FFFFFF, 0x00808080});
     }
 };

@@ -19,6 +19,7 @@
 #include "app/ShowSettings.h"
 #include "audio/Dynamic_Bass.h"
 #include "common/OfflineShow.h"
+#include "content/TalvexDb.h"
 #include "surfaces/AsciiDraw.h"
 #include "surfaces/Resampler.h"
 
@@ -39,9 +40,25 @@ TSystemSurface PlasmaPicture()
     return picture;
 }
 
+// The show's own lookup table from the archive in this folder: conversion reads it as a frame
+// does, not an empty table that keeps every read in one cache line.
+bool LoadShowTable()
+{
+    TTXDb archive;
+    archive.SetFileName("tarvo");
+    archive.OpenMode = omOpenExisting;
+    TMemoryStream table;
+    return archive.ReadStream("asciilookup.data", table, AsciiTableBytes) && table.Seek(0) &&
+           ReadAsciiTable(table);
+}
+
 // Resampling and conversion of one frame into a grid of the given size, in the given look.
 void Convert(benchmark::State& state, TLook look)
 {
+    if (look == TLook::Table && !LoadShowTable()) {
+        state.SkipWithError("no archive here to read the table from");
+        return;
+    }
     const auto columns = static_cast<int32_t>(state.range(0));
     const auto rows = static_cast<int32_t>(state.range(1));
     const TSystemSurface picture = PlasmaPicture();
@@ -149,7 +166,7 @@ void EscapeToExit(benchmark::State& state)
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->Args({77, 24})->Args({192, 60})->Unit(benchmark::kMicrosecond);
+    b->Args({77, 24})->Args({80, 25})->Args({192, 60})->Unit(benchmark::kMicrosecond);
 }
 
 void Terminals(benchmark::internal::Benchmark* b)

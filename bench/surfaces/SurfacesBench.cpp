@@ -1,4 +1,5 @@
 #include "app/ShowSettings.h"
+#include "common/TableRecords.h"
 #include "content/TalvexDb.h"
 #include "packer/ArchivePacker.h"
 #include "platform/ConsoleCells.h"
@@ -14,6 +15,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -30,9 +32,7 @@ void FillRandom(TSystemSurface& s, uint32_t seed)
 void FillTable()
 {
     std::mt19937 rng(3);
-    for (TAsciiEntry& e : AsciiTable)
-        e = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
-             static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+    AsciiTable.Assign(RandomTableRecord(rng).data());
 }
 
 template <bool Simd>
@@ -105,18 +105,18 @@ void BM_ApplyFilter(benchmark::State& state)
 BENCHMARK(BM_ApplyFilter)->Arg(1)->Arg(3);
 
 // Start-up: the table record read from an archive file (open, inflate, digest) into the table.
-// The table is a smooth one, each entry naming its own colour, so it deflates about as well
-// as a real one does.
+// The table is a regular one (two characters in turn, the attribute changing every 8192
+// indices, each cell in a colour of its own), so it deflates about as well as a real one does.
 void BM_LoadAsciiTableFromArchive(benchmark::State& state)
 {
     std::vector<uint8_t> table(static_cast<size_t>(AsciiTableBytes));
     for (int32_t i = 0; i < AsciiTableEntries; ++i) {
         uint8_t* e = &table[static_cast<size_t>(i) * sizeof(TAsciiEntry)];
         e[0] = static_cast<uint8_t>(i & 1 ? 177 : 219);
-        e[1] = static_cast<uint8_t>(i >> 17);
-        e[2] = static_cast<uint8_t>((i & 0x7F) << 1);
-        e[3] = static_cast<uint8_t>(((i >> 7) & 0x7F) << 1);
-        e[4] = static_cast<uint8_t>(((i >> 14) & 0x7F) << 1);
+        e[1] = static_cast<uint8_t>(i >> 13);
+        e[2] = e[1];
+        e[3] = static_cast<uint8_t>(e[0] ^ e[1]);
+        e[4] = e[0];
     }
     TPackEntry entry;
     entry.Key = "asciilookup.data";
@@ -133,7 +133,7 @@ void BM_LoadAsciiTableFromArchive(benchmark::State& state)
             state.SkipWithError("table did not load");
             break;
         }
-        benchmark::DoNotOptimize(AsciiTable.data());
+        benchmark::DoNotOptimize(&AsciiTable);
     }
     std::remove(path.c_str());
     state.SetBytesProcessed(state.iterations() * AsciiTableBytes);

@@ -37,13 +37,12 @@ std::unique_ptr<TBassMusic> TBassMusic::Load(const void* data, size_t size, uint
         return nullptr;
     std::unique_ptr<TBassMusic> music(new TBassMusic());
     try {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        music->Bytes.assign(bytes, bytes + size);
+        // libopenmpt keeps what it needs of the bytes, so the caller's buffer may go at once and
+        // no second copy of the module stays in memory.
         // "continue" stops the render at the song's end without libopenmpt's fade-out (which
         // would replay the first row); whether to go on is ours to decide from the jump.
         const std::map<std::string, std::string> ctls = {{"play.at_end", "continue"}};
-        music->Module =
-            std::make_unique<openmpt::module>(music->Bytes.data(), music->Bytes.size(), SilentLog(), ctls);
+        music->Module = std::make_unique<openmpt::module>(data, size, SilentLog(), ctls);
         music->Module->set_repeat_count(0);
         music->LastInstrument.assign(static_cast<size_t>(std::max(0, music->Module->get_num_channels())), 0);
     } catch (...) {

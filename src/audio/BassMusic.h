@@ -64,7 +64,6 @@ private:
         void* User;
     };
 
-    std::vector<uint8_t> Bytes;
     std::unique_ptr<openmpt::module> Module;
     std::vector<TSync> Syncs;
     std::vector<uint8_t> LastInstrument;  // per tracker channel, for notes without one

@@ -101,6 +101,26 @@ inline u32x4 NarrowPixels(i16x8 lanes)
 #endif
 }
 
+// Two pixels from memory into lanes 0 and 1, and back.
+inline u32x4 LoadPixelPair(const uint32_t* pixels)
+{
+#if defined(__SSE2__)
+    return std::bit_cast<u32x4>(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels)));
+#else
+    return u32x4{pixels[0], pixels[1], 0, 0};
+#endif
+}
+
+inline void StorePixelPair(uint32_t* pixels, u32x4 lanes)
+{
+#if defined(__SSE2__)
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels), std::bit_cast<__m128i>(lanes));
+#else
+    pixels[0] = lanes[0];
+    pixels[1] = lanes[1];
+#endif
+}
+
 // ---- Doubles.
 
 // The low and the high two lanes of v, widened.

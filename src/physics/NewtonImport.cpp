@@ -40,7 +40,10 @@ struct TNewtonBody {
 };
 
 struct TNewtonWorld {
-    TNewtonWorld() : Dispatcher(&Configuration), Dynamics(&Dispatcher, &Broadphase, &Solver, &Configuration)
+    TNewtonWorld()
+        : Configuration(PoolSizes()),
+          Dispatcher(&Configuration),
+          Dynamics(&Dispatcher, &Broadphase, &Solver, &Configuration)
     {
         // Gravity is each body's own force (the callback); the engine must add none.
         Dynamics.setGravity(btVector3(0, 0, 0));
@@ -83,6 +86,17 @@ struct TNewtonWorld {
     {
         if (--collision->References == 0)
             Unlist(Collisions, collision);
+    }
+
+    // Bullet's default pools hold 4096 contact manifolds and as many collision algorithms,
+    // 4.4 MB written through when made; the show's busiest moment uses about 600 of each.
+    // A full pool is not an error: Bullet then takes memory from the heap for the rest.
+    static btDefaultCollisionConstructionInfo PoolSizes()
+    {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
     }
 
     // Declared in construction order: the dynamics world refers to the four before it.

@@ -234,8 +234,7 @@ inline void VectorSpan(TPixel* dest, int32_t count, TPixel left, TPixel right, F
                 fetch.Advance();
                 t = L::Unpack(u32x4{t0, t1});
             }
-            const u16x8 d = L::Unpack(std::bit_cast<u32x4>(u64x2{LoadUnaligned<uint64_t>(dest + i)}));
-            StoreUnaligned(dest + i, std::bit_cast<u64x2>(L::Pack(Shade<L, M>(t, c, d)))[0]);
+            StorePixelPair(dest + i, L::Pack(Shade<L, M>(t, c, L::Unpack(LoadPixelPair(dest + i)))));
         }
         if (i < count) {
             u16x8 c{};

@@ -8,17 +8,69 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "math/SimdTypes.h"
 
-std::array<TAsciiEntry, AsciiTableEntries> AsciiTable;
+TAsciiTable AsciiTable;
+
+namespace {
+
+constexpr size_t CellCount = 1 << 16;
+
+uint16_t CellOf(const uint8_t* entry) { return static_cast<uint16_t>(entry[0] | entry[1] << 8); }
+
+// Blue, green, red from the entry's last three bytes.
+TPixel ColourOf(const uint8_t* entry)
+{
+    return TPixel{entry[2]} | TPixel{entry[3]} << 8 | TPixel{entry[4]} << 16;
+}
+
+}  // namespace
+
+TAsciiEntry TAsciiTable::operator[](size_t index) const
+{
+    const uint16_t cell = Cells[index];
+    const TPixel colour = Colours[cell];
+    return {static_cast<uint8_t>(cell), static_cast<uint8_t>(cell >> 8), static_cast<uint8_t>(colour),
+            static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour >> 16)};
+}
+
+void TAsciiTable::Fill(const TAsciiEntry& entry)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
+    Cells.fill(CellOf(bytes));
+    Colours[CellOf(bytes)] = ColourOf(bytes);
+}
+
+bool TAsciiTable::Assign(const uint8_t* record)
+{
+    // Every cell's colour checked before anything is written, so that a record that
+    // contradicts itself leaves the table as it was.
+    std::vector<TPixel> colours(CellCount);
+    std::vector<bool> seen(CellCount);
+    for (size_t i = 0; i < AsciiTableEntries; ++i) {
+        const uint8_t* entry = record + i * sizeof(TAsciiEntry);
+        const uint16_t cell = CellOf(entry);
+        if (!seen[cell]) {
+            seen[cell] = true;
+            colours[cell] = ColourOf(entry);
+        } else if (colours[cell] != ColourOf(entry)) {
+            return false;
+        }
+    }
+    for (size_t i = 0; i < AsciiTableEntries; ++i)
+        Cells[i] = CellOf(record + i * sizeof(TAsciiEntry));
+    std::copy(colours.begin(), colours.end(), Colours.begin());
+    return true;
+}
 
 bool ReadAsciiTable(TMemoryStream& stream)
 {
     // Checked before reading, so a short record leaves the table as it was.
-    if (stream.Remaining() < AsciiTableBytes)
+    if (stream.Remaining() < AsciiTableBytes || !AsciiTable.Assign(stream.Memory() + stream.Position()))
         return false;
-    stream.ReadBuffer(AsciiTable.data(), AsciiTableBytes);
+    stream.Seek(stream.Position() + AsciiTableBytes);
     return true;
 }
 
@@ -72,18 +124,10 @@ void Sharpen(const TSystemSurface& in, TSystemSurface& out)
     }
 }
 
-void WriteCell(TCharCell& cell, const TAsciiEntry& entry)
+void WriteCell(TCharCell& cell, uint16_t tableCell)
 {
-    cell.Char = entry.Char;
-    cell.Attr = entry.Attr;
-}
-
-// The colour a table entry stands for as a pixel, with the given alpha.
-TPixel EntryColour(const TAsciiEntry& entry, TPixel alpha)
-{
-    uint32_t v;
-    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&entry) + 1, sizeof v);  // Attr, Blue, Green, Red
-    return v >> 8 | alpha;
+    cell.Char = static_cast<uint8_t>(tableCell);
+    cell.Attr = tableCell >> 8;
 }
 
 // Both diffusers add (error * weight) >> 4 to each colour channel of the four neighbours, with
@@ -146,9 +190,9 @@ void ConvertWithDiffusion(TSystemSurface& source, TConsoleCells cells)
         TPixel* next = source.ScanLine(y + 2);
         for (int32_t x = 0; x < source.Width - 2; ++x, ++cell) {
             const TPixel p = row[x + 1];
-            const TAsciiEntry& entry = AsciiTable[static_cast<size_t>(AsciiIndex(p))];
-            WriteCell(*cell, entry);
-            TDiffuser::Diffuse(p, EntryColour(entry, p & 0xFF000000u), &row[x + 2], &next[x]);
+            const uint16_t tableCell = AsciiTable.Cell(static_cast<size_t>(AsciiIndex(p)));
+            WriteCell(*cell, tableCell);
+            TDiffuser::Diffuse(p, AsciiTable.Colour(tableCell) | (p & 0xFF000000u), &row[x + 2], &next[x]);
         }
     }
 }
@@ -181,7 +225,7 @@ void TAsciiDevice::ConvertPlain(TConsoleCells cells)
         for (int32_t x = 0; x < Columns; ++x, ++cell) {
             const TPixel p = row[x];
             if ((p & 0xFFFFFF) != 0)
-                WriteCell(*cell, AsciiTable[static_cast<size_t>(AsciiIndex(p))]);
+                WriteCell(*cell, AsciiTable.Cell(static_cast<size_t>(AsciiIndex(p))));
         }
     }
 }

@@ -38,12 +38,36 @@ constexpr int32_t AsciiIndex(TPixel p)
     return static_cast<int32_t>(((p >> 1) & 0x7F) | ((p >> 9) & 0x7F) << 7 | ((p >> 17) & 0x7F) << 14);
 }
 
-// Filled once before the first frame and never changed. A fixed array for the whole run: its
-// 10 MB take no memory until loaded, and no frame pays an indirection for them.
-extern std::array<TAsciiEntry, AsciiTableEntries> AsciiTable;
+// The table as held in memory. A cell, a character in an attribute, always shows one colour,
+// so each colour index keeps just its cell's two bytes and each cell's colour is kept once:
+// 4.3 MB instead of the record's 10.5, and the plain conversion reads 2 bytes a cell. A record
+// that gives one cell two colours contradicts itself and is refused. Fixed arrays for the
+// whole run: their pages take no memory until written. Until loaded every entry is 0.
+class TAsciiTable {
+public:
+    // The cell of a colour index: the character in the low byte, the attribute above.
+    uint16_t Cell(size_t index) const { return Cells[index]; }
+    // The colour a cell stands for, 0x00RRGGBB.
+    TPixel Colour(uint16_t cell) const { return Colours[cell]; }
+    TAsciiEntry operator[](size_t index) const;
+
+    // Every index takes entry.
+    void Fill(const TAsciiEntry& entry);
+    // The table from AsciiTableBytes of record (5-byte entries in colour-index order); false,
+    // with the table untouched, when the record gives one cell two colours.
+    bool Assign(const uint8_t* record);
+
+private:
+    std::array<uint16_t, AsciiTableEntries> Cells{};
+    std::array<TPixel, 1 << 16> Colours{};
+};
+
+// Filled once before the first frame and never changed.
+extern TAsciiTable AsciiTable;
 
 // Reads the table from the stream's position; false, with the table untouched, when fewer than
-// AsciiTableBytes remain. Bytes past the table are left unread.
+// AsciiTableBytes remain or the record gives one cell two colours. Bytes past the table are left
+// unread.
 bool ReadAsciiTable(TMemoryStream& stream);
 
 // The console cells one conversion fills, row after row: Columns * Rows of them.

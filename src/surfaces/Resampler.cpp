@@ -74,7 +74,10 @@ void TResampleState::Prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t 
 {
     Horizontal.Make(sourceWidth, destWidth);
     Vertical.Make(sourceHeight, destHeight);
-    Rows.resize(static_cast<size_t>(sourceWidth) * static_cast<size_t>(destHeight) + 1);
+    // The horizontal pass reads every pair of a destination pixel's taps, used or not (at weight
+    // 0), so up to two pixels a pair past the last row's end.
+    Rows.resize(static_cast<size_t>(sourceWidth) * static_cast<size_t>(destHeight) +
+                2 * static_cast<size_t>(Horizontal.PairStride));
 }
 
 namespace {
@@ -151,10 +154,44 @@ inline void FilterRow(const TPixel* rows, size_t pitch, const int32_t* weights, 
         out[x] = FilterColumn(rows + x, pitch, weights, count);
 }
 
+// One row through the horizontal taps, two destination pixels to a vector: each takes every
+// pair of its taps (those past Count weigh 0), so Pairs, when not 0, fixes the loop's count.
+template <int32_t Pairs>
+inline void FilterRowAcross(const TPixel* row, const TResampleTaps& taps, TPixel* out)
+{
+    const size_t pairs = static_cast<size_t>(Pairs > 0 ? Pairs : taps.PairStride);
+    const uint16_t* weights = taps.PairWeights.data();
+    const auto half = static_cast<uint16_t>(Half);
+    size_t d = 0;
+    for (const size_t end = static_cast<size_t>(taps.Dest) & ~size_t{1}; d < end; d += 2) {
+        const TPixel* first = row + taps.First[d];
+        const TPixel* second = row + taps.First[d + 1];
+        const uint16_t* w = weights + d * pairs * 8;
+        u16x8 a = {};
+        u16x8 b = {};
+        for (size_t k = 0; k < pairs; ++k) {
+            uint64_t pa;
+            uint64_t pb;
+            std::memcpy(&pa, first + 2 * k, sizeof pa);
+            std::memcpy(&pb, second + 2 * k, sizeof pb);
+            a += WidenBytes(pa) * LoadUnaligned<u16x8>(w + 8 * k);
+            b += WidenBytes(pb) * LoadUnaligned<u16x8>(w + 8 * (pairs + k));
+        }
+        // Each pixel's two halves added: the first pixel in the low lanes, the second above.
+        u16x8 sum = __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11) +
+                    __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15);
+        sum = (sum + half) >> TResampleTaps::WeightShift;
+        const uint64_t two = NarrowSaturated(sum);
+        std::memcpy(out + d, &two, sizeof two);
+    }
+    if (d < static_cast<size_t>(taps.Dest))
+        out[d] = FilterPixel<true>(row, taps, d);
+}
+
 }  // namespace
 
-// Vertical pass first, in full vectors over the source's width, so that the horizontal pass,
-// one pixel at a time, runs over the destination's rows only.
+// Vertical pass first, in full vectors over the source's width, so that the horizontal pass runs
+// over the destination's rows only.
 template <bool Simd>
 void ResampleRect(TResampleState& state, const TSystemSurface& source, TSystemSurface& dest, int32_t dx,
                   int32_t dy)
@@ -168,8 +205,26 @@ void ResampleRect(TResampleState& state, const TSystemSurface& source, TSystemSu
         FilterRow<Simd>(source.ScanLine(v.First[i]), pitch,
                         v.Weights.data() + i * static_cast<size_t>(v.Stride), v.Count[i], source.Width, row);
         TPixel* out = dest.ScanLine(dy + y) + dx;
-        for (int32_t x = 0; x < h.Dest; ++x)
-            out[x] = FilterPixel<Simd>(row, h, static_cast<size_t>(x));
+        if constexpr (Simd) {
+            // The usual fits take one to three pairs of taps: a fixed count the loop unrolls.
+            switch (h.PairStride) {
+            case 1:
+                FilterRowAcross<1>(row, h, out);
+                break;
+            case 2:
+                FilterRowAcross<2>(row, h, out);
+                break;
+            case 3:
+                FilterRowAcross<3>(row, h, out);
+                break;
+            default:
+                FilterRowAcross<0>(row, h, out);
+                break;
+            }
+        } else {
+            for (int32_t x = 0; x < h.Dest; ++x)
+                out[x] = FilterPixel<false>(row, h, static_cast<size_t>(x));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ struct TControllerFixture : testing::Test {
     TScriptObject& Root = Stage.Bind(ScriptRoot, std::make_unique<TScriptObject>(nullptr));
     TDemoMain& Controller = Stage.Bind(DemoMain, std::make_unique<TDemoMain>(Clock, 0));
     // Every colour converts to the same cell, whatever the bilinear copy made of the probe's.
-    std::vector<TAsciiEntry> SavedTable{AsciiTable.begin(), AsciiTable.end()};
+    std::unique_ptr<TAsciiTable> SavedTable = std::make_unique<TAsciiTable>(AsciiTable);
 
     TControllerFixture()
     {
@@ -61,11 +62,11 @@ struct TControllerFixture : testing::Test {
         const int32_t render = SurfaceList.AddNew(RenderWidth, RenderHeight);
         Stage.Set(RenderSurfaceIndex, render);
         Stage.Set(RenderSurface, SurfaceList.Item(render));
-        AsciiTable.fill(TAsciiEntry{'X', 0x1E, 0x40, 0xC0, 0x20});
+        AsciiTable.Fill({'X', 0x1E, 0x40, 0xC0, 0x20});
         ConsoleObject.Acquire();
     }
 
-    ~TControllerFixture() override { std::copy(SavedTable.begin(), SavedTable.end(), AsciiTable.begin()); }
+    ~TControllerFixture() override { AsciiTable = *SavedTable; }
 
     void Frame(double milliseconds)
     {

@@ -2,6 +2,8 @@
 // whole, cut short and missing.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -59,13 +61,20 @@ TEST_F(TLoading, LookupTableLoadsOnlyWhenTheRecordIsWhole)
     std::vector<uint8_t> table(static_cast<size_t>(AsciiTableBytes));
     for (size_t i = 0; i < table.size(); ++i)
         table[i] = static_cast<uint8_t>(i * 7 / 5);
-    const std::vector<TAsciiEntry> saved(AsciiTable.begin(), AsciiTable.end());
+    const auto saved = std::make_unique<TAsciiTable>(AsciiTable);
+    // Whether every index of the table holds the entry expected(index).
+    const auto holds = [](auto expected) {
+        for (size_t i = 0; i < AsciiTableEntries; ++i) {
+            const TAsciiEntry held = AsciiTable[i], wanted = expected(i);
+            if (std::memcmp(&held, &wanted, sizeof held) != 0)
+                return false;
+        }
+        return true;
+    };
 
     WriteArchiveFile(Path, {Record("asciilookup.data", {table.begin(), table.end() - 1})});
     EXPECT_FALSE(Controller.LoadAsciiTable());
-    EXPECT_TRUE(std::equal(
-        saved.begin(), saved.end(), AsciiTable.begin(),
-        [](const TAsciiEntry& a, const TAsciiEntry& b) { return std::memcmp(&a, &b, sizeof a) == 0; }));
+    EXPECT_TRUE(holds([&](size_t i) { return (*saved)[i]; }));
 
     // One byte more than the table is a damaged record, refused before it is inflated.
     table.push_back(0);
@@ -75,8 +84,12 @@ TEST_F(TLoading, LookupTableLoadsOnlyWhenTheRecordIsWhole)
 
     WriteArchiveFile(Path, {Record("ASCIILookup.data", table)});  // keys match ignoring case
     EXPECT_TRUE(Controller.LoadAsciiTable());
-    EXPECT_EQ(std::memcmp(AsciiTable.data(), table.data(), table.size()), 0);
-    std::copy(saved.begin(), saved.end(), AsciiTable.begin());
+    EXPECT_TRUE(holds([&](size_t i) {
+        TAsciiEntry e;
+        std::memcpy(&e, table.data() + i * sizeof e, sizeof e);
+        return e;
+    }));
+    AsciiTable = *saved;
 }
 
 TEST_F(TLoading, MeshesLoadIntoNewSlotsAndFailuresAddNothing)

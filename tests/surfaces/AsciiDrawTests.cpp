@@ -1,6 +1,7 @@
 #include "surfaces/AsciiDraw.h"
 #include "surfaces/AsciiDrawLanes.h"
 
+#include "common/TableRecords.h"
 #include "content/MemoryStreams.h"
 
 #include <gtest/gtest.h>
@@ -31,22 +32,36 @@ TEST(AsciiIndex, ChannelBitsLandWhereTheTableExpects)
     EXPECT_EQ(AsciiIndex(0xFF808080) * static_cast<int64_t>(sizeof(TAsciiEntry)), 5284160);
 }
 
-// Every test that needs the table fills it through this, so no test depends on another's table.
-// Entry i stands for the colour of index i (each channel's top 7 bits, lowest bit 0), with a
-// character and attribute that name the entry.
-void FillIdentityTable()
+// A table record whose entry for index i stands for i's colour with green for red (exact for
+// every grey: each channel's top 7 bits, lowest bit 0), with a character and attribute that
+// name the entry.
+std::vector<uint8_t> IdentityRecord()
 {
+    std::vector<uint8_t> record(static_cast<size_t>(AsciiTableBytes));
     for (int32_t i = 0; i < AsciiTableEntries; ++i) {
-        TAsciiEntry& e = AsciiTable[static_cast<size_t>(i)];
-        e.Char = static_cast<uint8_t>(i * 7 + 1);
-        e.Attr = static_cast<uint8_t>(i >> 13);
-        e.Blue = static_cast<uint8_t>((i & 0x7F) << 1);
-        e.Green = static_cast<uint8_t>(((i >> 7) & 0x7F) << 1);
-        e.Red = static_cast<uint8_t>(((i >> 14) & 0x7F) << 1);
+        const int32_t k = i & 0x3FFF;
+        const auto green = static_cast<uint8_t>(((k >> 7) & 0x7F) << 1);
+        const TAsciiEntry e{static_cast<uint8_t>(k * 7 + 1), static_cast<uint8_t>(k >> 8),
+                            static_cast<uint8_t>((k & 0x7F) << 1), green, green};
+        std::memcpy(record.data() + static_cast<size_t>(i) * sizeof e, &e, sizeof e);
     }
+    return record;
 }
 
-const TAsciiEntry& EntryOf(TPixel p) { return AsciiTable[static_cast<size_t>(AsciiIndex(p))]; }
+// Every test that needs the table fills it through this, so no test depends on another's table.
+void FillIdentityTable() { ASSERT_TRUE(AsciiTable.Assign(IdentityRecord().data())); }
+
+bool HoldsRecord(const std::vector<uint8_t>& record)
+{
+    for (size_t i = 0; i < AsciiTableEntries; ++i) {
+        const TAsciiEntry e = AsciiTable[i];
+        if (std::memcmp(&e, record.data() + i * sizeof e, sizeof e) != 0)
+            return false;
+    }
+    return true;
+}
+
+TAsciiEntry EntryOf(TPixel p) { return AsciiTable[static_cast<size_t>(AsciiIndex(p))]; }
 
 constexpr TCharCell Blank{' ', 0x5A, 0x0007};
 
@@ -59,7 +74,7 @@ std::array<TCharCell, ConsoleCellCount> BlankCells()
 
 TEST(ReadAsciiTable, NeedsTheWholeTableAndIgnoresWhatFollows)
 {
-    AsciiTable[0] = {1, 2, 3, 4, 5};
+    AsciiTable.Fill({1, 2, 3, 4, 5});
     std::vector<uint8_t> bytes(static_cast<size_t>(AsciiTableBytes) - 1, 0x42);
     TMemoryStream stream;
     stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -68,14 +83,37 @@ TEST(ReadAsciiTable, NeedsTheWholeTableAndIgnoresWhatFollows)
     EXPECT_EQ(AsciiTable[0].Char, 1);  // a short record leaves the table alone
     EXPECT_EQ(stream.Position(), 0);
 
-    const uint8_t tail[] = {0x43, 0x99, 0x99};
+    const uint8_t tail[] = {0x42, 0x99, 0x99};
     stream.Seek(stream.Size());
     stream.Write(tail, 3);
     stream.Seek(0);
     EXPECT_TRUE(ReadAsciiTable(stream));
     EXPECT_EQ(stream.Position(), AsciiTableBytes);
     EXPECT_EQ(AsciiTable[0].Char, 0x42);
-    EXPECT_EQ(AsciiTable[AsciiTableEntries - 1].Red, 0x43);
+    EXPECT_EQ(AsciiTable[AsciiTableEntries - 1].Red, 0x42);
+}
+
+// Any record that gives each cell (character and attribute) one colour is held exactly; a cell
+// with a second colour is refused and leaves the table as it was.
+TEST(AsciiTable, HoldsEveryRecordThatGivesEachCellOneColour)
+{
+    // Runs of 32 indices share an entry: every one of the 65 536 cells, each in a colour of
+    // its own.
+    std::vector<uint8_t> record(static_cast<size_t>(AsciiTableBytes));
+    for (uint32_t i = 0; i < AsciiTableEntries; ++i) {
+        const uint32_t n = i / 32, scrambled = n * 2654435761u;
+        const uint8_t e[5] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                              static_cast<uint8_t>(scrambled >> 24), static_cast<uint8_t>(scrambled >> 16),
+                              static_cast<uint8_t>(scrambled >> 8)};
+        std::memcpy(record.data() + i * 5, e, 5);
+    }
+    ASSERT_TRUE(AsciiTable.Assign(record.data()));
+    EXPECT_TRUE(HoldsRecord(record));
+
+    std::vector<uint8_t> twoColours = record;
+    twoColours[7 * 5 + 4] ^= 1;  // index 7 shares its cell with indices 0-31
+    EXPECT_FALSE(AsciiTable.Assign(twoColours.data()));
+    EXPECT_TRUE(HoldsRecord(record));
 }
 
 TEST(ConvertPlain, LooksUpEveryPixelButLeavesBlackCellsAlone)
@@ -125,11 +163,13 @@ TEST(ConvertDithered, SpreadsSixteenthsWithArithmeticShiftsAndClamps)
         {-64, 0x02, 0, 0, 0, 0},                     // clamped at 0
     };
     for (const Case& c : cases) {
-        FillIdentityTable();
         const auto grey = [](int v) { return static_cast<TPixel>(0x12000000 | v | v << 8 | v << 16); };
         const TPixel centre = grey(0x80);
-        TAsciiEntry& e = AsciiTable[static_cast<size_t>(AsciiIndex(centre))];
-        e.Blue = e.Green = e.Red = static_cast<uint8_t>(0x80 - c.error);
+        std::vector<uint8_t> record = IdentityRecord();
+        uint8_t* e = record.data() + static_cast<size_t>(AsciiIndex(centre)) * sizeof(TAsciiEntry);
+        e[1] = 0xFF;  // a cell of its own: no other entry has that attribute
+        e[2] = e[3] = e[4] = static_cast<uint8_t>(0x80 - c.error);  // blue, green, red
+        ASSERT_TRUE(AsciiTable.Assign(record.data()));
 
         TAsciiDevice device;
         device.Dither = true;
@@ -144,7 +184,7 @@ TEST(ConvertDithered, SpreadsSixteenthsWithArithmeticShiftsAndClamps)
         EXPECT_EQ(s.GetPixel(1, 2), grey(c.below)) << c.error;
         EXPECT_EQ(s.GetPixel(2, 2), grey(c.belowRight)) << c.error;
         EXPECT_EQ(s.GetPixel(1, 1), centre) << c.error;  // the source pixel itself stays
-        EXPECT_EQ(cells[0].Char, e.Char);
+        EXPECT_EQ(cells[0].Char, e[0]);
     }
 }
 
@@ -165,9 +205,7 @@ TEST(ConvertDithered, WritesEveryCellEvenBlackOnes)
 TEST(ConvertDithered, Sse2EqualsScalarOnRandomPicturesAndTables)
 {
     std::mt19937 rng(99);
-    for (TAsciiEntry& e : AsciiTable)
-        e = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
-             static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+    ASSERT_TRUE(AsciiTable.Assign(RandomTableRecord(rng).data()));
     for (int round = 0; round < 20; ++round) {
         TAsciiDevice scalar, sse2;
         // Whole surfaces, the frame too, so errors pile onto values that were not 0.
