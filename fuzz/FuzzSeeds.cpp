@@ -67,13 +67,13 @@ TItModule JumpingModule()
     return m;
 }
 
-std::vector<TPackEntry> ShowArchiveEntries()
+std::vector<TPackEntry> ShowArchiveEntries(const std::vector<uint8_t>& tune)
 {
     std::vector<TPackEntry> entries;
     for (TContentRecord& r : BuildContentRecords())
         entries.push_back({r.Key, std::move(r.Data), 0, 0.0, {}, {}});
     if (!entries.empty())
-        entries.push_back({"tune.it", WriteItModule(ComposeTune()), 0, 0.0, {}, {}});
+        entries.push_back({"tune.it", tune, 0, 0.0, {}, {}});
     return entries;
 }
 
@@ -123,10 +123,11 @@ int main(int argc, char** argv)
                 "x=\"1\" y=\"1\" width=\"6\" height=\"9\" leading=\"1\" "
                 "trailing=\"-1\"/></font>"));
 
-    Write(dir / "music" / "tune", WriteItModule(ComposeTune()));
+    const std::vector<uint8_t> tune = WriteItModule(ComposeTune());
+    Write(dir / "music" / "tune", tune);
     Write(dir / "music" / "jumps", WriteItModule(JumpingModule()));
 
-    const std::vector<TPackEntry> show = ShowArchiveEntries();
+    const std::vector<TPackEntry> show = ShowArchiveEntries(tune);
     if (show.empty())
         return 1;  // a font file is missing
     Write(dir / "content" / "show", PackArchive(show).Bytes);

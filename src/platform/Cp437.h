@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Code 0 shows as a blank on the console; sending U+0000 would be no character at all.

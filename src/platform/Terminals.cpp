@@ -33,6 +33,9 @@ int ReopenWithoutBlocking(int fd, int access)
     return open(path.c_str(), access | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
 }
 
+// The terminal's size in cells and, where it tells, in pixels; false when it cannot be asked.
+bool WindowSize(int fd, winsize& ws) { return fd >= 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0; }
+
 }  // namespace
 
 TWriteResult WriteAll(int fd, const char* data, size_t size, int64_t deadline)
@@ -153,7 +156,7 @@ bool TTerminal::GiveBack()
 bool TTerminal::GetSize(int32_t& columns, int32_t& rows)
 {
     winsize ws{};
-    if (OutputFd < 0 || ioctl(OutputFd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
+    if (!WindowSize(OutputFd, ws) || ws.ws_col == 0 || ws.ws_row == 0)
         return false;
     columns = ws.ws_col;
     rows = ws.ws_row;
@@ -219,7 +222,7 @@ size_t TTerminal::ReadInput(uint8_t* buffer, size_t capacity)
 bool TTerminal::GetPixelSize(int32_t& width, int32_t& height)
 {
     winsize ws{};
-    if (OutputFd < 0 || ioctl(OutputFd, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0)
+    if (!WindowSize(OutputFd, ws) || ws.ws_xpixel == 0 || ws.ws_ypixel == 0)
         return false;
     width = ws.ws_xpixel;
     height = ws.ws_ypixel;

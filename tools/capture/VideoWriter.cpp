@@ -65,7 +65,6 @@ struct TVideoWriter::TState {
     int32_t Height = 0;
     int64_t VideoPts = 0;
     int64_t AudioPts = 0;
-    bool HeaderWritten = false;
 
     ~TState()
     {
@@ -208,7 +207,6 @@ bool TVideoWriter::Open(const std::string& path, TVideoKind kind, int32_t width,
         return Fail("cannot write " + path);
     if (avformat_write_header(s.Format, nullptr) < 0)
         return Fail("cannot write the " + std::string(names.Format) + " header");
-    s.HeaderWritten = true;
     return true;
 }
 

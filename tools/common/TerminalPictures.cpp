@@ -13,10 +13,9 @@ std::array<int16_t, 0x10000> MakeFromUnicode()
 {
     std::array<int16_t, 0x10000> table;
     table.fill(-1);
-    // Backwards, so that a code point shown by two characters (the space: 0 and 32) maps to the lower.
-    for (int32_t ch = 255; ch >= 0; --ch)
+    // Forwards, so that the one code point two characters show (the space: 0 and 32) maps to 32.
+    for (int32_t ch = 0; ch < 256; ++ch)
         table[Cp437ToUnicode[ch]] = static_cast<int16_t>(ch);
-    table[U' '] = 32;
     return table;
 }
 
