@@ -286,9 +286,9 @@ TCaptureResult CaptureShow(const TCaptureOptions& options)
 {
     TCaptureResult result;
     if (IsVideo(options.Kind))
-        if (const char* missing = TVideoWriter::MissingEncoder(VideoKindOf(options.Kind)))
-            return Failed(result,
-                          std::string("the installed FFmpeg libraries have no ") + missing + " encoder", "");
+        if (const std::string missing = TVideoWriter::MissingEncoder(VideoKindOf(options.Kind));
+            !missing.empty())
+            return Failed(result, missing, "");
     const std::string partial = options.Output + ".partial";
     if (FILE* probe = std::fopen(partial.c_str(), "wb"))
         std::fclose(probe);

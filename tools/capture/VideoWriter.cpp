@@ -89,14 +89,13 @@ struct TVideoWriter::TState {
 TVideoWriter::TVideoWriter() = default;
 TVideoWriter::~TVideoWriter() = default;
 
-const char* TVideoWriter::MissingEncoder(TVideoKind kind)
+std::string TVideoWriter::MissingEncoder(TVideoKind kind)
 {
     const TKindNames& names = NamesOf(kind);
-    if (avcodec_find_encoder_by_name(names.Video) == nullptr)
-        return names.Video;
-    if (names.Audio != nullptr && avcodec_find_encoder_by_name(names.Audio) == nullptr)
-        return names.Audio;
-    return nullptr;
+    for (const char* encoder : {names.Video, names.Audio})
+        if (encoder != nullptr && avcodec_find_encoder_by_name(encoder) == nullptr)
+            return std::string("the installed FFmpeg libraries have no ") + encoder + " encoder";
+    return {};
 }
 
 bool TVideoWriter::Fail(const std::string& message)
@@ -155,8 +154,8 @@ void SetQuality(AVCodecContext& codec, TVideoKind kind)
 bool TVideoWriter::Open(const std::string& path, TVideoKind kind, int32_t width, int32_t height, int32_t fps)
 {
     av_log_set_level(AV_LOG_ERROR);
-    if (const char* missing = MissingEncoder(kind))
-        return Fail(std::string("the installed FFmpeg libraries have no ") + missing + " encoder");
+    if (const std::string missing = MissingEncoder(kind); !missing.empty())
+        return Fail(missing);
     const TKindNames& names = NamesOf(kind);
     State = std::make_unique<TState>();
     TState& s = *State;

@@ -34,8 +34,9 @@ public:
     bool Finish();
     const std::string& Error() const { return Message; }
 
-    // The encoder a kind needs, by FFmpeg's name, or null when the libraries have it.
-    static const char* MissingEncoder(TVideoKind kind);
+    // Why the installed libraries cannot write the kind (the encoder it lacks), or empty text
+    // when they can.
+    static std::string MissingEncoder(TVideoKind kind);
 
 private:
     struct TState;
