@@ -31,10 +31,12 @@ function(tarvo_library name)
   endif()
 endfunction()
 
-# tarvo_test(name SOURCES files... LIBS targets... [PROPERTIES name value...]) — one GoogleTest
-# executable, run by ctest; the extra properties go to every test of the program.
+# tarvo_test(name SOURCES files... LIBS targets... [PROPERTIES name value...] [PACED filter])
+# — one GoogleTest executable, run by ctest; the extra properties go to every test of the
+# program. The tests that PACED names (a GoogleTest filter) count what the wall clock lets the
+# program do, so they run alone, where a loaded machine cannot slow them (ctest -L realtime).
 function(tarvo_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PACED" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
@@ -42,8 +44,15 @@ function(tarvo_test name)
   # variable goes that way; the folders are compiled in as well.
   target_compile_definitions(${name} PRIVATE TARVO_OUT_DIR="${TARVO_OUT}"
     TARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TARVO_OUT=${TARVO_OUT}" ${ARG_PROPERTIES})
+  set(environment ENVIRONMENT "TARVO_OUT=${TARVO_OUT}")
+  if(ARG_PACED)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_PACED}"
+      PROPERTIES ${environment} ${ARG_PROPERTIES})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_PACED}"
+      PROPERTIES ${environment} ${ARG_PROPERTIES} LABELS realtime RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${environment} ${ARG_PROPERTIES})
+  endif()
 endfunction()
 
 # tarvo_bench(name SOURCES files... LIBS targets...) — one Google Benchmark executable.

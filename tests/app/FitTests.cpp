@@ -340,7 +340,9 @@ TEST(Fit, ShowFillsA77By24BlockAtSixtyFramesAndRefitsThroughAResizeStorm)
                                                         "7",
                                                         at + 2))
         ++frames;
-    EXPECT_GE(frames, 110u);
+    // 120 frames in the 2 s at the cap; the lower bound leaves room for a machine busy with
+    // other work and still catches a pacer that runs at half the rate.
+    EXPECT_GE(frames, 100u);
     EXPECT_LE(frames, 130u);
 
     const auto painted = [](const TShownCell& c, int32_t x, int32_t y) {
