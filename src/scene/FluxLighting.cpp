@@ -1,5 +1,6 @@
 // The scene's vertex lighting, written once over lanes of vertices.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 
@@ -15,7 +16,10 @@ struct TPlainLanes {
     static constexpr size_t Width = 1;
     using F = float;
     using D = double;
+    using U = uint32_t;
     static F Make(const float* v) { return v[0]; }
+    static U MakeU(const uint32_t* v) { return v[0]; }
+    static void StoreU(U v, uint32_t* out) { out[0] = v; }
     static F Splat(float v) { return v; }
     static void Store(F v, float* out) { out[0] = v; }
     static D Widen(F v) { return v; }
@@ -26,7 +30,9 @@ struct TPlainLanes {
     // on the sign of n . l or r . e would mispredict for a good share of the vertices).
     static F PositivePart(F v) { return v > 0 ? v : 0.0f; }
     // Weights from a unit-range value, to the nearest whole number with ties to even.
-    static void Weights(D v, uint32_t* out) { out[0] = static_cast<uint32_t>(NearestEven(v * 255)); }
+    static U Weights(D v) { return static_cast<uint32_t>(NearestEven(v * 255)); }
+    // 0 where drop holds, else the weight.
+    static U DropWhere(bool drop, U weight) { return drop ? 0 : weight; }
 };
 
 // Four vertices at once: floats four to a register, doubles two to a register in pairs. Two
@@ -42,7 +48,10 @@ struct TVectorLanes {
     static constexpr size_t Width = 4;
     using F = f32x4;
     using D = TDouble4;
+    using U = u32x4;
     static F Make(const float* v) { return LoadUnaligned<f32x4>(v); }
+    static U MakeU(const uint32_t* v) { return LoadUnaligned<u32x4>(v); }
+    static void StoreU(U v, uint32_t* out) { StoreUnaligned(out, v); }
     static F Splat(float v) { return F{v, v, v, v}; }
     static void Store(F v, float* out) { StoreUnaligned(out, v); }
     static D Widen(F v) { return {WidenLow(v), WidenHigh(v)}; }
@@ -50,16 +59,17 @@ struct TVectorLanes {
     static D Sqrt(const D& v) { return {::Sqrt(v.Lo), ::Sqrt(v.Hi)}; }
     static F ZeroWhereZero(F length, F v) { return length == 0 ? F{} : v; }
     static F PositivePart(F v) { return Max(v, F{}); }
-    static void Weights(const D& v, uint32_t* out)
+    static U Weights(const D& v)
     {
         constexpr double magic = 6755399441055744.0;  // as in NearestEven
         using i32x2 = int32_t __attribute__((vector_size(8)));
         const auto rounded = [](f64x2 x) {
             return __builtin_convertvector((x * 255 + magic) - magic, i32x2);
         };
-        StoreUnaligned(out, rounded(v.Lo));
-        StoreUnaligned(out + 2, rounded(v.Hi));
+        const i32x2 lo = rounded(v.Lo), hi = rounded(v.Hi);
+        return std::bit_cast<U>(__builtin_shufflevector(lo, hi, 0, 1, 2, 3));
     }
+    static U DropWhere(i32x4 drop, U weight) { return weight & ~std::bit_cast<U>(drop); }
 };
 
 template <class L>
@@ -102,6 +112,51 @@ typename L::F Dot(const TLaneVector<L>& a, const TLaneVector<L>& b)
                      L::Widen(a.z) * L::Widen(b.z));
 }
 
+// A colour as its four bytes (blue, green, red, alpha), each in a lane value of its own.
+template <class L>
+struct TLaneColor {
+    typename L::U Bytes[4];
+};
+
+template <class L>
+TLaneColor<L> Unpack(typename L::U colour)
+{
+    return {{colour & 255, colour >> 8 & 255, colour >> 16 & 255, colour >> 24}};
+}
+
+template <class L>
+typename L::U Pack(const TLaneColor<L>& c)
+{
+    return c.Bytes[0] | c.Bytes[1] << 8 | c.Bytes[2] << 16 | c.Bytes[3] << 24;
+}
+
+// Per byte (a * b) >> 8, so 255 * 255 gives 254.
+template <class L>
+TLaneColor<L> Modulate(const TLaneColor<L>& a, const TLaneColor<L>& b)
+{
+    TLaneColor<L> r;
+    for (int i = 0; i < 4; ++i)
+        r.Bytes[i] = a.Bytes[i] * b.Bytes[i] >> 8;
+    return r;
+}
+
+// Per byte min(255, acc + ((c * k) >> 8)), the product taken modulo 2^32: k is a weight of
+// 0 ... 255 save where a broken normal makes n . l larger than 1.
+template <class L>
+void AddScaled(TLaneColor<L>& acc, const TLaneColor<L>& c, typename L::U k)
+{
+    for (int i = 0; i < 4; ++i) {
+        const typename L::U sum = acc.Bytes[i] + (c.Bytes[i] * k >> 8);
+        acc.Bytes[i] = sum < 255 ? sum : 255;
+    }
+}
+
+template <class L>
+TLaneColor<L> SplatColor(uint32_t colour)
+{
+    return Unpack<L>(typename L::U{} + colour);
+}
+
 template <class L>
 TLaneVector<L> Gather(const TVectors4& list, const int32_t* indices)
 {
@@ -140,9 +195,11 @@ void TFluxScene::LightVertices(const TVector4& eye)
         const TLaneVector<L> n = Normalize(normal, normalLength);
         const TLaneVector<L> toEye = Sub(Splat<L>(eye), p);
         const TLaneVector<L> e = Normalize(toEye, Length(toEye));
-        float normalLengths[W];
-        L::Store(normalLength, normalLengths);
-        uint32_t acc[W] = {};
+        uint32_t baseColours[W];
+        for (size_t lane = 0; lane < W; ++lane)
+            baseColours[lane] = VertexColors[static_cast<size_t>(index[lane])];
+        const TLaneColor<L> base = Unpack<L>(L::MakeU(baseColours));
+        TLaneColor<L> acc{};
         for (int32_t k = 0; k < lightCount; ++k) {
             const TFluxLight& light = Lights.Items(k);
             const TLaneVector<L> d = Sub(Splat<L>(light.Position), p);
@@ -155,23 +212,19 @@ void TFluxScene::LightVertices(const TVector4& eye)
             const TLaneVector<L> r = Normalize(reflected, Length(reflected));
             const typename L::D s = L::Widen(L::PositivePart(Dot(r, e)));
             const typename L::D s2 = s * s;
-            uint32_t diffuse[W], specular[W];
-            L::Weights(L::Widen(L::PositivePart(nl)), diffuse);
+            // Out of range, or a normal of no length: nothing from this light, as a weight of 0
+            // adds nothing.
+            const auto drop = distance >= L::Splat(light.Range) || normalLength == 0;
+            const typename L::U diffuse = L::DropWhere(drop, L::Weights(L::Widen(L::PositivePart(nl))));
             // s^4 is rounded to float32 before it is scaled.
-            L::Weights(L::Widen(L::Narrow(s2 * s2)), specular);
-            float distances[W];
-            L::Store(distance, distances);
-            for (size_t lane = 0; lane < W; ++lane) {
-                // Out of range, or a normal of no length: nothing from this light.
-                if (distances[lane] >= light.Range || normalLengths[lane] == 0)
-                    continue;
-                const uint32_t base = VertexColors[static_cast<size_t>(index[lane])];
-                acc[lane] = ColorAddScaled(acc[lane], ColorModulate(base, light.Diffuse), diffuse[lane]);
-                acc[lane] = ColorAddScaled(acc[lane], light.Specular, specular[lane]);
-            }
+            const typename L::U specular = L::DropWhere(drop, L::Weights(L::Widen(L::Narrow(s2 * s2))));
+            AddScaled(acc, Modulate(base, SplatColor<L>(light.Diffuse)), diffuse);
+            AddScaled(acc, SplatColor<L>(light.Specular), specular);
         }
+        uint32_t lit[W];
+        L::StoreU(Pack(acc), lit);
         for (size_t lane = 0; lane < lanes; ++lane)
-            VertexColors[static_cast<size_t>(index[lane])] = acc[lane];
+            VertexColors[static_cast<size_t>(index[lane])] = lit[lane];
     }
 }
 
