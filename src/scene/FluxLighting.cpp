@@ -105,8 +105,9 @@ TLaneVector<L> Normalize(const TLaneVector<L>& v, typename L::F length)
             L::ZeroWhereZero(length, v.z / length)};
 }
 
+// Inlined: called apart, the lanes would go to memory and back for every call.
 template <class L>
-typename L::F Dot(const TLaneVector<L>& a, const TLaneVector<L>& b)
+[[gnu::always_inline]] inline typename L::F Dot(const TLaneVector<L>& a, const TLaneVector<L>& b)
 {
     return L::Narrow(L::Widen(a.x) * L::Widen(b.x) + L::Widen(a.y) * L::Widen(b.y) +
                      L::Widen(a.z) * L::Widen(b.z));
