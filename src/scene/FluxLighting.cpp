@@ -4,12 +4,16 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "math/SimdTypes.h"
 #include "scene/FluxScene.h"
 
 namespace {
 
-// The lighting works on lanes of vertices: one at a time, or four at once. Both lane types do
+// The lighting works on lanes of vertices: one at a time, four or eight at once. All lane types do
 // the same IEEE operations in the same order (float where the lighting rounds to float32,
 // double where it forms products in double), so they give the same bits.
 struct TPlainLanes {
@@ -21,7 +25,6 @@ struct TPlainLanes {
     static U MakeU(const uint32_t* v) { return v[0]; }
     static void StoreU(U v, uint32_t* out) { out[0] = v; }
     static F Splat(float v) { return v; }
-    static void Store(F v, float* out) { out[0] = v; }
     static D Widen(F v) { return v; }
     static F Narrow(D v) { return static_cast<float>(v); }
     static D Sqrt(D v) { return std::sqrt(v); }
@@ -38,11 +41,20 @@ struct TPlainLanes {
 // Four vertices at once: floats four to a register, doubles two to a register in pairs. Two
 // independent halves give the processor twice the work to overlap with the long chains of
 // square roots and divisions.
-struct TDouble4 {
-    f64x2 Lo, Hi;
-    friend TDouble4 operator+(const TDouble4& a, const TDouble4& b) { return {a.Lo + b.Lo, a.Hi + b.Hi}; }
-    friend TDouble4 operator*(const TDouble4& a, const TDouble4& b) { return {a.Lo * b.Lo, a.Hi * b.Hi}; }
+template <class Half>
+struct TDoublePair {
+    Half Lo, Hi;
+    friend TDoublePair operator+(const TDoublePair& a, const TDoublePair& b)
+    {
+        return {a.Lo + b.Lo, a.Hi + b.Hi};
+    }
+    friend TDoublePair operator*(const TDoublePair& a, const TDoublePair& b)
+    {
+        return {a.Lo * b.Lo, a.Hi * b.Hi};
+    }
 };
+
+using TDouble4 = TDoublePair<f64x2>;
 
 struct TVectorLanes {
     static constexpr size_t Width = 4;
@@ -53,7 +65,6 @@ struct TVectorLanes {
     static U MakeU(const uint32_t* v) { return LoadUnaligned<u32x4>(v); }
     static void StoreU(U v, uint32_t* out) { StoreUnaligned(out, v); }
     static F Splat(float v) { return F{v, v, v, v}; }
-    static void Store(F v, float* out) { StoreUnaligned(out, v); }
     static D Widen(F v) { return {WidenLow(v), WidenHigh(v)}; }
     static F Narrow(const D& v) { return ::Narrow(v.Lo, v.Hi); }
     static D Sqrt(const D& v) { return {::Sqrt(v.Lo), ::Sqrt(v.Hi)}; }
@@ -70,6 +81,53 @@ struct TVectorLanes {
         return std::bit_cast<U>(__builtin_shufflevector(lo, hi, 0, 1, 2, 3));
     }
     static U DropWhere(i32x4 drop, U weight) { return weight & ~std::bit_cast<U>(drop); }
+};
+
+// Eight vertices at once in AVX2 registers, with the same operations as the four lanes: only
+// for code compiled for AVX2 (LightEight), and AVX2 alone, without FMA, so no product and sum
+// are ever fused.
+using f32x8 = float __attribute__((vector_size(32)));
+using f64x4 = double __attribute__((vector_size(32)));
+using i32x8 = int32_t __attribute__((vector_size(32)));
+using u32x8 = uint32_t __attribute__((vector_size(32)));
+
+struct TEightLanes {
+    static constexpr size_t Width = 8;
+    using F = f32x8;
+    using D = TDoublePair<f64x4>;
+    using U = u32x8;
+    static F Make(const float* v) { return LoadUnaligned<f32x8>(v); }
+    static U MakeU(const uint32_t* v) { return LoadUnaligned<u32x8>(v); }
+    static void StoreU(U v, uint32_t* out) { StoreUnaligned(out, v); }
+    static F Splat(float v) { return F{} + v; }
+    static D Widen(F v)
+    {
+        return {__builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), f64x4),
+                __builtin_convertvector(__builtin_shufflevector(v, v, 4, 5, 6, 7), f64x4)};
+    }
+    static F Narrow(const D& v)
+    {
+        const f32x4 lo = __builtin_convertvector(v.Lo, f32x4), hi = __builtin_convertvector(v.Hi, f32x4);
+        return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    [[gnu::target("avx2")]] static D Sqrt(const D& v)
+    {
+        return {std::bit_cast<f64x4>(_mm256_sqrt_pd(std::bit_cast<__m256d>(v.Lo))),
+                std::bit_cast<f64x4>(_mm256_sqrt_pd(std::bit_cast<__m256d>(v.Hi)))};
+    }
+    static F ZeroWhereZero(F length, F v) { return length == 0 ? F{} : v; }
+    // As the four lanes' Max(v, 0): 0 for NaN, and for either zero.
+    static F PositivePart(F v) { return v > 0 ? v : F{}; }
+    static U Weights(const D& v)
+    {
+        constexpr double magic = 6755399441055744.0;  // as in NearestEven
+        const auto rounded = [](f64x4 x) {
+            return __builtin_convertvector((x * 255 + magic) - magic, i32x4);
+        };
+        return std::bit_cast<U>(
+            __builtin_shufflevector(rounded(v.Lo), rounded(v.Hi), 0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    static U DropWhere(i32x8 drop, U weight) { return weight & ~std::bit_cast<U>(drop); }
 };
 
 template <class L>
@@ -179,10 +237,9 @@ TLaneVector<L> Splat(const TVector4& v)
 
 }  // namespace
 
-template <bool Simd>
-void TFluxScene::LightVertices(const TVector4& eye)
+template <class L>
+void TFluxScene::LightWith(const TVector4& eye)
 {
-    using L = std::conditional_t<Simd, TVectorLanes, TPlainLanes>;
     constexpr size_t W = L::Width;
     const int32_t lightCount = Lights.Count();
     for (int32_t u = 0; u < UsedCount; u += static_cast<int32_t>(W)) {
@@ -229,5 +286,28 @@ void TFluxScene::LightVertices(const TVector4& eye)
     }
 }
 
-template void TFluxScene::LightVertices<false>(const TVector4& eye);
-template void TFluxScene::LightVertices<true>(const TVector4& eye);
+// Everything it calls is inlined, so all of the eight lanes' code is compiled for AVX2, and
+// only this function runs it.
+[[gnu::target("avx2"), gnu::flatten]] void TFluxScene::LightEight(const TVector4& eye)
+{
+    LightWith<TEightLanes>(eye);
+}
+
+void TFluxScene::LightVertices(const TVector4& eye, int lanes)
+{
+    if (lanes == 8)
+        LightEight(eye);
+    else if (lanes == 4)
+        LightWith<TVectorLanes>(eye);
+    else
+        LightWith<TPlainLanes>(eye);
+}
+
+int TFluxScene::WidestLanes()
+{
+    static const bool eight = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return eight ? 8 : 4;
+}

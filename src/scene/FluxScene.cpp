@@ -72,7 +72,7 @@ bool TFluxScene::AddMesh(const TFluxMesh4& mesh, const TMatrix4& world, uint32_t
     return true;
 }
 
-void TFluxScene::Transform(const TMatrix4& view) { TransformWith<true>(view); }
+void TFluxScene::Transform(const TMatrix4& view) { TransformWith(view, WidestLanes()); }
 
 namespace {
 
@@ -111,8 +111,7 @@ double ProjectionScale(float fieldOfView) { return 1.0 / std::tan(static_cast<do
 
 }  // namespace
 
-template <bool Simd>
-void TFluxScene::TransformWith(const TMatrix4& view)
+void TFluxScene::TransformWith(const TMatrix4& view, int lanes)
 {
     if (VertexCount < 1 || FaceCount < 1)
         return;
@@ -152,10 +151,8 @@ void TFluxScene::TransformWith(const TMatrix4& view)
         UsedVertices[static_cast<size_t>(UsedCount)] = i;
         UsedCount += VertexUsed[static_cast<size_t>(i)];
     }
-    LightVertices<Simd>(Vector4From3(MatEyePosition(view)));
+    LightVertices(Vector4From3(MatEyePosition(view)), lanes);
 }
-
-template void TFluxScene::TransformWith<false>(const TMatrix4& view);
 
 void TFluxScene::Project(const TSystemSurface& target)
 {

@@ -80,12 +80,14 @@ private:
     std::vector<int32_t> UsedVertices;  // indices of the used vertices, ascending
     int32_t UsedCount = 0;
 
-    // The lighting runs four vertices at a time (Simd) or one at a time; both give the same
-    // colours.
-    template <bool Simd>
-    void TransformWith(const TMatrix4& view);
-    template <bool Simd>
-    void LightVertices(const TVector4& eye);
+    // The lighting runs lanes of one, four or eight vertices (where the processor has AVX2:
+    // WidestLanes); every width gives the same colours.
+    static int WidestLanes();
+    void TransformWith(const TMatrix4& view, int lanes);
+    void LightVertices(const TVector4& eye, int lanes);
+    template <class Lanes>
+    void LightWith(const TVector4& eye);
+    void LightEight(const TVector4& eye);
     bool SortVisibleFaces();
     bool TiedFacesApart(int32_t first, int32_t count) const;
     void QuickSortFaces();

@@ -363,12 +363,13 @@ TEST_F(SceneTest, FarFacesAreDrawnFirst)
     }
 }
 
-TEST_F(SceneTest, BothLightingPathsGiveTheSameColours)
+// The scene runs the widest lanes the processor has: eight where it has AVX2, else four.
+TEST_F(SceneTest, EveryLightingLaneWidthGivesTheSameColours)
 {
     std::mt19937 random(12);
     std::uniform_real_distribution<float> place(-40, 40), turn(-3, 3);
     auto box = Prepared(Box(1.5f));
-    TFluxScene scalar;
+    TFluxScene scalar, four;
     for (int trial = 0; trial < 40; ++trial) {
         TFluxLights lights;
         for (int k = 0; k < 1 + trial % 4; ++k)
@@ -379,7 +380,7 @@ TEST_F(SceneTest, BothLightingPathsGiveTheSameColours)
                         static_cast<uint32_t>(random())});
         TFluxMatrix view;
         view.LookAt(Vector4(place(random), place(random), -60), ZeroVector4, AxisYVector4);
-        for (TFluxScene* s : {&scene, &scalar}) {
+        for (TFluxScene* s : {&scene, &scalar, &four}) {
             s->Clear();
             s->Lights = lights;
         }
@@ -393,15 +394,19 @@ TEST_F(SceneTest, BothLightingPathsGiveTheSameColours)
             world.Scale(size, size, size);
             world.Multiply(MatTranslate({place(placement) / 2, place(placement) / 2, place(placement) / 2}));
             const auto colour = static_cast<uint32_t>(placement());
-            scene.AddMesh(*box, *world.Matrix, colour);
-            scalar.AddMesh(*box, *world.Matrix, colour);
+            for (TFluxScene* s : {&scene, &scalar, &four})
+                s->AddMesh(*box, *world.Matrix, colour);
         }
         scene.Transform(*view.Matrix);
-        TFluxSceneLanes::Transform<false>(scalar, *view.Matrix);
-        ASSERT_EQ(scene.VertexCount, scalar.VertexCount);
-        for (int32_t i = 0; i < scene.VertexCount; ++i)
-            ASSERT_EQ(scene.VertexColors[static_cast<size_t>(i)], scalar.VertexColors[static_cast<size_t>(i)])
-                << "trial " << trial << ", vertex " << i;
+        TFluxSceneLanes::Transform(four, *view.Matrix, 4);
+        TFluxSceneLanes::Transform(scalar, *view.Matrix, 1);
+        for (const TFluxScene* lanes : {&scene, &four}) {
+            ASSERT_EQ(lanes->VertexCount, scalar.VertexCount);
+            for (int32_t i = 0; i < scalar.VertexCount; ++i)
+                ASSERT_EQ(lanes->VertexColors[static_cast<size_t>(i)],
+                          scalar.VertexColors[static_cast<size_t>(i)])
+                    << "trial " << trial << ", vertex " << i << ", lanes " << (lanes == &four ? 4 : 8);
+        }
     }
 }
 
