@@ -32,6 +32,7 @@ void TFluxScene::Reserve(int32_t vertices, int32_t faces)
         VertexUsed.resize(n);
         VertexSides.resize(n);
         UsedVertices.resize(n);
+        Corners.resize(n);
     }
     if (static_cast<size_t>(faces) > SceneFaces.size()) {
         const size_t n = target(faces, SceneFaces.size());
@@ -161,9 +162,11 @@ void TFluxScene::Project(const TSystemSurface& target)
     const double sx = q * AspectFactor * cx, sy = -q * cy;
     // Only the corners of visible faces are ever drawn, and all of them lie beyond depth 1.
     for (int32_t u = 0; u < UsedCount; ++u) {
-        TVector4& v = *ViewVertices.Items(UsedVertices[static_cast<size_t>(u)]);
+        const auto i = static_cast<size_t>(UsedVertices[static_cast<size_t>(u)]);
+        TVector4& v = *ViewVertices.Items(static_cast<int32_t>(i));
         v.x = static_cast<float>(sx * v.x / v.z + cx);
         v.y = static_cast<float>(sy * v.y / v.z + cy);
+        Corners[i] = ToFixedCorner(v);
     }
 }
 
@@ -187,7 +190,8 @@ void TFluxScene::Render(TSystemSurface& target)
         SetTriangleColors(VertexColors[static_cast<size_t>(face.C)],
                           VertexColors[static_cast<size_t>(face.B)],
                           VertexColors[static_cast<size_t>(face.A)]);
-        SetTriangle(*ViewVertices.Items(face.C), *ViewVertices.Items(face.B), *ViewVertices.Items(face.A));
+        SetTriangleCorners(Corners[static_cast<size_t>(face.C)], Corners[static_cast<size_t>(face.B)],
+                           Corners[static_cast<size_t>(face.A)]);
         DrawTriangle();
     }
 }

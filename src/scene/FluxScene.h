@@ -78,6 +78,7 @@ private:
     std::vector<TSortEntry> SortScratch;
     std::vector<uint8_t> VertexSides;   // the sides of the picture each vertex lies beyond
     std::vector<int32_t> UsedVertices;  // indices of the used vertices, ascending
+    std::vector<TFixedCorner> Corners;  // the used vertices' screen positions, placed for the rasterizer
     int32_t UsedCount = 0;
 
     // The lighting runs lanes of one, four or eight vertices (where the processor has AVX2:

@@ -67,13 +67,17 @@ void SetTriangleColors(uint32_t c1, uint32_t c2, uint32_t c3)
     State.Colors[2] = ColorToFixed(c3);
 }
 
+TFixedCorner ToFixedCorner(const TVector4& p) { return {ToFixed8(p.x), ToFixed8(p.y)}; }
+
 void SetTriangle(const TVector4& p1, const TVector4& p2, const TVector4& p3)
 {
-    const TVector4* p[3] = {&p1, &p2, &p3};
-    for (int k = 0; k < 3; ++k) {
-        State.X[k] = ToFixed8(p[k]->x);
-        State.Y[k] = ToFixed8(p[k]->y);
-    }
+    SetTriangleCorners(ToFixedCorner(p1), ToFixedCorner(p2), ToFixedCorner(p3));
+}
+
+void SetTriangleCorners(const TFixedCorner& p1, const TFixedCorner& p2, const TFixedCorner& p3)
+{
+    State.X[0] = p1.X, State.X[1] = p2.X, State.X[2] = p3.X;
+    State.Y[0] = p1.Y, State.Y[1] = p2.Y, State.Y[2] = p3.Y;
 }
 
 // Counts every triangle asked for, and the runs of pixels it fills as spans.

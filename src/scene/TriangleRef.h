@@ -28,6 +28,17 @@ struct TClipRect {
 // pitch is in bytes; the clip rectangle must lie inside the pixels.
 void SetRenderTarget(uint32_t* pixels, int32_t pitch, const TClipRect& clip);
 void SetTriangleColors(uint32_t c1, uint32_t c2, uint32_t c3);
+// A corner as the rasterizer places it: x and y in 24.8 fixed point, nearest(256 * coordinate),
+// held within +-65536 pixels.
+struct TFixedCorner {
+    int64_t X = 0;
+    int64_t Y = 0;
+};
+TFixedCorner ToFixedCorner(const TVector4& p);
+
 // Only x and y are used.
 void SetTriangle(const TVector4& p1, const TVector4& p2, const TVector4& p3);
+// As SetTriangle with the corners already placed: a scene places each of its vertices once,
+// however many faces share it.
+void SetTriangleCorners(const TFixedCorner& p1, const TFixedCorner& p2, const TFixedCorner& p3);
 void DrawTriangle();
