@@ -68,14 +68,13 @@ bool TFluxScene::TiedFacesApart(int32_t first, int32_t count) const
 // on every entry. The screen positions must be projected first.
 bool TFluxScene::SortVisibleFaces()
 {
-    int32_t n = 0;
-    for (int32_t i = 0; i < FaceCount; ++i) {
-        if (!SceneFaces[static_cast<size_t>(i)].Visible)
-            continue;
+    const int32_t n = VisibleCount;
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t i = VisibleFaces[static_cast<size_t>(k)];
         const float z = FacePointBuffer.Items(i)->z;
         if (z != z)
             return false;
-        SortScratch[static_cast<size_t>(n++)] = {i, z};
+        SortScratch[static_cast<size_t>(k)] = {i, z};
     }
     // Three stable passes of 11, 11 and 10 bits, ending in SortEntries; the three counts are
     // taken in one read of the entries.

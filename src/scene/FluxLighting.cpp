@@ -9,79 +9,10 @@
 #endif
 
 #include "math/SimdTypes.h"
+#include "scene/FluxLanes.h"
 #include "scene/FluxScene.h"
 
 namespace {
-
-// The lighting works on lanes of vertices: one at a time, four or eight at once. All lane types do
-// the same IEEE operations in the same order (float where the lighting rounds to float32,
-// double where it forms products in double), so they give the same bits.
-struct TPlainLanes {
-    static constexpr size_t Width = 1;
-    using F = float;
-    using D = double;
-    using U = uint32_t;
-    static F Make(const float* v) { return v[0]; }
-    static U MakeU(const uint32_t* v) { return v[0]; }
-    static void StoreU(U v, uint32_t* out) { out[0] = v; }
-    static F Splat(float v) { return v; }
-    static D Widen(F v) { return v; }
-    static F Narrow(D v) { return static_cast<float>(v); }
-    static D Sqrt(D v) { return std::sqrt(v); }
-    static F ZeroWhereZero(F length, F v) { return length == 0 ? 0.0f : v; }
-    // max(v, 0), NaN giving 0: a select, which the compiler keeps free of branches (a branch
-    // on the sign of n . l or r . e would mispredict for a good share of the vertices).
-    static F PositivePart(F v) { return v > 0 ? v : 0.0f; }
-    // Weights from a unit-range value, to the nearest whole number with ties to even.
-    static U Weights(D v) { return static_cast<uint32_t>(NearestEven(v * 255)); }
-    // 0 where drop holds, else the weight.
-    static U DropWhere(bool drop, U weight) { return drop ? 0 : weight; }
-};
-
-// Four vertices at once: floats four to a register, doubles two to a register in pairs. Two
-// independent halves give the processor twice the work to overlap with the long chains of
-// square roots and divisions.
-template <class Half>
-struct TDoublePair {
-    Half Lo, Hi;
-    friend TDoublePair operator+(const TDoublePair& a, const TDoublePair& b)
-    {
-        return {a.Lo + b.Lo, a.Hi + b.Hi};
-    }
-    friend TDoublePair operator*(const TDoublePair& a, const TDoublePair& b)
-    {
-        return {a.Lo * b.Lo, a.Hi * b.Hi};
-    }
-};
-
-using TDouble4 = TDoublePair<f64x2>;
-
-struct TVectorLanes {
-    static constexpr size_t Width = 4;
-    using F = f32x4;
-    using D = TDouble4;
-    using U = u32x4;
-    static F Make(const float* v) { return LoadUnaligned<f32x4>(v); }
-    static U MakeU(const uint32_t* v) { return LoadUnaligned<u32x4>(v); }
-    static void StoreU(U v, uint32_t* out) { StoreUnaligned(out, v); }
-    static F Splat(float v) { return F{v, v, v, v}; }
-    static D Widen(F v) { return {WidenLow(v), WidenHigh(v)}; }
-    static F Narrow(const D& v) { return ::Narrow(v.Lo, v.Hi); }
-    static D Sqrt(const D& v) { return {::Sqrt(v.Lo), ::Sqrt(v.Hi)}; }
-    static F ZeroWhereZero(F length, F v) { return length == 0 ? F{} : v; }
-    static F PositivePart(F v) { return Max(v, F{}); }
-    static U Weights(const D& v)
-    {
-        constexpr double magic = 6755399441055744.0;  // as in NearestEven
-        using i32x2 = int32_t __attribute__((vector_size(8)));
-        const auto rounded = [](f64x2 x) {
-            return __builtin_convertvector((x * 255 + magic) - magic, i32x2);
-        };
-        const i32x2 lo = rounded(v.Lo), hi = rounded(v.Hi);
-        return std::bit_cast<U>(__builtin_shufflevector(lo, hi, 0, 1, 2, 3));
-    }
-    static U DropWhere(i32x4 drop, U weight) { return weight & ~std::bit_cast<U>(drop); }
-};
 
 // Eight vertices at once in AVX2 registers, with the same operations as the four lanes: only
 // for code compiled for AVX2 (LightEight), and AVX2 alone, without FMA, so no product and sum
@@ -130,47 +61,6 @@ struct TEightLanes {
     static U DropWhere(i32x8 drop, U weight) { return weight & ~std::bit_cast<U>(drop); }
 };
 
-template <class L>
-struct TLaneVector {
-    typename L::F x, y, z;
-};
-
-// Vector4Sub, Vector4Scale, Vector4Length, Vector4Normalize and Vector4Dot, lane by lane.
-template <class L>
-TLaneVector<L> Sub(const TLaneVector<L>& a, const TLaneVector<L>& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-template <class L>
-TLaneVector<L> Scale(const TLaneVector<L>& v, typename L::F s)
-{
-    return {v.x * s, v.y * s, v.z * s};
-}
-
-template <class L>
-typename L::F Length(const TLaneVector<L>& v)
-{
-    const typename L::D x = L::Widen(v.x), y = L::Widen(v.y), z = L::Widen(v.z);
-    return L::Narrow(L::Sqrt(x * x + y * y + z * z));
-}
-
-// A vector of no length normalises to zero.
-template <class L>
-TLaneVector<L> Normalize(const TLaneVector<L>& v, typename L::F length)
-{
-    return {L::ZeroWhereZero(length, v.x / length), L::ZeroWhereZero(length, v.y / length),
-            L::ZeroWhereZero(length, v.z / length)};
-}
-
-// Inlined: called apart, the lanes would go to memory and back for every call.
-template <class L>
-[[gnu::always_inline]] inline typename L::F Dot(const TLaneVector<L>& a, const TLaneVector<L>& b)
-{
-    return L::Narrow(L::Widen(a.x) * L::Widen(b.x) + L::Widen(a.y) * L::Widen(b.y) +
-                     L::Widen(a.z) * L::Widen(b.z));
-}
-
 // A colour as its four bytes (blue, green, red, alpha), each in a lane value of its own.
 template <class L>
 struct TLaneColor {
@@ -214,25 +104,6 @@ template <class L>
 TLaneColor<L> SplatColor(uint32_t colour)
 {
     return Unpack<L>(typename L::U{} + colour);
-}
-
-template <class L>
-TLaneVector<L> Gather(const TVectors4& list, const int32_t* indices)
-{
-    float x[L::Width], y[L::Width], z[L::Width];
-    for (size_t lane = 0; lane < L::Width; ++lane) {
-        const TVector4& v = *list.Items(indices[lane]);
-        x[lane] = v.x;
-        y[lane] = v.y;
-        z[lane] = v.z;
-    }
-    return {L::Make(x), L::Make(y), L::Make(z)};
-}
-
-template <class L>
-TLaneVector<L> Splat(const TVector4& v)
-{
-    return {L::Splat(v.x), L::Splat(v.y), L::Splat(v.z)};
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ private:
 
     std::vector<TSortEntry> SortScratch;
     std::vector<uint8_t> VertexSides;   // the sides of the picture each vertex lies beyond
+    std::vector<int32_t> VisibleFaces;  // indices of the visible faces, ascending
+    int32_t VisibleCount = 0;
     std::vector<int32_t> UsedVertices;  // indices of the used vertices, ascending
     std::vector<TFixedCorner> Corners;  // the used vertices' screen positions, placed for the rasterizer
     int32_t UsedCount = 0;
@@ -85,6 +87,10 @@ private:
     // WidestLanes); every width gives the same colours.
     static int WidestLanes();
     void TransformWith(const TMatrix4& view, int lanes);
+    // Culls the faces first ... first + Lanes::Width - 1, a lane each, and appends the visible
+    // ones to VisibleFaces after the first visibleCount; gives the new count.
+    template <class Lanes>
+    int32_t CullFaces(int32_t first, int32_t visibleCount);
     void LightVertices(const TVector4& eye, int lanes);
     template <class Lanes>
     void LightWith(const TVector4& eye);

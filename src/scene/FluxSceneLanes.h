@@ -6,7 +6,7 @@
 
 struct TFluxSceneLanes {
     // As scene.Transform(view), with the lighting in lanes of one, four or eight vertices
-    // (eight only where WidestLanes() is 8).
+    // (eight only where WidestLanes() is 8); with one, the faces are culled one at a time too.
     static void Transform(TFluxScene& scene, const TMatrix4& view, int lanes)
     {
         scene.TransformWith(view, lanes);
