@@ -42,6 +42,7 @@ void TFluxScene::Reserve(int32_t vertices, int32_t faces)
         FacePointBuffer.Grow(static_cast<int32_t>(n) + 1);
         SortEntries.resize(n);
         SortScratch.resize(n);
+        FaceRanks.resize(n);
         VisibleFaces.resize(n);
         SceneFaces.resize(n);
     }

@@ -23,6 +23,13 @@ struct TSceneFace {
     uint8_t Visible = 0;
 };
 
+// A face's rank in the depth sort: the count of faces of lesser depth, and whether another face
+// has its depth.
+struct TFaceRank {
+    int32_t Less = 0;
+    bool Tied = false;
+};
+
 // A face and its depth, copied from its point in FacePointBuffer when the sort begins.
 struct TSortEntry {
     int32_t Index = 0;
@@ -76,6 +83,7 @@ private:
     void Reserve(int32_t vertices, int32_t faces);
 
     std::vector<TSortEntry> SortScratch;
+    std::vector<TFaceRank> FaceRanks;
     std::vector<uint8_t> VertexSides;   // the sides of the picture each vertex lies beyond
     std::vector<int32_t> VisibleFaces;  // indices of the visible faces, ascending
     int32_t VisibleCount = 0;
@@ -97,6 +105,8 @@ private:
     void LightEight(const TVector4& eye);
     bool SortVisibleFaces();
     bool TiedFacesApart(int32_t first, int32_t count) const;
+    bool RankFaces();
+    void PlaceByRank(int32_t lo, int32_t hi);
     void QuickSortFaces();
     void Project(const TSystemSurface& target);
 };

@@ -260,6 +260,81 @@ TEST_F(SceneTest, EqualDepthsSortAsTheMiddlePivotQuicksortLeavesThem)
     }
 }
 
+// The middle-pivot quicksort as the scene's order is defined, entry by entry.
+void ReferenceQuicksort(std::vector<TSortEntry>& entries, int32_t lo, int32_t hi)
+{
+    while (lo < hi) {
+        const float pivot = entries[static_cast<size_t>((lo + hi) / 2)].Z;
+        int32_t i = lo, j = hi;
+        do {
+            while (entries[static_cast<size_t>(i)].Z < pivot)
+                ++i;
+            while (pivot < entries[static_cast<size_t>(j)].Z)
+                --j;
+            if (i <= j)
+                std::swap(entries[static_cast<size_t>(i++)], entries[static_cast<size_t>(j--)]);
+        } while (i <= j);
+        if (j - lo < hi - i) {
+            ReferenceQuicksort(entries, lo, j);
+            lo = i;
+        } else {
+            ReferenceQuicksort(entries, i, hi);
+            hi = j;
+        }
+    }
+}
+
+// Overlapping faces of equal depth take the full sort, which places the others by their ranks;
+// the order must be the quicksort's all the same. Depths drawn from a few values or a wide
+// range, with both zeros, and a NaN that every depth compares equal to.
+TEST_F(SceneTest, TheFullSortLeavesEveryFaceWhereTheQuicksortDoes)
+{
+    struct TCase {
+        int Distinct;  // depths drawn from this many values, or from a wide range for 0
+        bool WithNaN;
+    };
+    const TCase cases[] = {{0, false}, {0, true}, {40, false}, {3, false}};
+    std::mt19937 random(23);
+    for (const TCase& c : cases) {
+        for (int trial = 0; trial < 20; ++trial) {
+            TFluxMesh mesh;
+            std::vector<TSortEntry> expected;
+            for (int32_t k = 0; k < 400; ++k) {
+                // Every face covers the middle of the picture; a third of them turn away.
+                const TFluxMesh one =
+                    k % 3 == 0 ? Triangle({0, 0, 5}, {1, 0, 5}, {0, 1, 5}) : FacingTriangle(5, 5, 5);
+                const auto b = mesh.Vertices.Count;
+                for (int i = 0; i < 3; ++i) {
+                    TVector3 v;
+                    one.Vertices.GetItem(i, v);
+                    mesh.Vertices.Add(v);
+                    mesh.Normals.Add({0, 0, -1});
+                }
+                mesh.Faces.AddFace({{b, b + 1, b + 2}, {}});
+                float z = c.Distinct == 0 ? std::uniform_real_distribution<float>(2, 900)(random)
+                                          : static_cast<float>(random() % static_cast<uint32_t>(c.Distinct));
+                if (k % 50 == 7)  // a few pairs of equal depths among distinct ones
+                    z = expected[static_cast<size_t>(k - 5)].Z;
+                if (k == 100)
+                    z = c.WithNaN ? std::nanf("") : -0.0f;
+                mesh.FacePoints.Add({0, 0, z});
+                expected.push_back({k, z});
+            }
+            auto prepared = Prepared(mesh);
+            scene.Clear();
+            scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
+            scene.Transform(IdentityMatrix);
+            scene.Render(target);
+            ReferenceQuicksort(expected, 0, static_cast<int32_t>(expected.size()) - 1);
+            ASSERT_EQ(scene.SortCount, static_cast<int32_t>(expected.size()));
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(scene.SortEntries[i].Index, expected[i].Index)
+                    << "distinct " << c.Distinct << ", NaN " << c.WithNaN << ", trial " << trial << ", entry "
+                    << i;
+        }
+    }
+}
+
 TEST_F(SceneTest, EqualDepthsTakeTheFullSortOnlyWhereTheyOverlapOnScreen)
 {
     // Visible faces at one depth, side by side at the given x offsets (one unit wide, about 29
