@@ -23,22 +23,6 @@ struct TTriangleState {
 
 TTriangleState State;
 
-// Corners are held within +-65536 pixels. That keeps every edge and colour value below in
-// 64 bits exact, where the 32-bit forms would wrap for corners beyond about 2000 pixels
-// (faces close in front of the eye project that far) and fill garbage. The bound also turns
-// infinities and NaNs from degenerate geometry into finite values.
-constexpr double CoordinateLimit = 65536.0 * 256.0;
-
-int64_t ToFixed8(float v)
-{
-    double f = 256.0 * v;
-    if (!(f >= -CoordinateLimit))
-        f = -CoordinateLimit;
-    else if (f > CoordinateLimit)
-        f = CoordinateLimit;
-    return static_cast<int64_t>(NearestEven(f));
-}
-
 // Products and quotients of 24.8 values.
 constexpr int64_t fm(int64_t a, int64_t b) { return (a * b) >> 8; }
 constexpr int64_t fd(int64_t a, int64_t b) { return a * 256 / b; }
@@ -114,8 +98,6 @@ void SetTriangleColors(uint32_t c1, uint32_t c2, uint32_t c3)
     State.Colors[1] = ColorToFixed(c2);
     State.Colors[2] = ColorToFixed(c3);
 }
-
-TFixedCorner ToFixedCorner(const TVector4& p) { return {ToFixed8(p.x), ToFixed8(p.y)}; }
 
 void SetTriangle(const TVector4& p1, const TVector4& p2, const TVector4& p3)
 {
@@ -205,9 +187,11 @@ void DrawTriangle()
         // along it.
         int64_t t = 0, end = 0;
         if (lanes.Ready) {
+            // The run is one block of bits; with none, t passes end. (A bit count would be a
+            // library call without POPCNT, which the baseline processor may lack.)
             const uint32_t covered = lanes.Covered(E1, E2, E3);
             t = std::countr_zero(covered);
-            end = t + std::popcount(covered);
+            end = std::bit_width(covered);
         } else {
             // Skip to the run, then walk to its end.
             int64_t e1 = E1, e2 = E2, e3 = E3;
@@ -223,7 +207,7 @@ void DrawTriangle()
                 e3 -= DY31;
             }
         }
-        if (t == end)
+        if (t >= end)
             continue;
         planesAt(y);
         int64_t v[3];
