@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "math/Matrices4.h"
 #include "math/SimdTypes.h"
 #include "scene/FluxLanes.h"
 #include "scene/FluxScene.h"
@@ -174,11 +175,4 @@ void TFluxScene::LightVertices(const TVector4& eye, int lanes)
         LightWith<TPlainLanes>(eye);
 }
 
-int TFluxScene::WidestLanes()
-{
-    static const bool eight = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return eight ? 8 : 4;
-}
+int TFluxScene::WidestLanes() { return HasAVX2 ? 8 : 4; }
