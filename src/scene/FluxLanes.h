@@ -1,5 +1,6 @@
 // The lanes the scene's lighting and culling are written over: one vertex or face at a time
-// (TPlainLanes) or four at once (TVectorLanes), and the 3-vectors of lane values they work on.
+// (TPlainLanes), four (TVectorLanes) or eight at once (TEightLanes, AVX2), and the 3-vectors of
+// lane values they work on.
 // Every lane type does the same IEEE operations in the same order (float where the scene
 // rounds to float32, double where it forms products in double), so all give the same bits.
 #pragma once
@@ -12,6 +13,10 @@
 #include "math/FluxMatrix.h"
 #include "math/SimdTypes.h"
 #include "math/Vectors4.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 struct TPlainLanes {
     static constexpr size_t Width = 1;
@@ -85,6 +90,58 @@ struct TVectorLanes {
     }
     static U DropWhere(i32x4 drop, U weight) { return weight & ~std::bit_cast<U>(drop); }
     static uint32_t Bits(i32x4 mask) { return LaneBits(mask); }
+};
+
+// Eight vertices or faces at once in AVX2 registers, with the same operations as the four
+// lanes: only for the functions compiled for AVX2 (TFluxScene::LightEight and CullEight), into
+// which all of it is inlined, and AVX2 alone, without FMA, so no product and sum are ever
+// fused.
+using f32x8 = float __attribute__((vector_size(32)));
+using f64x4 = double __attribute__((vector_size(32)));
+using i32x8 = int32_t __attribute__((vector_size(32)));
+using u32x8 = uint32_t __attribute__((vector_size(32)));
+
+struct TEightLanes {
+    static constexpr size_t Width = 8;
+    using F = f32x8;
+    using D = TDoublePair<f64x4>;
+    using U = u32x8;
+    static F Make(const float* v) { return LoadUnaligned<f32x8>(v); }
+    static U MakeU(const uint32_t* v) { return LoadUnaligned<u32x8>(v); }
+    static void StoreU(U v, uint32_t* out) { StoreUnaligned(out, v); }
+    static F Splat(float v) { return F{} + v; }
+    static D Widen(F v)
+    {
+        return {__builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), f64x4),
+                __builtin_convertvector(__builtin_shufflevector(v, v, 4, 5, 6, 7), f64x4)};
+    }
+    static F Narrow(const D& v)
+    {
+        const f32x4 lo = __builtin_convertvector(v.Lo, f32x4), hi = __builtin_convertvector(v.Hi, f32x4);
+        return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    [[gnu::target("avx2")]] static D Sqrt(const D& v)
+    {
+        return {std::bit_cast<f64x4>(_mm256_sqrt_pd(std::bit_cast<__m256d>(v.Lo))),
+                std::bit_cast<f64x4>(_mm256_sqrt_pd(std::bit_cast<__m256d>(v.Hi)))};
+    }
+    static F ZeroWhereZero(F length, F v) { return length == 0 ? F{} : v; }
+    // As the four lanes' Max(v, 0): 0 for NaN, and for either zero.
+    static F PositivePart(F v) { return v > 0 ? v : F{}; }
+    static U Weights(const D& v)
+    {
+        constexpr double magic = 6755399441055744.0;  // as in NearestEven
+        const auto rounded = [](f64x4 x) {
+            return __builtin_convertvector((x * 255 + magic) - magic, i32x4);
+        };
+        return std::bit_cast<U>(
+            __builtin_shufflevector(rounded(v.Lo), rounded(v.Hi), 0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    static U DropWhere(i32x8 drop, U weight) { return weight & ~std::bit_cast<U>(drop); }
+    [[gnu::target("avx2")]] static uint32_t Bits(i32x8 mask)
+    {
+        return static_cast<uint32_t>(_mm256_movemask_ps(std::bit_cast<__m256>(mask)));
+    }
 };
 
 template <class L>

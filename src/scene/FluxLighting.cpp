@@ -4,63 +4,12 @@
 #include <cmath>
 #include <type_traits>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "math/Matrices4.h"
 #include "math/SimdTypes.h"
 #include "scene/FluxLanes.h"
 #include "scene/FluxScene.h"
 
 namespace {
-
-// Eight vertices at once in AVX2 registers, with the same operations as the four lanes: only
-// for code compiled for AVX2 (LightEight), and AVX2 alone, without FMA, so no product and sum
-// are ever fused.
-using f32x8 = float __attribute__((vector_size(32)));
-using f64x4 = double __attribute__((vector_size(32)));
-using i32x8 = int32_t __attribute__((vector_size(32)));
-using u32x8 = uint32_t __attribute__((vector_size(32)));
-
-struct TEightLanes {
-    static constexpr size_t Width = 8;
-    using F = f32x8;
-    using D = TDoublePair<f64x4>;
-    using U = u32x8;
-    static F Make(const float* v) { return LoadUnaligned<f32x8>(v); }
-    static U MakeU(const uint32_t* v) { return LoadUnaligned<u32x8>(v); }
-    static void StoreU(U v, uint32_t* out) { StoreUnaligned(out, v); }
-    static F Splat(float v) { return F{} + v; }
-    static D Widen(F v)
-    {
-        return {__builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), f64x4),
-                __builtin_convertvector(__builtin_shufflevector(v, v, 4, 5, 6, 7), f64x4)};
-    }
-    static F Narrow(const D& v)
-    {
-        const f32x4 lo = __builtin_convertvector(v.Lo, f32x4), hi = __builtin_convertvector(v.Hi, f32x4);
-        return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
-    }
-    [[gnu::target("avx2")]] static D Sqrt(const D& v)
-    {
-        return {std::bit_cast<f64x4>(_mm256_sqrt_pd(std::bit_cast<__m256d>(v.Lo))),
-                std::bit_cast<f64x4>(_mm256_sqrt_pd(std::bit_cast<__m256d>(v.Hi)))};
-    }
-    static F ZeroWhereZero(F length, F v) { return length == 0 ? F{} : v; }
-    // As the four lanes' Max(v, 0): 0 for NaN, and for either zero.
-    static F PositivePart(F v) { return v > 0 ? v : F{}; }
-    static U Weights(const D& v)
-    {
-        constexpr double magic = 6755399441055744.0;  // as in NearestEven
-        const auto rounded = [](f64x4 x) {
-            return __builtin_convertvector((x * 255 + magic) - magic, i32x4);
-        };
-        return std::bit_cast<U>(
-            __builtin_shufflevector(rounded(v.Lo), rounded(v.Hi), 0, 1, 2, 3, 4, 5, 6, 7));
-    }
-    static U DropWhere(i32x8 drop, U weight) { return weight & ~std::bit_cast<U>(drop); }
-};
 
 // A colour as its four bytes (blue, green, red, alpha), each in a lane value of its own.
 template <class L>

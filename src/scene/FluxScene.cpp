@@ -151,6 +151,16 @@ int32_t TFluxScene::CullFaces(int32_t first, int32_t visibleCount)
     return visibleCount;
 }
 
+// Everything it calls is inlined, so all of the eight lanes' code is compiled for AVX2, and
+// only this function runs it.
+[[gnu::target("avx2"), gnu::flatten]] int32_t TFluxScene::CullEight()
+{
+    int32_t visible = 0;
+    for (int32_t first = 0; first + 8 <= FaceCount; first += 8)
+        visible = CullFaces<TEightLanes>(first, visible);
+    return visible;
+}
+
 void TFluxScene::TransformWith(const TMatrix4& view, int lanes)
 {
     if (VertexCount < 1 || FaceCount < 1)
@@ -162,8 +172,12 @@ void TFluxScene::TransformWith(const TMatrix4& view, int lanes)
     const double q = ProjectionScale(FieldOfView);
     const auto xScale = static_cast<float>(q * AspectFactor), yScale = static_cast<float>(q);
     MarkSides(ViewVertices.Items(0), VertexSides.data(), VertexCount, xScale, yScale);
-    // Four faces at a time, save for one-lane lighting, which culls one at a time too.
+    // As many faces at a time as the lighting takes vertices, the last few one at a time.
     int32_t visible = 0, first = 0;
+    if (lanes == 8) {
+        visible = CullEight();
+        first = FaceCount / 8 * 8;
+    }
     for (; lanes > 1 && first + 4 <= FaceCount; first += 4)
         visible = CullFaces<TVectorLanes>(first, visible);
     for (; first < FaceCount; ++first)

@@ -99,6 +99,9 @@ private:
     // ones to VisibleFaces after the first visibleCount; gives the new count.
     template <class Lanes>
     int32_t CullFaces(int32_t first, int32_t visibleCount);
+    // Culls the faces in groups of eight from the first, as far as whole groups go; gives the
+    // count of visible ones.
+    int32_t CullEight();
     void LightVertices(const TVector4& eye, int lanes);
     template <class Lanes>
     void LightWith(const TVector4& eye);

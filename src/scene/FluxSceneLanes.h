@@ -6,7 +6,7 @@
 
 struct TFluxSceneLanes {
     // As scene.Transform(view), with the lighting in lanes of one, four or eight vertices
-    // (eight only where WidestLanes() is 8); with one, the faces are culled one at a time too.
+    // (eight only where WidestLanes() is 8); the faces are culled as many at a time.
     static void Transform(TFluxScene& scene, const TMatrix4& view, int lanes)
     {
         scene.TransformWith(view, lanes);

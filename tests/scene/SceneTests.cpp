@@ -486,15 +486,15 @@ TEST_F(SceneTest, EveryLightingLaneWidthGivesTheSameColours)
 }
 
 // Boxes all around the eye, some reaching depth 1 or behind it, some shrunk to nothing, one
-// with NaN corners: the faces culled four at a time are those culled one at a time.
-TEST_F(SceneTest, BothCullingFormsKeepTheSameFaces)
+// with NaN corners: the faces culled four or eight at a time are those culled one at a time.
+TEST_F(SceneTest, EveryCullingWidthKeepsTheSameFaces)
 {
     std::mt19937 random(31);
     std::uniform_real_distribution<float> place(-12, 12), turn(-3, 3);
     auto box = Prepared(Box(1.5f));
-    TFluxScene plain;
+    TFluxScene plain, four;
     for (int trial = 0; trial < 20; ++trial) {
-        for (TFluxScene* s : {&scene, &plain})
+        for (TFluxScene* s : {&scene, &plain, &four})
             s->Clear();
         for (int b = 0; b < 40; ++b) {
             TFluxMatrix world;
@@ -504,18 +504,21 @@ TEST_F(SceneTest, BothCullingFormsKeepTheSameFaces)
             world.Scale(size, size, size);
             const float x = b == 17 ? std::nanf("") : place(random);
             world.Multiply(MatTranslate({x, place(random), place(random)}));
-            for (TFluxScene* s : {&scene, &plain})
+            for (TFluxScene* s : {&scene, &plain, &four})
                 s->AddMesh(*box, *world.Matrix, 0x00FFFFFF);
         }
         TFluxMatrix view;
         view.LookAt(Vector4(0, 0, -4), ZeroVector4, AxisYVector4);
         scene.Transform(*view.Matrix);
+        TFluxSceneLanes::Transform(four, *view.Matrix, 4);
         TFluxSceneLanes::Transform(plain, *view.Matrix, 1);
         int32_t visible = 0;
         for (int32_t i = 0; i < scene.FaceCount; ++i) {
             const auto k = static_cast<size_t>(i);
             ASSERT_EQ(scene.SceneFaces[k].Visible, plain.SceneFaces[k].Visible)
                 << "trial " << trial << ", face " << i;
+            ASSERT_EQ(four.SceneFaces[k].Visible, plain.SceneFaces[k].Visible)
+                << "four lanes, trial " << trial << ", face " << i;
             visible += scene.SceneFaces[k].Visible;
         }
         EXPECT_GT(visible, 0);
