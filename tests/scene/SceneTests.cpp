@@ -232,24 +232,28 @@ TEST_F(SceneTest, RefusesMeshesBeyondTheCapacity)
     EXPECT_TRUE(scene.AddMesh(*prepared, IdentityMatrix, 0));
 }
 
+// Appends the one face of `one`, its point at depth z.
+void AppendFace(TFluxMesh& mesh, const TFluxMesh& one, float z)
+{
+    const auto b = mesh.Vertices.Count;
+    for (int i = 0; i < 3; ++i) {
+        TVector3 v;
+        one.Vertices.GetItem(i, v);
+        mesh.Vertices.Add(v);
+        mesh.Normals.Add({0, 0, -1});
+    }
+    mesh.Faces.AddFace({{b, b + 1, b + 2}, {}});
+    mesh.FacePoints.Add({0, 0, z});
+}
+
 TEST_F(SceneTest, EqualDepthsSortAsTheMiddlePivotQuicksortLeavesThem)
 {
     // Each case: n faces all at the same depth; the entries' order after the sort.
     const std::vector<std::vector<int32_t>> expected = {{0}, {1, 0}, {2, 1, 0}, {2, 3, 0, 1}};
     for (size_t n = 1; n <= expected.size(); ++n) {
         TFluxMesh mesh;
-        for (size_t k = 0; k < n; ++k) {
-            TFluxMesh one = FacingTriangle(5, 5, 5);
-            for (int i = 0; i < 3; ++i) {
-                TVector3 v;
-                one.Vertices.GetItem(i, v);
-                mesh.Vertices.Add(v);
-                mesh.Normals.Add({0, 0, -1});
-            }
-            const auto b = static_cast<int32_t>(3 * k);
-            mesh.Faces.AddFace({{b, b + 1, b + 2}, {}});
-            mesh.FacePoints.Add({0, 0, 5});
-        }
+        for (size_t k = 0; k < n; ++k)
+            AppendFace(mesh, FacingTriangle(5, 5, 5), 5);
         auto prepared = Prepared(mesh);
         scene.Clear();
         scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
@@ -303,21 +307,13 @@ TEST_F(SceneTest, TheFullSortLeavesEveryFaceWhereTheQuicksortDoes)
                 // Every face covers the middle of the picture; a third of them turn away.
                 const TFluxMesh one =
                     k % 3 == 0 ? Triangle({0, 0, 5}, {1, 0, 5}, {0, 1, 5}) : FacingTriangle(5, 5, 5);
-                const auto b = mesh.Vertices.Count;
-                for (int i = 0; i < 3; ++i) {
-                    TVector3 v;
-                    one.Vertices.GetItem(i, v);
-                    mesh.Vertices.Add(v);
-                    mesh.Normals.Add({0, 0, -1});
-                }
-                mesh.Faces.AddFace({{b, b + 1, b + 2}, {}});
                 float z = c.Distinct == 0 ? std::uniform_real_distribution<float>(2, 900)(random)
                                           : static_cast<float>(random() % static_cast<uint32_t>(c.Distinct));
                 if (k % 50 == 7)  // a few pairs of equal depths among distinct ones
                     z = expected[static_cast<size_t>(k - 5)].Z;
                 if (k == 100)
                     z = c.WithNaN ? std::nanf("") : -0.0f;
-                mesh.FacePoints.Add({0, 0, z});
+                AppendFace(mesh, one, z);
                 expected.push_back({k, z});
             }
             auto prepared = Prepared(mesh);
@@ -349,20 +345,9 @@ TEST_F(SceneTest, EqualDepthsTakeTheFullSortOnlyWhereTheyOverlapOnScreen)
                            {{-2.5f, 0.0f, 1.0f}, true}};
     for (const TCase& c : cases) {
         TFluxMesh mesh;
-        const auto add = [&mesh](const TFluxMesh& one) {
-            const auto b = mesh.Vertices.Count;
-            for (int i = 0; i < 3; ++i) {
-                TVector3 v;
-                one.Vertices.GetItem(i, v);
-                mesh.Vertices.Add(v);
-                mesh.Normals.Add({0, 0, -1});
-            }
-            mesh.Faces.AddFace({{b, b + 1, b + 2}, {}});
-            mesh.FacePoints.Add({0, 0, 5});
-        };
         for (const float x : c.Offsets)
-            add(Triangle({x, 0, 5}, {x, 1, 5}, {x + 1, 0, 5}));
-        add(Triangle({0, 0, 5}, {1, 0, 5}, {0, 1, 5}));
+            AppendFace(mesh, Triangle({x, 0, 5}, {x, 1, 5}, {x + 1, 0, 5}), 5);
+        AppendFace(mesh, Triangle({0, 0, 5}, {1, 0, 5}, {0, 1, 5}), 5);
         auto prepared = Prepared(mesh);
         scene.Clear();
         scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
