@@ -45,23 +45,51 @@ void TAsciiTable::Fill(const TAsciiEntry& entry)
 
 bool TAsciiTable::Assign(const uint8_t* record)
 {
-    // Every cell's colour checked before anything is written, so that a record that
-    // contradicts itself leaves the table as it was.
-    std::vector<TPixel> colours(CellCount);
-    std::vector<bool> seen(CellCount);
-    for (size_t i = 0; i < AsciiTableEntries; ++i) {
-        const uint8_t* entry = record + i * sizeof(TAsciiEntry);
-        const uint16_t cell = CellOf(entry);
-        if (!seen[cell]) {
-            seen[cell] = true;
-            colours[cell] = ColourOf(entry);
-        } else if (colours[cell] != ColourOf(entry)) {
-            return false;
-        }
+    TAsciiTableLoader loader;
+    loader.Add({record, static_cast<size_t>(AsciiTableBytes)});
+    return loader.CommitTo(*this);
+}
+
+TAsciiTableLoader::TAsciiTableLoader() : Staged(std::make_unique<TAsciiTable>()), Seen(CellCount) {}
+
+void TAsciiTableLoader::AddEntry(const uint8_t* entry)
+{
+    if (Entries++ >= AsciiTableEntries)
+        return;
+    const uint16_t cell = CellOf(entry);
+    Staged->Cells[Entries - 1] = cell;
+    if (!Seen[cell]) {
+        Seen[cell] = true;
+        Staged->Colours[cell] = ColourOf(entry);
+    } else if (Staged->Colours[cell] != ColourOf(entry)) {
+        Contradicts = true;
     }
-    for (size_t i = 0; i < AsciiTableEntries; ++i)
-        Cells[i] = CellOf(record + i * sizeof(TAsciiEntry));
-    std::copy(colours.begin(), colours.end(), Colours.begin());
+}
+
+void TAsciiTableLoader::Add(std::span<const uint8_t> bytes)
+{
+    constexpr size_t EntryBytes = sizeof(TAsciiEntry);
+    if (PartialBytes > 0) {
+        const size_t n = std::min(EntryBytes - PartialBytes, bytes.size());
+        std::copy_n(bytes.begin(), n, Partial.begin() + static_cast<ptrdiff_t>(PartialBytes));
+        PartialBytes += n;
+        bytes = bytes.subspan(n);
+        if (PartialBytes < EntryBytes)
+            return;
+        AddEntry(Partial.data());
+        PartialBytes = 0;
+    }
+    for (; bytes.size() >= EntryBytes; bytes = bytes.subspan(EntryBytes))
+        AddEntry(bytes.data());
+    std::copy(bytes.begin(), bytes.end(), Partial.begin());
+    PartialBytes = bytes.size();
+}
+
+bool TAsciiTableLoader::CommitTo(TAsciiTable& table) const
+{
+    if (Contradicts || Entries != AsciiTableEntries || PartialBytes != 0)
+        return false;
+    table = *Staged;
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 class TMemoryStream;
 
@@ -58,8 +59,32 @@ public:
     bool Assign(const uint8_t* record);
 
 private:
+    friend class TAsciiTableLoader;
+
     std::array<uint16_t, AsciiTableEntries> Cells{};
     std::array<TPixel, 1 << 16> Colours{};
+};
+
+// Takes a table record in pieces of any size, as an inflater hands them out, into a table of
+// its own, so that the record need not sit in memory whole beside the table it becomes.
+class TAsciiTableLoader {
+public:
+    TAsciiTableLoader();
+
+    void Add(std::span<const uint8_t> bytes);
+    // True, with table taking the record, when exactly AsciiTableBytes came and they give no
+    // cell two colours; false, with table untouched, otherwise.
+    bool CommitTo(TAsciiTable& table) const;
+
+private:
+    void AddEntry(const uint8_t* entry);
+
+    std::unique_ptr<TAsciiTable> Staged;
+    std::vector<bool> Seen;
+    size_t Entries = 0;  // whole entries that came, the ones past the table's end too
+    bool Contradicts = false;
+    std::array<uint8_t, sizeof(TAsciiEntry)> Partial{};  // an entry split between two pieces
+    size_t PartialBytes = 0;
 };
 
 // Filled once before the first frame and never changed.
