@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace {
@@ -114,6 +116,35 @@ TEST(AsciiTable, HoldsEveryRecordThatGivesEachCellOneColour)
     twoColours[7 * 5 + 4] ^= 1;  // index 7 shares its cell with indices 0-31
     EXPECT_FALSE(AsciiTable.Assign(twoColours.data()));
     EXPECT_TRUE(HoldsRecord(record));
+}
+
+// The record as an inflater hands it out: pieces that split entries anywhere make the same
+// table as the record whole; a record one byte short or long, or one that gives a cell two
+// colours in its very last entry, leaves the table as it was.
+TEST(AsciiTableLoader, TakesTheRecordInPiecesOfAnySizeAndOnlyAWholeOne)
+{
+    const std::vector<uint8_t> record = IdentityRecord();
+    const auto load = [](const std::vector<uint8_t>& bytes, size_t pieceBytes) {
+        TAsciiTableLoader loader;
+        for (size_t at = 0; at < bytes.size(); at += pieceBytes)
+            loader.Add(std::span(bytes).subspan(at, std::min(pieceBytes, bytes.size() - at)));
+        return loader.CommitTo(AsciiTable);
+    };
+    for (size_t pieceBytes : {size_t{1} << 16, size_t{4093}, size_t{7}}) {
+        AsciiTable.Fill({1, 2, 3, 4, 5});
+        ASSERT_TRUE(load(record, pieceBytes)) << pieceBytes;
+        EXPECT_TRUE(HoldsRecord(record)) << pieceBytes;
+    }
+
+    std::vector<uint8_t> lastContradicts = record;
+    lastContradicts[static_cast<size_t>(AsciiTableBytes) - 1] ^= 2;  // its cell is index 0x3FFF's
+    std::vector<uint8_t> longer = record;
+    longer.push_back(0);
+    std::vector<uint8_t> shorter(record.begin(), record.end() - 1);
+    for (const std::vector<uint8_t>* bad : {&lastContradicts, &longer, &shorter}) {
+        EXPECT_FALSE(load(*bad, 4093)) << bad->size();
+        EXPECT_TRUE(HoldsRecord(record)) << bad->size();
+    }
 }
 
 TEST(ConvertPlain, LooksUpEveryPixelButLeavesBlackCellsAlone)
