@@ -40,14 +40,27 @@ constexpr int32_t AsciiIndex(TPixel p)
 }
 
 // The table as held in memory. A cell, a character in an attribute, always shows one colour,
-// so each colour index keeps just its cell's two bytes and each cell's colour is kept once:
-// 4.3 MB instead of the record's 10.5, and the plain conversion reads 2 bytes a cell. A record
-// that gives one cell two colours contradicts itself and is refused. Fixed arrays for the
-// whole run: their pages take no memory until written. Until loaded every entry is 0.
+// so each cell's colour is kept once; a record that gives one cell two colours contradicts
+// itself and is refused. The cells are kept in blocks of 2 x 2 x 2 neighbouring colour
+// indices, every distinct block once: most blocks are one cell throughout, and a table made
+// for a terminal has some 14 000 distinct blocks of the 262 144, so it takes about 1.3 MB
+// instead of 4.3 at two bytes an index, and its lookups touch that much less cache. Until
+// loaded every entry is 0.
 class TAsciiTable {
 public:
+    static constexpr size_t BlockCells = 8;
+    static constexpr size_t BlockCount = AsciiTableEntries / BlockCells;
+
+    // The block of a colour index: each channel's top 6 bits, blue lowest.
+    static constexpr size_t BlockOf(size_t index)
+    {
+        return (index >> 1 & 0x3F) | (index >> 2 & 0xFC0) | (index >> 3 & 0x3F000);
+    }
+    // The index's place in its block: each channel's seventh bit, blue lowest.
+    static constexpr size_t CornerOf(size_t index) { return (index & 1) | (index >> 6 & 2) | (index >> 12 & 4); }
+
     // The cell of a colour index: the character in the low byte, the attribute above.
-    uint16_t Cell(size_t index) const { return Cells[index]; }
+    uint16_t Cell(size_t index) const { return Pool[Blocks[BlockOf(index)] + CornerOf(index)]; }
     // The colour a cell stands for, 0x00RRGGBB.
     TPixel Colour(uint16_t cell) const { return Colours[cell]; }
     TAsciiEntry operator[](size_t index) const;
@@ -61,27 +74,35 @@ public:
 private:
     friend class TAsciiTableLoader;
 
-    std::array<uint16_t, AsciiTableEntries> Cells{};
+    std::array<uint32_t, BlockCount> Blocks{};                 // where each block's cells start in Pool
+    std::vector<uint16_t> Pool = std::vector<uint16_t>(BlockCells);  // the distinct blocks' cells, by corner
     std::array<TPixel, 1 << 16> Colours{};
 };
 
 // Takes a table record in pieces of any size, as an inflater hands them out, into a table of
-// its own, so that the record need not sit in memory whole beside the table it becomes.
+// its own, so that the record never sits in memory whole beside the table it becomes.
 class TAsciiTableLoader {
 public:
     TAsciiTableLoader();
+    ~TAsciiTableLoader();
 
     void Add(std::span<const uint8_t> bytes);
     // True, with table taking the record, when exactly AsciiTableBytes came and they give no
-    // cell two colours; false, with table untouched, otherwise.
-    bool CommitTo(TAsciiTable& table) const;
+    // cell two colours; false, with table untouched, otherwise. Once it has given its table the
+    // loader is spent: it takes nothing more and gives nothing again.
+    bool CommitTo(TAsciiTable& table);
 
 private:
+    struct TPoolIndex;
+
     void AddEntry(const uint8_t* entry);
+    void PackSlab(size_t slab);
 
     std::unique_ptr<TAsciiTable> Staged;
+    std::unique_ptr<TPoolIndex> Index;
     std::vector<bool> Seen;
-    size_t Entries = 0;  // whole entries that came, the ones past the table's end too
+    std::vector<uint16_t> Slab;  // the cells of the two red planes that the next blocks span
+    size_t Entries = 0;          // whole entries that came, the ones past the table's end too
     bool Contradicts = false;
     std::array<uint8_t, sizeof(TAsciiEntry)> Partial{};  // an entry split between two pieces
     size_t PartialBytes = 0;
