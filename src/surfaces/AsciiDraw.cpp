@@ -59,6 +59,8 @@ namespace {
 constexpr size_t PlaneEntries = 1 << 14;  // the indices of one red value: 128 greens x 128 blues
 constexpr size_t SlabEntries = 2 * PlaneEntries;
 constexpr uint32_t NoBlock = UINT32_MAX;
+// A colour no entry can give (entries give 24 bits): the cell has not come yet.
+constexpr TPixel NoColour = UINT32_MAX;
 
 using TBlock = std::array<uint16_t, TAsciiTable::BlockCells>;
 
@@ -96,10 +98,10 @@ struct TAsciiTableLoader::TPoolIndex {
 TAsciiTableLoader::TAsciiTableLoader()
     : Staged(std::make_unique<TAsciiTable>()),
       Index(std::make_unique<TPoolIndex>()),
-      Seen(CellCount),
       Slab(SlabEntries)
 {
     Staged->Pool.clear();
+    Staged->Colours.fill(NoColour);
 }
 
 TAsciiTableLoader::~TAsciiTableLoader() = default;
@@ -110,12 +112,11 @@ void TAsciiTableLoader::AddEntry(const uint8_t* entry)
     if (index >= AsciiTableEntries)
         return;
     const uint16_t cell = CellOf(entry);
-    if (!Seen[cell]) {
-        Seen[cell] = true;
-        Staged->Colours[cell] = ColourOf(entry);
-    } else if (Staged->Colours[cell] != ColourOf(entry)) {
+    TPixel& colour = Staged->Colours[cell];
+    if (colour == NoColour)
+        colour = ColourOf(entry);
+    else if (colour != ColourOf(entry))
         Contradicts = true;
-    }
     Slab[index % SlabEntries] = cell;
     if (index % SlabEntries == SlabEntries - 1)
         PackSlab(index / SlabEntries);
@@ -162,6 +163,7 @@ bool TAsciiTableLoader::CommitTo(TAsciiTable& table)
     if (!Staged || Contradicts || Entries != AsciiTableEntries || PartialBytes != 0)
         return false;
     Staged->Pool.shrink_to_fit();
+    std::replace(Staged->Colours.begin(), Staged->Colours.end(), NoColour, TPixel{0});
     table = std::move(*Staged);
     Staged.reset();
     return true;

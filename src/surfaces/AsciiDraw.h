@@ -100,7 +100,6 @@ private:
 
     std::unique_ptr<TAsciiTable> Staged;
     std::unique_ptr<TPoolIndex> Index;
-    std::vector<bool> Seen;
     std::vector<uint16_t> Slab;  // the cells of the two red planes that the next blocks span
     size_t Entries = 0;          // whole entries that came, the ones past the table's end too
     bool Contradicts = false;
