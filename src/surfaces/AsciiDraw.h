@@ -1,7 +1,7 @@
 // TAsciiDevice: turns a picture into as many coloured console cells, one cell per pixel: the
 // designed 80 x 50 unless SetSize makes it another grid. Nothing is matched at run time: AsciiTable holds, for every colour at 7 bits per
 // channel, the character, the attribute and the colour the cell stands for, and a cell costs
-// one table read.
+// two table reads.
 //
 // The picture goes into Surface at columns 1-Columns, rows 1-Rows; the one-pixel frame around it stays
 // black, so the sharpening filters treat the picture's edges as lying against black, and the
@@ -44,19 +44,19 @@ constexpr int32_t AsciiIndex(TPixel p)
 // itself and is refused. The cells are kept in blocks of 2 x 2 x 2 neighbouring colour
 // indices, every distinct block once: most blocks are one cell throughout, and a table made
 // for a terminal has some 14 000 distinct blocks of the 262 144, so it takes about 1.3 MB
-// instead of 4.3 at two bytes an index, and its lookups touch that much less cache. Until
+// instead of 4.3 at two bytes an index (a record whose blocks all differ would take 5.3). Until
 // loaded every entry is 0.
 class TAsciiTable {
 public:
     static constexpr size_t BlockCells = 8;
     static constexpr size_t BlockCount = AsciiTableEntries / BlockCells;
 
-    // The block of a colour index: each channel's top 6 bits, blue lowest.
+    // The block of a colour index: the top 6 of each channel's 7 index bits, blue lowest.
     static constexpr size_t BlockOf(size_t index)
     {
         return (index >> 1 & 0x3F) | (index >> 2 & 0xFC0) | (index >> 3 & 0x3F000);
     }
-    // The index's place in its block: each channel's seventh bit, blue lowest.
+    // The index's place in its block: the lowest of each channel's 7 index bits, blue lowest.
     static constexpr size_t CornerOf(size_t index) { return (index & 1) | (index >> 6 & 2) | (index >> 12 & 4); }
 
     // The cell of a colour index: the character in the low byte, the attribute above.
