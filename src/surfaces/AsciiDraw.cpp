@@ -5,9 +5,9 @@
 #include "surfaces/AsciiDrawLanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
-#include <bit>
 #include <cstring>
 #include <type_traits>
 #include <unordered_map>
