@@ -1,7 +1,7 @@
 // TDemoScript: a demo part, a direct child of ScriptRoot that is active while the music
 // position lies in its half-open interval [StartTime, EndTime). All parts live for the whole
 // run; when the music loops, they play again from the state their Reset left.
-// TDemoScript3D: a part that renders its own 3D scene.
+// TDemoScript3D: a part that renders a 3D scene of its own making, with its own lights.
 #pragma once
 
 #include <cstdint>
