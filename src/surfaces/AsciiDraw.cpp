@@ -294,7 +294,7 @@ void ConvertWithDiffusion(TSystemSurface& source, TConsoleCells cells)
         TPixel* next = source.ScanLine(y + 2);
         for (int32_t x = 0; x < source.Width - 2; ++x, ++cell) {
             const TPixel p = row[x + 1];
-            const uint16_t tableCell = AsciiTable.Cell(static_cast<size_t>(AsciiIndex(p)));
+            const uint16_t tableCell = AsciiTable.CellOfColour(p);
             WriteCell(*cell, tableCell);
             TDiffuser::Diffuse(p, AsciiTable.Colour(tableCell) | (p & 0xFF000000u), &row[x + 2], &next[x]);
         }
@@ -329,7 +329,7 @@ void TAsciiDevice::ConvertPlain(TConsoleCells cells)
         for (int32_t x = 0; x < Columns; ++x, ++cell) {
             const TPixel p = row[x];
             if ((p & 0xFFFFFF) != 0)
-                WriteCell(*cell, AsciiTable.Cell(static_cast<size_t>(AsciiIndex(p))));
+                WriteCell(*cell, AsciiTable.CellOfColour(p));
         }
     }
 }

@@ -61,6 +61,14 @@ public:
 
     // The cell of a colour index: the character in the low byte, the attribute above.
     uint16_t Cell(size_t index) const { return Pool[Blocks[BlockOf(index)] + CornerOf(index)]; }
+    // The same for a pixel's colour, its block and corner taken straight from the pixel: the
+    // top 6 bits of each channel and the 7th.
+    uint16_t CellOfColour(TPixel p) const
+    {
+        const size_t block = (p >> 2 & 0x3F) | (p >> 4 & 0xFC0) | (p >> 6 & 0x3F000);
+        const size_t corner = (p >> 1 & 1) | (p >> 8 & 2) | (p >> 15 & 4);
+        return Pool[Blocks[block] + corner];
+    }
     // The colour a cell stands for, 0x00RRGGBB.
     TPixel Colour(uint16_t cell) const { return Colours[cell]; }
     TAsciiEntry operator[](size_t index) const;

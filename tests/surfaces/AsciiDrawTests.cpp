@@ -174,6 +174,21 @@ TEST(ConvertPlain, LooksUpEveryPixelButLeavesBlackCellsAlone)
     EXPECT_EQ(blank, ConsoleCellCount - 3);
 }
 
+// The conversion finds a pixel's block and corner from its channels directly: for every index of
+// a table whose cells change from index to index, any pixel with that index (whatever its
+// lowest channel bits and alpha) gets the index's cell.
+TEST(ConvertPlain, EveryColourGetsTheCellOfItsIndex)
+{
+    std::mt19937 rng(5);
+    ASSERT_TRUE(AsciiTable.Assign(RandomTableRecord(rng).data()));
+    for (uint32_t index = 0; index < AsciiTableEntries; ++index) {
+        const uint32_t spread = (index & 0x7F) << 1 | (index >> 7 & 0x7F) << 9 | (index >> 14) << 17;
+        const TPixel p = spread | (static_cast<TPixel>(rng()) & 0xFF010101u);
+        ASSERT_EQ(AsciiIndex(p), static_cast<int32_t>(index));
+        ASSERT_EQ(AsciiTable.CellOfColour(p), AsciiTable.Cell(index)) << std::hex << p;
+    }
+}
+
 // A picture of one background colour whose channels are exact table colours (error 0), with one
 // pixel at cell (0, 0) whose table entry misses its colour by `error` in every channel. Errors
 // of +1 spread nothing onwards, so only that pixel's error shows in its four neighbours.
