@@ -1,10 +1,12 @@
 // The archive reader on arbitrary bytes: the table from a memory stream, then every record
-// (up to a few) read from the same bytes as a file, without and with a cipher key.
+// (up to a few) read from the same bytes as a file, whole and in pieces, without and with a
+// cipher key.
 #include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <unistd.h>
 
@@ -46,10 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 0; i < count; ++i) {
             const std::string name = archive.Records[i].Key;
             TMemoryStream out;
-            archive.CipherKey = nullptr;
-            archive.ReadStream(name, out, TXDbAnyRecordSize);
-            archive.CipherKey = &key;
-            archive.ReadStream(name, out, TXDbAnyRecordSize);
+            for (const TXteaKey* cipher : {static_cast<const TXteaKey*>(nullptr), &key}) {
+                archive.CipherKey = cipher;
+                archive.ReadStream(name, out, TXDbAnyRecordSize);
+                archive.ReadRecordPieces(name, TXDbAnyRecordSize, [](std::span<const uint8_t>) {});
+            }
         }
     }
     return 0;

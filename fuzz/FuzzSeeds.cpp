@@ -105,8 +105,9 @@ int main(int argc, char** argv)
     Write(dir / "xml" / "nested", Bytes("<a x='1'><b><c y=\"&amp;&#65;\"/></b><!-- c --><d/></a>"));
     Write(dir / "xml" / "link", Bytes("/tarvo | tahoma.xml"));
 
-    for (uint8_t code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 0x85})
-        Write(dir / "image" / ("code" + std::to_string(code)), ImageRecord(code, 4, 2, 2, 64));
+    for (const int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 0x85})
+        Write(dir / "image" / ("code" + std::to_string(code)),
+              ImageRecord(static_cast<uint8_t>(code), 4, 2, 2, 64));
 
     Write(dir / "mesh" / "box", MakeMeshRecord(MakeBox()));
     Write(dir / "mesh" / "chamfer", MakeMeshRecord(MakeChamferBox(0.1)));

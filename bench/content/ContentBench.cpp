@@ -1,14 +1,17 @@
 // Start-up cost of the largest record: the 10 MiB colour table read from an archive file
-// (open, table, stored bytes, inflate, digest, copy into the stream), and its pieces.
+// (open, table, stored bytes, inflate, digest, copy into the stream), and its pieces; and the
+// conversion table loaded from it, whole or as it inflates.
 #include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
 #include "content/TalvexMD5.h"
 #include "packer/ArchivePacker.h"
+#include "surfaces/AsciiDraw.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <random>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -40,13 +43,29 @@ std::vector<uint8_t> Table(bool noise)
     return t;
 }
 
+// A table that loads: bands of shade characters over 64 attributes, each cell in one colour,
+// so that neighbouring colours mostly share their cell as in a built table.
+std::vector<uint8_t> ConversionTable()
+{
+    std::vector<uint8_t> t(TableSize);
+    for (size_t i = 0; i < TableSize / 5; ++i) {
+        const unsigned r = (i >> 14) & 127, g = (i >> 7) & 127, b = i & 127;
+        const auto glyph = uint8_t(0xB0 + ((r + g + b) / 48) % 4);
+        const auto attr = uint8_t((r >> 5) << 4 | (g >> 5) << 2 | (b >> 5));
+        const uint8_t e[5] = {glyph, attr, uint8_t(glyph * 3 + attr), uint8_t(attr * 5), uint8_t(glyph ^ attr)};
+        std::copy(e, e + 5, &t[i * 5]);
+    }
+    return t;
+}
+
 struct TArchiveFile {
-    explicit TArchiveFile(bool noise)
-        : Path("/tmp/tarvo-bench-" + std::to_string(::getpid()) + (noise ? "-noise" : ""))
+    explicit TArchiveFile(bool noise) : TArchiveFile(Table(noise), noise ? "-noise" : "") {}
+    TArchiveFile(std::vector<uint8_t> table, const std::string& suffix)
+        : Path("/tmp/tarvo-bench-" + std::to_string(::getpid()) + suffix)
     {
         TPackEntry e;
         e.Key = "asciilookup.data";
-        e.Data = Table(noise);
+        e.Data = std::move(table);
         WriteArchiveFile(Path, {TPackEntry{"tahoma.xml", {'<', 'a', '/', '>'}, 0, 0.0, {}, {}}, e});
         Stored = PackArchive({e}).Bytes.size();
     }
@@ -71,6 +90,34 @@ void BM_ReadStreamTable(benchmark::State& state)
     state.counters["stored_bytes"] = double(file.Stored);
 }
 BENCHMARK(BM_ReadStreamTable)->Arg(0)->Arg(1)->ArgName("noise")->Unit(benchmark::kMillisecond);
+
+// The conversion table from its record: inflated whole and then read (arg 0), or built as the
+// record inflates (arg 1), the way the show loads it.
+void BM_LoadConversionTable(benchmark::State& state)
+{
+    const TArchiveFile file(ConversionTable(), "-conversion");
+    TTXDb db;
+    db.SetFileName(file.Path);
+    db.OpenMode = omOpenExisting;
+    const bool pieces = state.range(0) != 0;
+    for (auto _ : state) {
+        bool loaded = false;
+        if (pieces) {
+            TAsciiTableLoader loader;
+            loaded = db.ReadRecordPieces("asciilookup.data", AsciiTableBytes,
+                                         [&loader](std::span<const uint8_t> piece) { loader.Add(piece); }) &&
+                     loader.CommitTo(AsciiTable);
+        } else {
+            TMemoryStream stream;
+            loaded = db.ReadStream("asciilookup.data", stream, AsciiTableBytes) && stream.Seek(0) &&
+                     ReadAsciiTable(stream);
+        }
+        if (!loaded)
+            state.SkipWithError("load failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TableSize));
+}
+BENCHMARK(BM_LoadConversionTable)->Arg(0)->Arg(1)->ArgName("pieces")->Unit(benchmark::kMillisecond);
 
 // Every read reopens the file and rereads the whole table: the cost of that for a show-sized
 // archive of 40 small records, all read once.

@@ -318,13 +318,13 @@ bool TDemoMain::PlayMusic()
 
 bool TDemoMain::LoadAsciiTable()
 {
-    TMemoryStream stream;
-    // One table in memory: the one made for the way this terminal draws the shades.
-    if (!Archive->ReadStream(Shades == TShadeModel::Blend ? "asciiblend.data" : "asciilookup.data", stream,
-                             AsciiTableBytes))
-        return false;
-    stream.Seek(0);
-    return ReadAsciiTable(stream);
+    // One table in memory: the one made for the way this terminal draws the shades. The
+    // record is taken as it inflates, so its 10 MiB never sit in memory beside the table.
+    TAsciiTableLoader loader;
+    const auto take = [&loader](std::span<const uint8_t> piece) { loader.Add(piece); };
+    return Archive->ReadRecordPieces(Shades == TShadeModel::Blend ? "asciiblend.data" : "asciilookup.data",
+                                     AsciiTableBytes, take) &&
+           loader.CommitTo(AsciiTable);
 }
 
 int32_t TDemoMain::LoadMesh(const std::string& key)

@@ -218,10 +218,8 @@ bool TTXDb::DecompressRecord(const void* packed, int32_t packedSize, int32_t inf
     return true;
 }
 
-bool TTXDb::ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32_t& size, int64_t maxSize)
+bool TTXDb::ReadPacked(std::string_view key, int64_t maxSize, std::vector<uint8_t>& packed, TRecordInfo& info)
 {
-    buffer.clear();
-    size = 0;
     // Rereading the table frees the keys it held, and the key asked for may be one of them
     // (reading every record by its entry's Key is the natural loop).
     const std::string wanted(key);
@@ -231,7 +229,7 @@ bool TTXDb::ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32
     const int32_t index = IndexOf(wanted);
     if (index < 0)
         return false;
-    const TRecordInfo& info = Records[static_cast<size_t>(index)];
+    info = Records[static_cast<size_t>(index)];
 
     // Sizes the file cannot back are rejected before allocating: stored bytes that would run
     // past the end of the file, and an inflated size that no deflate stream of PhysSize bytes
@@ -241,18 +239,26 @@ bool TTXDb::ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32
     if (info.PhysSize < 0 || start + info.PhysSize > file.Size() || info.OrigSize <= 0 ||
         info.OrigSize > int64_t(info.PhysSize) * TXDbMaxInflateRatio || info.OrigSize > maxSize)
         return false;
+    packed.resize(static_cast<size_t>(info.PhysSize));
+    if (!file.Seek(start) || file.Read(packed.data(), info.PhysSize) != info.PhysSize)
+        return false;
+    // Without a key an enciphered record goes on as stored, and then fails to inflate or to
+    // match its digest.
+    if (info.Secure != 0 && CipherKey)
+        XteaDecipherBuffer(packed.data(), packed.data(), info.PhysSize, info.InitVector, *CipherKey);
+    return true;
+}
 
+bool TTXDb::ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32_t& size, int64_t maxSize)
+{
+    buffer.clear();
+    size = 0;
+    TRecordInfo info;
     std::vector<uint8_t> record;
     try {
-        std::vector<uint8_t> packed(static_cast<size_t>(info.PhysSize));
-        if (!file.Seek(start) || file.Read(packed.data(), info.PhysSize) != info.PhysSize)
-            return false;
-        file.Close();
-        // Without a key an enciphered record goes on as stored, and then fails to inflate
-        // or to match its digest.
-        if (info.Secure != 0 && CipherKey)
-            XteaDecipherBuffer(packed.data(), packed.data(), info.PhysSize, info.InitVector, *CipherKey);
-        if (!DecompressRecord(packed.data(), info.PhysSize, info.OrigSize, record))
+        std::vector<uint8_t> packed;
+        if (!ReadPacked(key, maxSize, packed, info) ||
+            !DecompressRecord(packed.data(), info.PhysSize, info.OrigSize, record))
             return false;
     } catch (const std::bad_alloc&) {
         return false;
@@ -264,6 +270,33 @@ bool TTXDb::ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32
     size = info.OrigSize;
     buffer = std::move(record);
     return true;
+}
+
+bool TTXDb::ReadRecordPieces(std::string_view key, int64_t maxSize,
+                             const std::function<void(std::span<const uint8_t>)>& take)
+{
+    // Large enough that the calls cost nothing beside the inflating, small enough to stay in
+    // the cache.
+    constexpr size_t PieceBytes = size_t{64} << 10;
+    try {
+        TRecordInfo info;
+        std::vector<uint8_t> packed;
+        if (!ReadPacked(key, maxSize, packed, info))
+            return false;
+        std::vector<uint8_t> piece(PieceBytes);
+        TMD5 md5;
+        const size_t produced = InflatePieces(packed.data(), static_cast<uint32_t>(info.PhysSize), piece,
+                                              static_cast<size_t>(info.OrigSize),
+                                              [&](std::span<const uint8_t> bytes) {
+                                                  md5.Update(bytes);
+                                                  take(bytes);
+                                              });
+        return produced == static_cast<size_t>(info.OrigSize) && md5.Final() == info.Checksum;
+    } catch (const EZLibError&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool TTXDb::ReadStream(std::string_view key, TMemoryStream& stream, int64_t maxSize)

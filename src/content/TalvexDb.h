@@ -16,6 +16,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +94,11 @@ public:
     // ReadRecord, then writes the bytes at the stream's current position (it is not rewound);
     // true only if the stream took them all.
     bool ReadStream(std::string_view key, TMemoryStream& stream, int64_t maxSize);
+    // The record's bytes handed to take in pieces as they inflate, so that a large record never
+    // sits in memory whole. True only when exactly OrigSize bytes came and they match the
+    // digest: until then take must hold what it got as provisional, and on false discard it.
+    bool ReadRecordPieces(std::string_view key, int64_t maxSize,
+                          const std::function<void(std::span<const uint8_t>)>& take);
 
     bool Opened = false;
     int32_t FileSize = 0;
@@ -101,4 +108,9 @@ public:
     TTXDbHeader Header;
     // Held elsewhere (set by a key handler); the archive never owns it.
     const TXteaKey* CipherKey = nullptr;
+
+private:
+    // The record's stored bytes, deciphered, and its header; false for every size the file or
+    // the caller cannot back.
+    bool ReadPacked(std::string_view key, int64_t maxSize, std::vector<uint8_t>& packed, TRecordInfo& info);
 };

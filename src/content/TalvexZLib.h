@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,3 +29,10 @@ public:
 // EZDecompressionError for every zlib error, including a stream that ends early.
 void InflateBuffer(const void* input, uint32_t inputSize, std::vector<uint8_t>& output,
                    size_t limit = std::numeric_limits<size_t>::max() - 1);
+
+// Inflates the zlib stream at input through piece, handing each filled piece (and the last,
+// shorter one) to take; returns the bytes produced. As with InflateBuffer, at most limit + 1
+// bytes are produced and every zlib error raises EZDecompressionError, possibly after some
+// pieces were taken: take must hold what it gets as provisional until the call returns.
+size_t InflatePieces(const void* input, uint32_t inputSize, std::span<uint8_t> piece, size_t limit,
+                     const std::function<void(std::span<const uint8_t>)>& take);

@@ -106,13 +106,13 @@ void TPulseScript::BlendColors()
 
 void TPulseScript::AddCameraLight(uint32_t specular)
 {
-    Scene->Lights.Clear();
+    Lights.Clear();
     TFluxLight light;
     light.Position = {20, 20, -20, 1};
     light.Range = 4000.0f;
     light.Diffuse = 0x00FFFFFF;
     light.Specular = specular;
-    Scene->Lights.Add(light);
+    Lights.Add(light);
 }
 
 TCyborgScript::TCyborgScript(TScriptObject* owner) : TCyborgScript(owner, CyborgStyle, 0.0f, 2.0f) {}

@@ -67,18 +67,18 @@ TElasticScript::TElasticScript(TScriptObject* owner) : TDemoScript3D(owner) { Se
 
 void TElasticScript::InitScene()
 {
-    AddOrbitLights(Scene->Lights);
+    AddOrbitLights(Lights);
     Fade = 0;
     ApplyFade();
 }
 
 void TElasticScript::ApplyFade()
 {
-    if (Scene->Lights.Count() < 3)
+    if (Lights.Count() < 3)
         return;
     const TWideColor black = ColorToWide(0);
     for (int l = 0; l < 3; ++l) {
-        TFluxLight& light = Scene->Lights.Items(l);
+        TFluxLight& light = Lights.Items(l);
         light.Diffuse = WideToColor(WideLerpFixed(black, ColorToWide(OrbitDiffuse(l)), Fade));
         light.Specular = WideToColor(WideLerpFixed(black, ColorToWide(OrbitSpecular(l)), Fade));
     }
@@ -114,11 +114,11 @@ void TElasticScript::Render()
         return;
     const double t = Ticks;
     using M = TFluxMatrix;
-    PlaceOrbitLight(Scene->Lights, 0, *WorldMatrix,
+    PlaceOrbitLight(Lights, 0, *WorldMatrix,
                     {{&M::RotateZ, -t / 60}, {&M::RotateY, -t / 50}, {&M::RotateX, -t / 40}});
-    PlaceOrbitLight(Scene->Lights, 1, *WorldMatrix,
+    PlaceOrbitLight(Lights, 1, *WorldMatrix,
                     {{&M::RotateY, -t / 55}, {&M::RotateZ, t / 40}, {&M::RotateX, -t / 65}});
-    PlaceOrbitLight(Scene->Lights, 2, *WorldMatrix,
+    PlaceOrbitLight(Lights, 2, *WorldMatrix,
                     {{&M::RotateX, t / 40}, {&M::RotateZ, -t / 50}, {&M::RotateY, t / 35}});
 
     RenderSurface->Clear(0x00000000);

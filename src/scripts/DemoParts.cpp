@@ -1,11 +1,12 @@
 #include "scripts/DemoParts.h"
 
 #include "app/Globals.h"
-#include "app/ShowSettings.h"
 #include "audio/Dynamic_Bass.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
+
+#include <utility>
 
 TDemoScript::TDemoScript(TScriptObject* owner) : TScriptObject(owner) {}
 
@@ -41,9 +42,8 @@ TDemoScript3D::TDemoScript3D(TScriptObject* owner)
     : TDemoScript(owner),
       WorldMatrix(std::make_unique<TFluxMatrix>()),
       ViewMatrix(std::make_unique<TFluxMatrix>()),
-      Scene(std::make_unique<TFluxScene>())
+      Scene(PhysicsScene)
 {
-    Scene->AspectFactor = SceneAspectFactor;
 }
 
 // Out of line: the header only declares the matrix and scene classes.
@@ -63,6 +63,9 @@ void TDemoScript3D::AddWorldMesh(int32_t meshIndex, uint32_t colour)
 
 void TDemoScript3D::RenderScene(TSystemSurface& target)
 {
+    // The scene keeps the physics' lights between its frames.
+    std::swap(Scene->Lights, Lights);
     Scene->Transform(*ViewMatrix->Matrix);
     Scene->Render(target);
+    std::swap(Scene->Lights, Lights);
 }

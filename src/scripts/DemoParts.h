@@ -1,12 +1,13 @@
 // TDemoScript: a demo part, a direct child of ScriptRoot that is active while the music
 // position lies in its half-open interval [StartTime, EndTime). All parts live for the whole
 // run; when the music loops, they play again from the state their Reset left.
-// TDemoScript3D: a part that renders its own 3D scene.
+// TDemoScript3D: a part that renders a 3D scene of its own making, with its own lights.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "scene/FluxLights.h"
 #include "scripts/DemoScripts.h"
 
 class TFluxMatrix;
@@ -54,15 +55,22 @@ public:
     // One-time set-up of the scene's lights.
     virtual void InitScene() {}
 
-    // Freed in reverse order of declaration: the scene, then the view, then the world matrix.
+    // Freed in reverse order of declaration: the view, then the world matrix.
     std::unique_ptr<TFluxMatrix> WorldMatrix;
     std::unique_ptr<TFluxMatrix> ViewMatrix;
-    std::unique_ptr<TFluxScene> Scene;
+    // The part's own lights, set up by InitScene and moved by its ticks and frames.
+    TFluxLights Lights;
+    // The scene the part draws with: the physics scene, bound before any part is made. Its
+    // stores keep the size of the largest frame ever drawn in them, so one scene for everything
+    // costs what the busiest frame needs. Sharing holds because each part clears, fills,
+    // transforms and draws it within its own Render, and so does the physics in its turn.
+    TFluxScene* const Scene;
 
 protected:
     // Adds mesh `meshIndex` of Meshes to Scene, placed by WorldMatrix; a slot that holds no
     // mesh adds nothing.
     void AddWorldMesh(int32_t meshIndex, uint32_t colour);
-    // Transforms Scene by ViewMatrix and draws it into target (which is not cleared first).
+    // Transforms Scene by ViewMatrix under the part's Lights and draws it into target (which is
+    // not cleared first); the scene's own lights are back in place afterwards.
     void RenderScene(TSystemSurface& target);
 };

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "math/SimdTypes.h"
@@ -30,7 +33,7 @@ TPixel ColourOf(const uint8_t* entry)
 
 TAsciiEntry TAsciiTable::operator[](size_t index) const
 {
-    const uint16_t cell = Cells[index];
+    const uint16_t cell = Cell(index);
     const TPixel colour = Colours[cell];
     return {static_cast<uint8_t>(cell), static_cast<uint8_t>(cell >> 8), static_cast<uint8_t>(colour),
             static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour >> 16)};
@@ -39,29 +42,130 @@ TAsciiEntry TAsciiTable::operator[](size_t index) const
 void TAsciiTable::Fill(const TAsciiEntry& entry)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
-    Cells.fill(CellOf(bytes));
+    Blocks.fill(0);
+    Pool.assign(BlockCells, CellOf(bytes));
     Colours[CellOf(bytes)] = ColourOf(bytes);
 }
 
 bool TAsciiTable::Assign(const uint8_t* record)
 {
-    // Every cell's colour checked before anything is written, so that a record that
-    // contradicts itself leaves the table as it was.
-    std::vector<TPixel> colours(CellCount);
-    std::vector<bool> seen(CellCount);
-    for (size_t i = 0; i < AsciiTableEntries; ++i) {
-        const uint8_t* entry = record + i * sizeof(TAsciiEntry);
-        const uint16_t cell = CellOf(entry);
-        if (!seen[cell]) {
-            seen[cell] = true;
-            colours[cell] = ColourOf(entry);
-        } else if (colours[cell] != ColourOf(entry)) {
-            return false;
-        }
+    TAsciiTableLoader loader;
+    loader.Add({record, static_cast<size_t>(AsciiTableBytes)});
+    return loader.CommitTo(*this);
+}
+
+namespace {
+
+constexpr size_t PlaneEntries = 1 << 14;  // the indices of one red value: 128 greens x 128 blues
+constexpr size_t SlabEntries = 2 * PlaneEntries;
+constexpr uint32_t NoBlock = UINT32_MAX;
+// A colour no entry can give (entries give 24 bits): the cell has not come yet.
+constexpr TPixel NoColour = UINT32_MAX;
+
+using TBlock = std::array<uint16_t, TAsciiTable::BlockCells>;
+
+struct TBlockHash {
+    size_t operator()(const TBlock& block) const
+    {
+        uint64_t low, high;
+        std::memcpy(&low, block.data(), sizeof low);
+        std::memcpy(&high, block.data() + 4, sizeof high);
+        const uint64_t h = (low ^ (high * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+        return static_cast<size_t>(h ^ (h >> 31));
     }
-    for (size_t i = 0; i < AsciiTableEntries; ++i)
-        Cells[i] = CellOf(record + i * sizeof(TAsciiEntry));
-    std::copy(colours.begin(), colours.end(), Colours.begin());
+};
+
+}  // namespace
+
+// Where each distinct block already stands in the pool: a block of one cell throughout, most
+// of them, is found by its cell, any other by its contents.
+struct TAsciiTableLoader::TPoolIndex {
+    std::vector<uint32_t> Uniform = std::vector<uint32_t>(CellCount, NoBlock);
+    std::unordered_map<TBlock, uint32_t, TBlockHash> Mixed;
+
+    uint32_t Place(const TBlock& block, std::vector<uint16_t>& pool)
+    {
+        const bool uniform = std::all_of(block.begin(), block.end(), [&](uint16_t c) { return c == block[0]; });
+        uint32_t& start = uniform ? Uniform[block[0]] : Mixed.try_emplace(block, NoBlock).first->second;
+        if (start == NoBlock) {
+            start = static_cast<uint32_t>(pool.size());
+            pool.insert(pool.end(), block.begin(), block.end());
+        }
+        return start;
+    }
+};
+
+TAsciiTableLoader::TAsciiTableLoader()
+    : Staged(std::make_unique<TAsciiTable>()),
+      Index(std::make_unique<TPoolIndex>()),
+      Slab(SlabEntries)
+{
+    Staged->Pool.clear();
+    Staged->Colours.fill(NoColour);
+}
+
+TAsciiTableLoader::~TAsciiTableLoader() = default;
+
+void TAsciiTableLoader::AddEntry(const uint8_t* entry)
+{
+    const size_t index = Entries++;
+    if (index >= AsciiTableEntries)
+        return;
+    const uint16_t cell = CellOf(entry);
+    TPixel& colour = Staged->Colours[cell];
+    if (colour == NoColour)
+        colour = ColourOf(entry);
+    else if (colour != ColourOf(entry))
+        Contradicts = true;
+    Slab[index % SlabEntries] = cell;
+    if (index % SlabEntries == SlabEntries - 1)
+        PackSlab(index / SlabEntries);
+}
+
+// The 64 x 64 blocks whose two red planes have just come whole.
+void TAsciiTableLoader::PackSlab(size_t slab)
+{
+    constexpr size_t Side = 128;
+    for (size_t green = 0; green < Side; green += 2)
+        for (size_t blue = 0; blue < Side; blue += 2) {
+            TBlock block;
+            for (size_t corner = 0; corner < TAsciiTable::BlockCells; ++corner)
+                block[corner] = Slab[(corner >> 2) * PlaneEntries + (green + (corner >> 1 & 1)) * Side + blue +
+                                     (corner & 1)];
+            const size_t first = slab * SlabEntries + green * Side + blue;
+            Staged->Blocks[TAsciiTable::BlockOf(first)] = Index->Place(block, Staged->Pool);
+        }
+}
+
+void TAsciiTableLoader::Add(std::span<const uint8_t> bytes)
+{
+    constexpr size_t EntryBytes = sizeof(TAsciiEntry);
+    if (!Staged)
+        return;
+    if (PartialBytes > 0) {
+        const size_t n = std::min(EntryBytes - PartialBytes, bytes.size());
+        std::copy_n(bytes.begin(), n, Partial.begin() + static_cast<ptrdiff_t>(PartialBytes));
+        PartialBytes += n;
+        bytes = bytes.subspan(n);
+        if (PartialBytes < EntryBytes)
+            return;
+        AddEntry(Partial.data());
+        PartialBytes = 0;
+    }
+    for (; bytes.size() >= EntryBytes; bytes = bytes.subspan(EntryBytes))
+        AddEntry(bytes.data());
+    std::copy(bytes.begin(), bytes.end(), Partial.begin());
+    PartialBytes = bytes.size();
+}
+
+bool TAsciiTableLoader::CommitTo(TAsciiTable& table)
+{
+    if (!Staged || Contradicts || Entries != AsciiTableEntries || PartialBytes != 0)
+        return false;
+    Staged->Pool.shrink_to_fit();
+    std::replace(Staged->Colours.begin(), Staged->Colours.end(), NoColour, TPixel{0});
+    table = std::move(*Staged);
+    Staged.reset();
     return true;
 }
 
@@ -190,7 +294,7 @@ void ConvertWithDiffusion(TSystemSurface& source, TConsoleCells cells)
         TPixel* next = source.ScanLine(y + 2);
         for (int32_t x = 0; x < source.Width - 2; ++x, ++cell) {
             const TPixel p = row[x + 1];
-            const uint16_t tableCell = AsciiTable.Cell(static_cast<size_t>(AsciiIndex(p)));
+            const uint16_t tableCell = AsciiTable.CellOfColour(p);
             WriteCell(*cell, tableCell);
             TDiffuser::Diffuse(p, AsciiTable.Colour(tableCell) | (p & 0xFF000000u), &row[x + 2], &next[x]);
         }
@@ -225,7 +329,7 @@ void TAsciiDevice::ConvertPlain(TConsoleCells cells)
         for (int32_t x = 0; x < Columns; ++x, ++cell) {
             const TPixel p = row[x];
             if ((p & 0xFFFFFF) != 0)
-                WriteCell(*cell, AsciiTable.Cell(static_cast<size_t>(AsciiIndex(p))));
+                WriteCell(*cell, AsciiTable.CellOfColour(p));
         }
     }
 }

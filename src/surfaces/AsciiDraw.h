@@ -1,7 +1,7 @@
 // TAsciiDevice: turns a picture into as many coloured console cells, one cell per pixel: the
 // designed 80 x 50 unless SetSize makes it another grid. Nothing is matched at run time: AsciiTable holds, for every colour at 7 bits per
 // channel, the character, the attribute and the colour the cell stands for, and a cell costs
-// one table read.
+// two table reads.
 //
 // The picture goes into Surface at columns 1-Columns, rows 1-Rows; the one-pixel frame around it stays
 // black, so the sharpening filters treat the picture's edges as lying against black, and the
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 class TMemoryStream;
 
@@ -39,14 +40,35 @@ constexpr int32_t AsciiIndex(TPixel p)
 }
 
 // The table as held in memory. A cell, a character in an attribute, always shows one colour,
-// so each colour index keeps just its cell's two bytes and each cell's colour is kept once:
-// 4.3 MB instead of the record's 10.5, and the plain conversion reads 2 bytes a cell. A record
-// that gives one cell two colours contradicts itself and is refused. Fixed arrays for the
-// whole run: their pages take no memory until written. Until loaded every entry is 0.
+// so each cell's colour is kept once; a record that gives one cell two colours contradicts
+// itself and is refused. The cells are kept in blocks of 2 x 2 x 2 neighbouring colour
+// indices, every distinct block once: most blocks are one cell throughout, and a table made
+// for a terminal has some 14 000 distinct blocks of the 262 144, so it takes about 1.3 MB
+// instead of 4.3 at two bytes an index (a record whose blocks all differ would take 5.3). Until
+// loaded every entry is 0.
 class TAsciiTable {
 public:
+    static constexpr size_t BlockCells = 8;
+    static constexpr size_t BlockCount = AsciiTableEntries / BlockCells;
+
+    // The block of a colour index: the top 6 of each channel's 7 index bits, blue lowest.
+    static constexpr size_t BlockOf(size_t index)
+    {
+        return (index >> 1 & 0x3F) | (index >> 2 & 0xFC0) | (index >> 3 & 0x3F000);
+    }
+    // The index's place in its block: the lowest of each channel's 7 index bits, blue lowest.
+    static constexpr size_t CornerOf(size_t index) { return (index & 1) | (index >> 6 & 2) | (index >> 12 & 4); }
+
     // The cell of a colour index: the character in the low byte, the attribute above.
-    uint16_t Cell(size_t index) const { return Cells[index]; }
+    uint16_t Cell(size_t index) const { return Pool[Blocks[BlockOf(index)] + CornerOf(index)]; }
+    // The same for a pixel's colour, its block and corner taken straight from the pixel: the
+    // top 6 bits of each channel and the 7th.
+    uint16_t CellOfColour(TPixel p) const
+    {
+        const size_t block = (p >> 2 & 0x3F) | (p >> 4 & 0xFC0) | (p >> 6 & 0x3F000);
+        const size_t corner = (p >> 1 & 1) | (p >> 8 & 2) | (p >> 15 & 4);
+        return Pool[Blocks[block] + corner];
+    }
     // The colour a cell stands for, 0x00RRGGBB.
     TPixel Colour(uint16_t cell) const { return Colours[cell]; }
     TAsciiEntry operator[](size_t index) const;
@@ -58,8 +80,39 @@ public:
     bool Assign(const uint8_t* record);
 
 private:
-    std::array<uint16_t, AsciiTableEntries> Cells{};
+    friend class TAsciiTableLoader;
+
+    std::array<uint32_t, BlockCount> Blocks{};                 // where each block's cells start in Pool
+    std::vector<uint16_t> Pool = std::vector<uint16_t>(BlockCells);  // the distinct blocks' cells, by corner
     std::array<TPixel, 1 << 16> Colours{};
+};
+
+// Takes a table record in pieces of any size, as an inflater hands them out, into a table of
+// its own, so that the record never sits in memory whole beside the table it becomes.
+class TAsciiTableLoader {
+public:
+    TAsciiTableLoader();
+    ~TAsciiTableLoader();
+
+    void Add(std::span<const uint8_t> bytes);
+    // True, with table taking the record, when exactly AsciiTableBytes came and they give no
+    // cell two colours; false, with table untouched, otherwise. Once it has given its table the
+    // loader is spent: it takes nothing more and gives nothing again.
+    bool CommitTo(TAsciiTable& table);
+
+private:
+    struct TPoolIndex;
+
+    void AddEntry(const uint8_t* entry);
+    void PackSlab(size_t slab);
+
+    std::unique_ptr<TAsciiTable> Staged;
+    std::unique_ptr<TPoolIndex> Index;
+    std::vector<uint16_t> Slab;  // the cells of the two red planes that the next blocks span
+    size_t Entries = 0;          // whole entries that came, the ones past the table's end too
+    bool Contradicts = false;
+    std::array<uint8_t, sizeof(TAsciiEntry)> Partial{};  // an entry split between two pieces
+    size_t PartialBytes = 0;
 };
 
 // Filled once before the first frame and never changed.

@@ -3,8 +3,8 @@
 // pixel a destination pixel covers, weighted by how much of it lies inside (no source row or
 // column is skipped, so thin lines and glyph strokes survive); growing is bilinear between
 // pixel centres. Alpha is filtered like the colours. Weights are in 1/256, and each pass
-// rounds to whole channel values: the arithmetic stays in 16-bit lanes. The filter weights depend only on the
-// sizes; they are made when the sizes change, never per frame.
+// rounds to whole channel values: the arithmetic stays in 16-bit lanes. The filter weights
+// depend only on the sizes; they are made when the sizes change, never per frame.
 #pragma once
 
 #include <cstdint>

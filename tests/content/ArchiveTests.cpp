@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <span>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,15 +43,23 @@ protected:
         Use(a.Bytes);
         return a;
     }
-    // The record as read, or "<fail>".
+    // The record as read, or "<fail>"; read in pieces it must come out the same.
     std::string Read(const std::string& key, int64_t maxSize = TXDbAnyRecordSize)
     {
         std::vector<uint8_t> data;
         int32_t size = -1;
-        if (!Db.ReadRecord(key, data, size, maxSize))
+        const bool whole = Db.ReadRecord(key, data, size, maxSize);
+        EXPECT_EQ(ReadInPieces(key, maxSize), whole ? Text(data) : "<fail>") << key;
+        if (!whole)
             return "<fail>";
         EXPECT_EQ(size_t(size), data.size());
         return Text(data);
+    }
+    std::string ReadInPieces(const std::string& key, int64_t maxSize)
+    {
+        std::string joined;
+        const auto take = [&joined](std::span<const uint8_t> piece) { joined.append(piece.begin(), piece.end()); };
+        return Db.ReadRecordPieces(key, maxSize, take) ? joined : "<fail>";
     }
 
     TTempDir Dir;

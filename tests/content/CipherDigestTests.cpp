@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -165,6 +168,18 @@ TEST(MD5, RfcTestSuite)
     }
 }
 
+// The bytes InflatePieces hands out, in 7-byte pieces, joined.
+std::vector<uint8_t> InflateJoined(const std::vector<uint8_t>& packed, size_t limit = SIZE_MAX - 1)
+{
+    std::vector<uint8_t> joined;
+    std::array<uint8_t, 7> piece;
+    const size_t produced =
+        InflatePieces(packed.data(), uint32_t(packed.size()), piece, limit,
+                      [&joined](std::span<const uint8_t> bytes) { joined.insert(joined.end(), bytes.begin(), bytes.end()); });
+    EXPECT_EQ(produced, joined.size());
+    return joined;
+}
+
 TEST(Inflate, RoundTripAndTrailingInputIgnored)
 {
     const std::vector<uint8_t> data = Counting(100000);
@@ -173,6 +188,7 @@ TEST(Inflate, RoundTripAndTrailingInputIgnored)
     std::vector<uint8_t> out;
     InflateBuffer(packed.data(), uint32_t(packed.size()), out);
     EXPECT_EQ(out, data);
+    EXPECT_EQ(InflateJoined(packed), data);
 }
 
 TEST(Inflate, StopsOneBytePastTheLimit)
@@ -187,6 +203,7 @@ TEST(Inflate, StopsOneBytePastTheLimit)
     EXPECT_LE(out.capacity(), 1001u);
     InflateBuffer(packed.data(), uint32_t(packed.size()), out, zeros.size());
     EXPECT_EQ(out.size(), zeros.size());
+    EXPECT_EQ(InflateJoined(packed, 1000).size(), 1001u);
 }
 
 TEST(Inflate, ErrorsCarryZlibCodeAndText)
@@ -213,6 +230,12 @@ TEST(Inflate, ErrorsCarryZlibCodeAndText)
         } catch (const EZDecompressionError& e) {
             EXPECT_EQ(e.ErrorCode, c.Code) << c.Name;
             EXPECT_STRNE(e.what(), "") << c.Name;
+        }
+        try {
+            InflateJoined(c.Input);
+            ADD_FAILURE() << c.Name << ": no error in pieces";
+        } catch (const EZDecompressionError& e) {
+            EXPECT_EQ(e.ErrorCode, c.Code) << c.Name;
         }
     }
 }

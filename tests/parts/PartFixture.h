@@ -1,5 +1,5 @@
-// What a part needs around it: the render surface, the meshes of the built archive in their
-// slots, and a music position the test drives.
+// What a part needs around it: the render surface, the scene the parts draw with, the meshes
+// of the built archive in their slots, and a music position the test drives.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -66,6 +66,7 @@ protected:
 
     TShowStage Stage;
     TSystemSurface& Render = Stage.BindRenderSurface();
+    TFluxScene& Scene = Stage.Bind(PhysicsScene, MakePhysicsScene());
     TFluxMeshes4& MeshList = Stage.Bind(Meshes);
     TScriptObject Root{nullptr};
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "PartFixture.h"
 #include "math/FluxMatrix.h"
 #include "parts/PartCyborg.h"
@@ -128,7 +131,7 @@ TEST_F(Elastic, LightsFadeInOverElevenTicksAndOutWithinEight)
     EXPECT_EQ(part->Fade, 240);
     Tick();
     EXPECT_EQ(part->Fade, 255);
-    EXPECT_EQ(part->Scene->Lights.Items(0).Diffuse,
+    EXPECT_EQ(part->Lights.Items(0).Diffuse,
               WideToColor(WideLerpFixed(ColorToWide(0), ColorToWide(0x00FF0000), 255)));
     part->RenderTree();
     EXPECT_GT(CountPixels(Lit), 300);
@@ -138,7 +141,35 @@ TEST_F(Elastic, LightsFadeInOverElevenTicksAndOutWithinEight)
     EXPECT_EQ(part->Fade, 31);
     Tick();
     EXPECT_EQ(part->Fade, 0);
-    EXPECT_EQ(part->Scene->Lights.Items(2).Specular, 0u);
+    EXPECT_EQ(part->Lights.Items(2).Specular, 0u);
+}
+
+using SharedScene = TPartFixture;
+
+// Every part draws in the physics scene: nothing one frame leaves in its stores may show in
+// another part's picture, and the physics keeps its own light.
+TEST_F(SharedScene, APartDrawsAsIfAloneAfterAnotherAndThePhysicsLightStays)
+{
+    TFluxLight physicsLight;
+    physicsLight.Specular = 0x00123456;
+    Scene.Lights.Add(physicsLight);
+    auto* tower = NewScript<TTowerScript>(&Root);
+    auto* elastic = NewScript<TElasticScript>(&Root);
+    SetPosition(2.5f);
+    Tick(40);
+    tower->RenderTree();
+    const std::vector<TPixel> alone(Render.Bits(), Render.Bits() + Render.Width * Render.Height);
+    ASSERT_GT(CountPixels(Lit), 500);
+
+    SetPosition(8.5f);
+    elastic->RenderTree();  // the knots fill more of the stores than the tower's boxes
+    SetPosition(2.5f);
+    tower->RenderTree();
+    EXPECT_TRUE(std::equal(alone.begin(), alone.end(), Render.Bits()));
+    ASSERT_EQ(Scene.Lights.Count(), 1);
+    EXPECT_EQ(Scene.Lights.Items(0).Specular, 0x00123456u);
+    ASSERT_EQ(tower->Lights.Count(), 1);
+    EXPECT_EQ(tower->Lights.Items(0).Specular, 0x00FFFFFFu);
 }
 
 TEST(FeedbackTrail, APictureShrinksTowardsTheMiddle)

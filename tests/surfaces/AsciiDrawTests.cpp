@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace {
@@ -116,6 +118,35 @@ TEST(AsciiTable, HoldsEveryRecordThatGivesEachCellOneColour)
     EXPECT_TRUE(HoldsRecord(record));
 }
 
+// The record as an inflater hands it out: pieces that split entries anywhere make the same
+// table as the record whole; a record one byte short or long, or one that gives a cell two
+// colours in its very last entry, leaves the table as it was.
+TEST(AsciiTableLoader, TakesTheRecordInPiecesOfAnySizeAndOnlyAWholeOne)
+{
+    const std::vector<uint8_t> record = IdentityRecord();
+    const auto load = [](const std::vector<uint8_t>& bytes, size_t pieceBytes) {
+        TAsciiTableLoader loader;
+        for (size_t at = 0; at < bytes.size(); at += pieceBytes)
+            loader.Add(std::span(bytes).subspan(at, std::min(pieceBytes, bytes.size() - at)));
+        return loader.CommitTo(AsciiTable);
+    };
+    for (size_t pieceBytes : {size_t{1} << 16, size_t{4093}, size_t{7}}) {
+        AsciiTable.Fill({1, 2, 3, 4, 5});
+        ASSERT_TRUE(load(record, pieceBytes)) << pieceBytes;
+        EXPECT_TRUE(HoldsRecord(record)) << pieceBytes;
+    }
+
+    std::vector<uint8_t> lastContradicts = record;
+    lastContradicts[static_cast<size_t>(AsciiTableBytes) - 1] ^= 2;  // its cell is index 0x3FFF's
+    std::vector<uint8_t> longer = record;
+    longer.push_back(0);
+    std::vector<uint8_t> shorter(record.begin(), record.end() - 1);
+    for (const std::vector<uint8_t>* bad : {&lastContradicts, &longer, &shorter}) {
+        EXPECT_FALSE(load(*bad, 4093)) << bad->size();
+        EXPECT_TRUE(HoldsRecord(record)) << bad->size();
+    }
+}
+
 TEST(ConvertPlain, LooksUpEveryPixelButLeavesBlackCellsAlone)
 {
     FillIdentityTable();
@@ -141,6 +172,21 @@ TEST(ConvertPlain, LooksUpEveryPixelButLeavesBlackCellsAlone)
     for (const TCharCell& c : cells)
         blank += c.Char == Blank.Char && c.Attr == Blank.Attr;
     EXPECT_EQ(blank, ConsoleCellCount - 3);
+}
+
+// The conversion finds a pixel's block and corner from its channels directly: for every index of
+// a table whose cells change from index to index, any pixel with that index (whatever its
+// lowest channel bits and alpha) gets the index's cell.
+TEST(ConvertPlain, EveryColourGetsTheCellOfItsIndex)
+{
+    std::mt19937 rng(5);
+    ASSERT_TRUE(AsciiTable.Assign(RandomTableRecord(rng).data()));
+    for (uint32_t index = 0; index < AsciiTableEntries; ++index) {
+        const uint32_t spread = (index & 0x7F) << 1 | (index >> 7 & 0x7F) << 9 | (index >> 14) << 17;
+        const TPixel p = spread | (static_cast<TPixel>(rng()) & 0xFF010101u);
+        ASSERT_EQ(AsciiIndex(p), static_cast<int32_t>(index));
+        ASSERT_EQ(AsciiTable.CellOfColour(p), AsciiTable.Cell(index)) << std::hex << p;
+    }
 }
 
 // A picture of one background colour whose channels are exact table colours (error 0), with one

@@ -13,6 +13,11 @@ enum class TOutputKind { Mp4, Webm, Gif, Cast, Wav, Png };
 constexpr bool IsPicture(TOutputKind kind) { return kind != TOutputKind::Cast && kind != TOutputKind::Wav; }
 // The kinds written through FFmpeg's encoders.
 constexpr bool IsVideo(TOutputKind kind) { return IsPicture(kind) && kind != TOutputKind::Png; }
+// The kinds that keep the music.
+constexpr bool HasSound(TOutputKind kind)
+{
+    return kind == TOutputKind::Mp4 || kind == TOutputKind::Webm || kind == TOutputKind::Wav;
+}
 
 struct TCaptureOptions {
     std::string Output;

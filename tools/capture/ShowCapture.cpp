@@ -279,6 +279,7 @@ TOfflineShow OfflineShowFor(const TCaptureOptions& options)
     show.PixelWidth = options.Columns * options.CellWidth;
     show.PixelHeight = options.Rows * options.CellHeight;
     show.Options = options.Show;
+    show.KeepMusic = HasSound(options.Kind);
     return show;
 }
 

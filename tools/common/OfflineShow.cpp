@@ -53,13 +53,16 @@ bool RunShowOffline(const TOfflineShow& show)
             return false;
         clock.Advance(frameMilliseconds);
         const DWORD count = FrameSamples(frame++, fps);
-        if (!show.AtMusic) {
-            RenderMusic(MusicHandle, nullptr, count);
+        const bool keep = show.AtMusic && show.KeepMusic;
+        const DWORD got = RenderMusic(MusicHandle, keep ? samples.data() : nullptr, count);
+        if (!show.AtMusic)
             return true;
+        std::span<const float> kept;
+        if (keep) {
+            std::fill(samples.begin() + 2 * got, samples.begin() + 2 * count, 0.0f);
+            kept = std::span<const float>(samples.data(), size_t{2} * count);
         }
-        const DWORD got = RenderMusic(MusicHandle, samples.data(), count);
-        std::fill(samples.begin() + 2 * got, samples.begin() + 2 * count, 0.0f);
-        show.AtMusic(screen, std::span<const float>(samples.data(), size_t{2} * count), got < count);
+        show.AtMusic(screen, kept, got < count);
         return true;
     };
     RunShow(std::move(host));

@@ -33,6 +33,9 @@ struct TOfflineShow {
     // what plays from it to the next, silence past the music's end (then `ended` is true).
     // Unset, the music is rendered without keeping it.
     std::function<void(TMemoryTerminal&, std::span<const float> samples, bool ended)> AtMusic;
+    // False: AtMusic is given no samples, and the music is rendered as unheard, three times as
+    // fast, with the same rows and timing.
+    bool KeepMusic = true;
 };
 
 // False when the show did not reach its frame loop (content missing or damaged).
