@@ -14,10 +14,6 @@
 #include "math/SimdTypes.h"
 #include "math/Vectors4.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 struct TPlainLanes {
     static constexpr size_t Width = 1;
     using F = float;
@@ -120,10 +116,14 @@ struct TEightLanes {
         const f32x4 lo = __builtin_convertvector(v.Lo, f32x4), hi = __builtin_convertvector(v.Hi, f32x4);
         return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
     }
-    [[gnu::target("avx2")]] static D Sqrt(const D& v)
+    // In halves, by the baseline's square root, which the AVX2 functions encode as AVX: an
+    // AVX2 intrinsic here would make this a function of its own, for AVX2 only.
+    static D Sqrt(const D& v) { return {SqrtByHalves(v.Lo), SqrtByHalves(v.Hi)}; }
+    static f64x4 SqrtByHalves(f64x4 v)
     {
-        return {std::bit_cast<f64x4>(_mm256_sqrt_pd(std::bit_cast<__m256d>(v.Lo))),
-                std::bit_cast<f64x4>(_mm256_sqrt_pd(std::bit_cast<__m256d>(v.Hi)))};
+        const f64x2 lo = ::Sqrt(__builtin_shufflevector(v, v, 0, 1)),
+                    hi = ::Sqrt(__builtin_shufflevector(v, v, 2, 3));
+        return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
     }
     static F ZeroWhereZero(F length, F v) { return length == 0 ? F{} : v; }
     // As the four lanes' Max(v, 0): 0 for NaN, and for either zero.
@@ -138,9 +138,10 @@ struct TEightLanes {
             __builtin_shufflevector(rounded(v.Lo), rounded(v.Hi), 0, 1, 2, 3, 4, 5, 6, 7));
     }
     static U DropWhere(i32x8 drop, U weight) { return weight & ~std::bit_cast<U>(drop); }
-    [[gnu::target("avx2")]] static uint32_t Bits(i32x8 mask)
+    static uint32_t Bits(i32x8 mask)
     {
-        return static_cast<uint32_t>(_mm256_movemask_ps(std::bit_cast<__m256>(mask)));
+        return LaneBits(__builtin_shufflevector(mask, mask, 0, 1, 2, 3)) |
+               LaneBits(__builtin_shufflevector(mask, mask, 4, 5, 6, 7)) << 4;
     }
 };
 
