@@ -19,7 +19,6 @@ struct TPlainLanes {
     using F = float;
     using D = double;
     using U = uint32_t;
-    static F Make(const float* v) { return v[0]; }
     static U MakeU(const uint32_t* v) { return v[0]; }
     static void StoreU(U v, uint32_t* out) { out[0] = v; }
     static F Splat(float v) { return v; }
@@ -65,7 +64,6 @@ struct TVectorLanes {
     using F = f32x4;
     using D = TDouble4;
     using U = u32x4;
-    static F Make(const float* v) { return LoadUnaligned<f32x4>(v); }
     static U MakeU(const uint32_t* v) { return LoadUnaligned<u32x4>(v); }
     static void StoreU(U v, uint32_t* out) { StoreUnaligned(out, v); }
     static F Splat(float v) { return F{v, v, v, v}; }
@@ -102,7 +100,6 @@ struct TEightLanes {
     using F = f32x8;
     using D = TDoublePair<f64x4>;
     using U = u32x8;
-    static F Make(const float* v) { return LoadUnaligned<f32x8>(v); }
     static U MakeU(const uint32_t* v) { return LoadUnaligned<u32x8>(v); }
     static void StoreU(U v, uint32_t* out) { StoreUnaligned(out, v); }
     static F Splat(float v) { return F{} + v; }
