@@ -1,4 +1,4 @@
-// Vectors per second of the two vector-transform paths, on a mesh-sized and a scene-sized array.
+// Vectors per second of the vector-transform paths, on a mesh-sized and a scene-sized array.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -24,6 +24,10 @@ void BM_TransformVectors4(benchmark::State& state)
     m.RotateX(0.3);
     m.RotateY(1.1);
     m.Multiply(MatTranslate({1, 2, 30}));
+    if (Transform == TransformVectors4Wide && !HasAVX2) {
+        state.SkipWithError("the wide form needs AVX2");
+        return;
+    }
     for (auto _ : state) {
         Transform(source.Items(0), target.Items(0), (count + 1) / 2, *m.Matrix);
         benchmark::DoNotOptimize(target.Items(0));
@@ -32,6 +36,7 @@ void BM_TransformVectors4(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+BENCHMARK(BM_TransformVectors4<TransformVectors4Wide>)->Arg(512)->Arg(16384);
 BENCHMARK(BM_TransformVectors4<TransformVectors4With<true>>)->Arg(512)->Arg(16384);
 BENCHMARK(BM_TransformVectors4<TransformVectors4With<false>>)->Arg(512)->Arg(16384);
 

@@ -138,7 +138,7 @@ void BM_Scene(benchmark::State& state)
             bench.Scene.Clear();
             bench.Build();
             if (Stage == TStage::TransformScalarLighting)
-                TFluxSceneLanes::Transform<false>(bench.Scene, bench.View);
+                TFluxSceneLanes::Transform(bench.Scene, bench.View, 1);
             else
                 bench.Scene.Transform(bench.View);
         }

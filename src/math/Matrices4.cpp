@@ -3,6 +3,7 @@
 #include "math/TransformLanes.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "math/SimdTypes.h"
 
@@ -82,6 +83,7 @@ TVector3 MatEyePosition(const TMatrix4& m)
 }
 
 bool HasSSE = false;
+bool HasAVX2 = false;
 
 void DetectCPU()
 {
@@ -89,8 +91,12 @@ void DetectCPU()
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     // __get_cpuid refuses leaves above the maximum that leaf 0 reports.
     HasSSE = __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & bit_SSE) != 0;
+    // The library's test also asks whether the system saves the AVX registers.
+    __builtin_cpu_init();
+    HasAVX2 = __builtin_cpu_supports("avx2") != 0;
 #else
     HasSSE = false;
+    HasAVX2 = false;
 #endif
 }
 
@@ -122,9 +128,35 @@ void TransformVectors4With(const TVector4* src, TVector4* dst, int32_t pairs, co
 template void TransformVectors4With<false>(const TVector4*, TVector4*, int32_t, const TMatrix4&);
 template void TransformVectors4With<true>(const TVector4*, TVector4*, int32_t, const TMatrix4&);
 
+// The vector form with a pair of vectors to a register. Compiled for AVX2 alone, without FMA,
+// so each product is rounded before its sum, as in the other forms. Written without helper
+// calls: each would be compiled for the baseline processor.
+using f32x8 = float __attribute__((vector_size(32)));
+
+[[gnu::target("avx2")]] void TransformVectors4Wide(const TVector4* src, TVector4* dst, int32_t pairs,
+                                                   const TMatrix4& m)
+{
+    f32x8 rows[4];
+    for (int r = 0; r < 4; ++r) {
+        std::memcpy(&rows[r], m.M + 4 * r, 16);
+        std::memcpy(reinterpret_cast<float*>(&rows[r]) + 4, m.M + 4 * r, 16);
+    }
+    for (int32_t i = 0; i < pairs; ++i) {
+        f32x8 v;
+        std::memcpy(&v, src + 2 * i, sizeof v);
+        const f32x8 x = __builtin_shufflevector(v, v, 0, 0, 0, 0, 4, 4, 4, 4);
+        const f32x8 y = __builtin_shufflevector(v, v, 1, 1, 1, 1, 5, 5, 5, 5);
+        const f32x8 z = __builtin_shufflevector(v, v, 2, 2, 2, 2, 6, 6, 6, 6);
+        const f32x8 out = x * rows[0] + y * rows[1] + z * rows[2] + rows[3];
+        std::memcpy(static_cast<void*>(dst + 2 * i), &out, sizeof out);
+    }
+}
+
 void TransformVectors4(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m)
 {
-    if (HasSSE)
+    if (HasAVX2)
+        TransformVectors4Wide(src, dst, pairs, m);
+    else if (HasSSE)
         TransformVectors4With<true>(src, dst, pairs, m);
     else
         TransformVectors4With<false>(src, dst, pairs, m);

@@ -49,6 +49,17 @@ inline f32x4 Broadcast(f32x4 v)
     return __builtin_shufflevector(v, v, I, I, I, I);
 }
 
+// A bit for each lane of a comparison's result, lane 0 the lowest.
+inline uint32_t LaneBits(i32x4 mask)
+{
+#if defined(__SSE2__)
+    return static_cast<uint32_t>(_mm_movemask_ps(std::bit_cast<__m128>(mask)));
+#else
+    const u32x4 bits = std::bit_cast<u32x4>(mask) & u32x4{1, 2, 4, 8};
+    return bits[0] | bits[1] | bits[2] | bits[3];
+#endif
+}
+
 // ---- Pixels as 16-bit lanes: b, g, r, a of up to two pixels.
 
 // The eight bytes of two pixels (the first in the low half), each widened to a 16-bit lane.

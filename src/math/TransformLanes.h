@@ -1,5 +1,6 @@
-// The two forms behind TransformVectors4, plain (Simd false) and vector, for the tests and
-// benchmarks that hold them against each other. Not for the show's own code.
+// The forms behind TransformVectors4, plain (Simd false), vector and wide (AVX2 only: where
+// HasAVX2), for the tests and benchmarks that hold them against each other. Not for the show's
+// own code.
 #pragma once
 
 #include <cstdint>
@@ -8,3 +9,4 @@
 
 template <bool Simd>
 void TransformVectors4With(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m);
+void TransformVectors4Wide(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m);

@@ -13,6 +13,30 @@ static uint32_t SortKey(float z)
     return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
 }
 
+// Sorts the n entries of from by depth, stably, into to; from is left in disorder. Three passes
+// of 11, 11 and 10 bits, whose three counts are taken in one read of the entries.
+static void RadixSort(TSortEntry* from, TSortEntry* to, int32_t n)
+{
+    constexpr int shifts[3] = {0, 11, 22};
+    uint32_t offsets[3][2048] = {};
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t key = SortKey(from[i].Z);
+        for (int pass = 0; pass < 3; ++pass)
+            ++offsets[pass][key >> shifts[pass] & 2047];
+    }
+    // The passes go from, to, from, to: the last one ends in to.
+    TSortEntry* source = to;
+    TSortEntry* target = from;
+    for (int pass = 0; pass < 3; ++pass) {
+        std::swap(source, target);
+        uint32_t sum = 0;
+        for (uint32_t& offset : offsets[pass])
+            sum += std::exchange(offset, sum);
+        for (int32_t i = 0; i < n; ++i)
+            target[offsets[pass][SortKey(source[i].Z) >> shifts[pass] & 2047]++] = source[i];
+    }
+}
+
 namespace {
 
 // The screen box a face's pixels lie in, widened by two pixels each way: the rasterizer rounds
@@ -68,34 +92,15 @@ bool TFluxScene::TiedFacesApart(int32_t first, int32_t count) const
 // on every entry. The screen positions must be projected first.
 bool TFluxScene::SortVisibleFaces()
 {
-    int32_t n = 0;
-    for (int32_t i = 0; i < FaceCount; ++i) {
-        if (!SceneFaces[static_cast<size_t>(i)].Visible)
-            continue;
+    const int32_t n = VisibleCount;
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t i = VisibleFaces[static_cast<size_t>(k)];
         const float z = FacePointBuffer.Items(i)->z;
         if (z != z)
             return false;
-        SortScratch[static_cast<size_t>(n++)] = {i, z};
+        SortScratch[static_cast<size_t>(k)] = {i, z};
     }
-    // Three stable passes of 11, 11 and 10 bits, ending in SortEntries; the three counts are
-    // taken in one read of the entries.
-    constexpr int shifts[3] = {0, 11, 22};
-    uint32_t offsets[3][2048] = {};
-    for (int32_t i = 0; i < n; ++i) {
-        const uint32_t key = SortKey(SortScratch[static_cast<size_t>(i)].Z);
-        for (int pass = 0; pass < 3; ++pass)
-            ++offsets[pass][key >> shifts[pass] & 2047];
-    }
-    TSortEntry* from = SortScratch.data();
-    TSortEntry* to = SortEntries.data();
-    for (int pass = 0; pass < 3; ++pass) {
-        uint32_t sum = 0;
-        for (uint32_t& offset : offsets[pass])
-            sum += std::exchange(offset, sum);
-        for (int32_t i = 0; i < n; ++i)
-            to[offsets[pass][SortKey(from[i].Z) >> shifts[pass] & 2047]++] = from[i];
-        std::swap(from, to);
-    }
+    RadixSort(SortScratch.data(), SortEntries.data(), n);
     for (int32_t i = 1; i < n; ++i) {
         if (SortEntries[static_cast<size_t>(i)].Z != SortEntries[static_cast<size_t>(i - 1)].Z)
             continue;
@@ -110,16 +115,78 @@ bool TFluxScene::SortVisibleFaces()
     return true;
 }
 
+// The quicksort's order among faces of equal depth depends on every entry, and only that
+// order is left to it: entries of distinct depths end in ascending order whatever the steps.
+// So a part of the sort that holds no two entries of equal depth is placed at once by the
+// entries' ranks, and only the parts that hold such a pair are partitioned on. Each part holds
+// exactly the entries that end in its positions, none deeper than any after it; an entry's
+// final position is thus its rank, the count of all entries of lesser depth, unless an entry
+// of its depth lies before the part. A part holds at most one entry that has such a twin, and
+// its position is counted within the part. NaNs compare equal to every depth, so with a NaN
+// the whole quicksort runs. False, for the whole quicksort, with a NaN or many equal depths.
+bool TFluxScene::RankFaces()
+{
+    for (int32_t i = 0; i < FaceCount; ++i) {
+        const float z = FacePointBuffer.Items(i)->z;
+        if (z != z)
+            return false;
+        SortScratch[static_cast<size_t>(i)] = {i, z};
+    }
+    RadixSort(SortScratch.data(), SortEntries.data(), FaceCount);
+    int32_t less = 0, tied = 0;
+    for (int32_t k = 0; k < FaceCount; ++k) {
+        const TSortEntry& entry = SortEntries[static_cast<size_t>(k)];
+        const bool tiedBefore = k > 0 && SortEntries[static_cast<size_t>(k - 1)].Z == entry.Z;
+        const bool tiedAfter = k + 1 < FaceCount && SortEntries[static_cast<size_t>(k + 1)].Z == entry.Z;
+        less = tiedBefore ? less : k;
+        FaceRanks[static_cast<size_t>(entry.Index)] = {less, tiedBefore || tiedAfter};
+        tied += tiedBefore || tiedAfter;
+    }
+    // Where many depths are shared, most parts hold a pair, and counting them would cost more
+    // than placing the few others saves.
+    return tied <= FaceCount / 8;
+}
+
+// Puts the entries lo ... hi, of which at most one has a twin of equal depth, where the
+// quicksort would leave them.
+void TFluxScene::PlaceByRank(int32_t lo, int32_t hi)
+{
+    TSortEntry* entries = SortEntries.data();
+    TSortEntry* part = SortScratch.data();
+    std::copy(entries + lo, entries + hi + 1, part + lo);
+    for (int32_t k = lo; k <= hi; ++k) {
+        const TFaceRank rank = FaceRanks[static_cast<size_t>(part[k].Index)];
+        int32_t position = rank.Less;
+        if (rank.Tied) {
+            position = lo;
+            for (int32_t j = lo; j <= hi; ++j)
+                position += part[j].Z < part[k].Z;
+        }
+        entries[position] = part[k];
+    }
+}
+
 void TFluxScene::QuickSortFaces()
 {
+    const bool ranked = RankFaces();
     for (int32_t i = 0; i < FaceCount; ++i)
         SortEntries[static_cast<size_t>(i)] = {i, FacePointBuffer.Items(i)->z};
     TSortEntry* entries = SortEntries.data();
+    const auto twins = [&](int32_t lo, int32_t hi) {
+        int32_t tied = 0;
+        for (int32_t k = lo; k <= hi; ++k)
+            tied += FaceRanks[static_cast<size_t>(entries[k].Index)].Tied;
+        return tied;
+    };
     // Quicksort with the middle entry's depth as pivot; invisible faces take part too. Which
     // of the two parts is sorted first does not change the result; recursing into the smaller
     // one bounds the depth.
-    const auto sort = [entries](auto& self, int32_t lo, int32_t hi) -> void {
+    const auto sort = [&](auto& self, int32_t lo, int32_t hi) -> void {
         while (lo < hi) {
+            if (ranked && twins(lo, hi) < 2) {
+                PlaceByRank(lo, hi);
+                return;
+            }
             const float pivot = entries[(lo + hi) / 2].Z;
             int32_t i = lo, j = hi;
             do {

@@ -1,5 +1,4 @@
-// TFluxLight and TFluxLights: the point lights of a scene, and the byte-wise colour operations
-// the lighting adds them up with (each works on all four bytes of a colour, alpha included).
+// TFluxLight and TFluxLights: the point lights of a scene.
 #pragma once
 
 #include <cstddef>
@@ -32,23 +31,3 @@ public:
 private:
     std::vector<TFluxLight> FItems;
 };
-
-// Per byte (a * b) >> 8, so 255 * 255 gives 254.
-constexpr uint32_t ColorModulate(uint32_t a, uint32_t b)
-{
-    uint32_t r = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        r |= (((a >> shift & 255) * (b >> shift & 255)) >> 8) << shift;
-    return r;
-}
-
-// Per byte min(255, acc + ((c * k) >> 8)), k a weight of 0 … 255.
-constexpr uint32_t ColorAddScaled(uint32_t acc, uint32_t c, uint32_t k)
-{
-    uint32_t r = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t sum = (acc >> shift & 255) + (((c >> shift & 255) * k) >> 8);
-        r |= (sum < 255 ? sum : 255) << shift;
-    }
-    return r;
-}

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "math/SimdTypes.h"
+#include "scene/FluxLanes.h"
 #include "scene/FluxMeshes4.h"
 #include "surfaces/SystemSurfaces.h"
 
@@ -32,6 +34,7 @@ void TFluxScene::Reserve(int32_t vertices, int32_t faces)
         VertexUsed.resize(n);
         VertexSides.resize(n);
         UsedVertices.resize(n);
+        Corners.resize(n);
     }
     if (static_cast<size_t>(faces) > SceneFaces.size()) {
         const size_t n = target(faces, SceneFaces.size());
@@ -39,6 +42,8 @@ void TFluxScene::Reserve(int32_t vertices, int32_t faces)
         FacePointBuffer.Grow(static_cast<int32_t>(n) + 1);
         SortEntries.resize(n);
         SortScratch.resize(n);
+        FaceRanks.resize(n);
+        VisibleFaces.resize(n);
         SceneFaces.resize(n);
     }
 }
@@ -72,7 +77,7 @@ bool TFluxScene::AddMesh(const TFluxMesh4& mesh, const TMatrix4& world, uint32_t
     return true;
 }
 
-void TFluxScene::Transform(const TMatrix4& view) { TransformWith<true>(view); }
+void TFluxScene::Transform(const TMatrix4& view) { TransformWith(view, WidestLanes()); }
 
 namespace {
 
@@ -111,8 +116,52 @@ double ProjectionScale(float fieldOfView) { return 1.0 / std::tan(static_cast<do
 
 }  // namespace
 
-template <bool Simd>
-void TFluxScene::TransformWith(const TMatrix4& view)
+template <class L>
+int32_t TFluxScene::CullFaces(int32_t first, int32_t visibleCount)
+{
+    int32_t a[L::Width], b[L::Width], c[L::Width];
+    for (size_t lane = 0; lane < L::Width; ++lane) {
+        const TSceneFace& face = SceneFaces[static_cast<size_t>(first) + lane];
+        a[lane] = face.A, b[lane] = face.B, c[lane] = face.C;
+    }
+    const TLaneVector<L> A = Gather<L>(ViewVertices, a), B = Gather<L>(ViewVertices, b),
+                         C = Gather<L>(ViewVertices, c);
+    // The eye sits at the origin of view space, so C itself points from the eye to the face.
+    const auto front = Dot(C, Cross(Sub(C, A), Sub(C, B))) <= typename L::F{};
+    // Nothing is clipped: a face reaching depth 1 or nearer is dropped whole. The nearest depth
+    // is std::min's: a NaN counts only in the first place.
+    auto nearest = A.z;
+    nearest = B.z < nearest ? B.z : nearest;
+    nearest = C.z < nearest ? C.z : nearest;
+    // The tests are made and combined without a branch, which would mispredict on every other
+    // face.
+    const uint32_t frontAndBeyond = L::Bits(front && nearest > L::Splat(1.0f));
+    for (size_t lane = 0; lane < L::Width; ++lane) {
+        // A face whose corners all lie beyond one side of the picture draws no pixel: dropped
+        // here, its corners are neither lit nor projected and it is not sorted.
+        const auto inside = static_cast<uint32_t>((VertexSides[static_cast<size_t>(a[lane])] &
+                                                   VertexSides[static_cast<size_t>(b[lane])] &
+                                                   VertexSides[static_cast<size_t>(c[lane])]) == 0);
+        const auto visible = static_cast<uint8_t>(frontAndBeyond >> lane & inside);
+        const int32_t index = first + static_cast<int32_t>(lane);
+        SceneFaces[static_cast<size_t>(index)].Visible = visible;
+        VisibleFaces[static_cast<size_t>(visibleCount)] = index;
+        visibleCount += visible;
+    }
+    return visibleCount;
+}
+
+// Everything it calls is inlined, so all of the eight lanes' code is compiled for AVX2, and
+// only this function runs it.
+[[gnu::target("avx2"), gnu::flatten]] int32_t TFluxScene::CullEight()
+{
+    int32_t visible = 0;
+    for (int32_t first = 0; first + 8 <= FaceCount; first += 8)
+        visible = CullFaces<TEightLanes>(first, visible);
+    return visible;
+}
+
+void TFluxScene::TransformWith(const TMatrix4& view, int lanes)
 {
     if (VertexCount < 1 || FaceCount < 1)
         return;
@@ -123,39 +172,37 @@ void TFluxScene::TransformWith(const TMatrix4& view)
     const double q = ProjectionScale(FieldOfView);
     const auto xScale = static_cast<float>(q * AspectFactor), yScale = static_cast<float>(q);
     MarkSides(ViewVertices.Items(0), VertexSides.data(), VertexCount, xScale, yScale);
-    for (int32_t i = 0; i < FaceCount; ++i) {
-        TSceneFace& face = SceneFaces[static_cast<size_t>(i)];
-        const TVector4& a = *ViewVertices.Items(face.A);
-        const TVector4& b = *ViewVertices.Items(face.B);
-        const TVector4& c = *ViewVertices.Items(face.C);
-        // The eye sits at the origin of view space, so C itself points from the eye to the face.
-        const bool front = Vector4Dot(c, Vector4Cross(Vector4Sub(c, a), Vector4Sub(c, b))) <= 0;
-        // Nothing is clipped: a face reaching depth 1 or nearer is dropped whole. Both tests are
-        // made and combined without a branch, which would mispredict on every other face.
-        const bool beyond = std::min({a.z, b.z, c.z}) > 1.0f;
-        // A face whose corners all lie beyond one side of the picture draws no pixel: dropped
-        // here, its corners are neither lit nor projected and it is not sorted.
-        const bool inside =
-            (VertexSides[static_cast<size_t>(face.A)] & VertexSides[static_cast<size_t>(face.B)] &
-             VertexSides[static_cast<size_t>(face.C)]) == 0;
-        const auto visible = static_cast<uint8_t>(static_cast<uint8_t>(front) & static_cast<uint8_t>(beyond) &
-                                                  static_cast<uint8_t>(inside));
-        face.Visible = visible;
-        VertexUsed[static_cast<size_t>(face.A)] |= visible;
-        VertexUsed[static_cast<size_t>(face.B)] |= visible;
-        VertexUsed[static_cast<size_t>(face.C)] |= visible;
+    // As many faces at a time as the lighting takes vertices, the last few one at a time.
+    int32_t visible = 0, first = 0;
+    if (lanes == 8) {
+        visible = CullEight();
+        first = FaceCount / 8 * 8;
+    }
+    for (; lanes > 1 && first + 4 <= FaceCount; first += 4)
+        visible = CullFaces<TVectorLanes>(first, visible);
+    for (; first < FaceCount; ++first)
+        visible = CullFaces<TPlainLanes>(first, visible);
+    VisibleCount = visible;
+    // Marked through local pointers: stores of bytes could alias the members.
+    uint8_t* usedVertex = VertexUsed.data();
+    const TSceneFace* faces = SceneFaces.data();
+    for (const int32_t f : std::span(VisibleFaces.data(), static_cast<size_t>(visible))) {
+        usedVertex[faces[f].A] = 1;
+        usedVertex[faces[f].B] = 1;
+        usedVertex[faces[f].C] = 1;
     }
     // The lighting and the projection walk a list of the used vertices: a test per vertex
     // would mispredict on every other one.
-    UsedCount = 0;
+    // The count is kept in a local: the scene's own member could alias the list, and would go
+    // to memory and back for every vertex.
+    int32_t used = 0;
     for (int32_t i = 0; i < VertexCount; ++i) {
-        UsedVertices[static_cast<size_t>(UsedCount)] = i;
-        UsedCount += VertexUsed[static_cast<size_t>(i)];
+        UsedVertices[static_cast<size_t>(used)] = i;
+        used += VertexUsed[static_cast<size_t>(i)];
     }
-    LightVertices<Simd>(Vector4From3(MatEyePosition(view)));
+    UsedCount = used;
+    LightVertices(Vector4From3(MatEyePosition(view)), lanes);
 }
-
-template void TFluxScene::TransformWith<false>(const TMatrix4& view);
 
 void TFluxScene::Project(const TSystemSurface& target)
 {
@@ -164,9 +211,11 @@ void TFluxScene::Project(const TSystemSurface& target)
     const double sx = q * AspectFactor * cx, sy = -q * cy;
     // Only the corners of visible faces are ever drawn, and all of them lie beyond depth 1.
     for (int32_t u = 0; u < UsedCount; ++u) {
-        TVector4& v = *ViewVertices.Items(UsedVertices[static_cast<size_t>(u)]);
+        const auto i = static_cast<size_t>(UsedVertices[static_cast<size_t>(u)]);
+        TVector4& v = *ViewVertices.Items(static_cast<int32_t>(i));
         v.x = static_cast<float>(sx * v.x / v.z + cx);
         v.y = static_cast<float>(sy * v.y / v.z + cy);
+        Corners[i] = ToFixedCorner(v);
     }
 }
 
@@ -190,7 +239,8 @@ void TFluxScene::Render(TSystemSurface& target)
         SetTriangleColors(VertexColors[static_cast<size_t>(face.C)],
                           VertexColors[static_cast<size_t>(face.B)],
                           VertexColors[static_cast<size_t>(face.A)]);
-        SetTriangle(*ViewVertices.Items(face.C), *ViewVertices.Items(face.B), *ViewVertices.Items(face.A));
+        SetTriangleCorners(Corners[static_cast<size_t>(face.C)], Corners[static_cast<size_t>(face.B)],
+                           Corners[static_cast<size_t>(face.A)]);
         DrawTriangle();
     }
 }

@@ -23,6 +23,13 @@ struct TSceneFace {
     uint8_t Visible = 0;
 };
 
+// A face's rank in the depth sort: the count of faces of lesser depth, and whether another face
+// has its depth.
+struct TFaceRank {
+    int32_t Less = 0;
+    bool Tied = false;
+};
+
 // A face and its depth, copied from its point in FacePointBuffer when the sort begins.
 struct TSortEntry {
     int32_t Index = 0;
@@ -76,18 +83,33 @@ private:
     void Reserve(int32_t vertices, int32_t faces);
 
     std::vector<TSortEntry> SortScratch;
+    std::vector<TFaceRank> FaceRanks;
     std::vector<uint8_t> VertexSides;   // the sides of the picture each vertex lies beyond
+    std::vector<int32_t> VisibleFaces;  // indices of the visible faces, ascending
+    int32_t VisibleCount = 0;
     std::vector<int32_t> UsedVertices;  // indices of the used vertices, ascending
+    std::vector<TFixedCorner> Corners;  // the used vertices' screen positions, placed for the rasterizer
     int32_t UsedCount = 0;
 
-    // The lighting runs four vertices at a time (Simd) or one at a time; both give the same
-    // colours.
-    template <bool Simd>
-    void TransformWith(const TMatrix4& view);
-    template <bool Simd>
-    void LightVertices(const TVector4& eye);
+    // The lighting runs lanes of one, four or eight vertices (where the processor has AVX2:
+    // WidestLanes); every width gives the same colours.
+    static int WidestLanes();
+    void TransformWith(const TMatrix4& view, int lanes);
+    // Culls the faces first ... first + Lanes::Width - 1, a lane each, and appends the visible
+    // ones to VisibleFaces after the first visibleCount; gives the new count.
+    template <class Lanes>
+    int32_t CullFaces(int32_t first, int32_t visibleCount);
+    // Culls the faces in groups of eight from the first, as far as whole groups go; gives the
+    // count of visible ones.
+    int32_t CullEight();
+    void LightVertices(const TVector4& eye, int lanes);
+    template <class Lanes>
+    void LightWith(const TVector4& eye);
+    void LightEight(const TVector4& eye);
     bool SortVisibleFaces();
     bool TiedFacesApart(int32_t first, int32_t count) const;
+    bool RankFaces();
+    void PlaceByRank(int32_t lo, int32_t hi);
     void QuickSortFaces();
     void Project(const TSystemSurface& target);
 };

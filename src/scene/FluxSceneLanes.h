@@ -1,14 +1,15 @@
-// The plain form of the scene's lighting beside the vector form the scene runs, for the tests
-// and benchmarks that hold the two against each other. Not for the show's own code.
+// The plain form of the scene's lighting beside the vector forms the scene runs, for the tests
+// and benchmarks that hold them against each other. Not for the show's own code.
 #pragma once
 
 #include "scene/FluxScene.h"
 
 struct TFluxSceneLanes {
-    // As scene.Transform(view), with the lighting one vertex at a time (Simd false) or four.
-    template <bool Simd>
-    static void Transform(TFluxScene& scene, const TMatrix4& view)
+    // As scene.Transform(view), with the lighting in lanes of one, four or eight vertices
+    // (eight only where WidestLanes() is 8); the faces are culled as many at a time.
+    static void Transform(TFluxScene& scene, const TMatrix4& view, int lanes)
     {
-        scene.TransformWith<Simd>(view);
+        scene.TransformWith(view, lanes);
     }
+    static int WidestLanes() { return TFluxScene::WidestLanes(); }
 };

@@ -1,9 +1,12 @@
 #include "scene/TriangleRef.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 
 #include "math/FluxMatrix.h"
+#include "math/SimdTypes.h"
 #include "platform/Counters.h"
 #include "scene/FixedColorDef.h"
 
@@ -20,22 +23,6 @@ struct TTriangleState {
 
 TTriangleState State;
 
-// Corners are held within +-65536 pixels. That keeps every edge and colour value below in
-// 64 bits exact, where the 32-bit forms would wrap for corners beyond about 2000 pixels
-// (faces close in front of the eye project that far) and fill garbage. The bound also turns
-// infinities and NaNs from degenerate geometry into finite values.
-constexpr double CoordinateLimit = 65536.0 * 256.0;
-
-int64_t ToFixed8(float v)
-{
-    double f = 256.0 * v;
-    if (!(f >= -CoordinateLimit))
-        f = -CoordinateLimit;
-    else if (f > CoordinateLimit)
-        f = CoordinateLimit;
-    return static_cast<int64_t>(NearestEven(f));
-}
-
 // Products and quotients of 24.8 values.
 constexpr int64_t fm(int64_t a, int64_t b) { return (a * b) >> 8; }
 constexpr int64_t fd(int64_t a, int64_t b) { return a * 256 / b; }
@@ -49,6 +36,51 @@ int64_t WideFm(int64_t g, int64_t d) { return static_cast<int64_t>((static_cast<
 struct TChannelPlane {
     int64_t Gx, Gy, Lo, Hi;
     int64_t Row;  // the value at the box's left column in the last row drawn
+};
+
+// The covered columns of each row of a box at most eight columns wide, all tested at once in
+// vector lanes. Most faces are that small, and walking to a row's run and along it, a few
+// pixels each, mispredicts a branch or two a row. Only for boxes whose edge values stay within
+// 32 bits: in every row, at every column.
+struct TRowLanes {
+    static constexpr int64_t MostColumns = 8;
+    bool Ready = false;
+    uint32_t Columns = 0;  // a bit for each column of the box
+    i32x4 Steps[3][2];     // for each edge, column * its step to the right, columns 0-3 and 4-7
+
+    // e: the edge values at the box's top left pixel; down, right: their steps per row and per
+    // column (subtracted).
+    static TRowLanes For(int64_t width, int64_t height, const int64_t (&e)[3], const int64_t (&down)[3],
+                         const int64_t (&right)[3])
+    {
+        TRowLanes lanes;
+        if (width > MostColumns)
+            return lanes;
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(e[k]) + height * std::abs(down[k]) + MostColumns * std::abs(right[k]) > INT32_MAX)
+                return lanes;
+        for (int k = 0; k < 3; ++k) {
+            const auto step = static_cast<int32_t>(right[k]);
+            lanes.Steps[k][0] = i32x4{0, 1, 2, 3} * step;
+            lanes.Steps[k][1] = i32x4{4, 5, 6, 7} * step;
+        }
+        lanes.Columns = (1u << width) - 1;
+        lanes.Ready = true;
+        return lanes;
+    }
+
+    // A bit for each column of a row, whose edge values at its left column are e1, e2 and e3,
+    // where all three are positive.
+    uint32_t Covered(int64_t e1, int64_t e2, int64_t e3) const
+    {
+        uint32_t bits = Columns;
+        const int64_t e[3] = {e1, e2, e3};
+        for (int k = 0; k < 3; ++k) {
+            const i32x4 left = i32x4{} + static_cast<int32_t>(e[k]);
+            bits &= LaneBits(left - Steps[k][0] > 0) | LaneBits(left - Steps[k][1] > 0) << 4;
+        }
+        return bits;
+    }
 };
 
 }  // namespace
@@ -69,11 +101,13 @@ void SetTriangleColors(uint32_t c1, uint32_t c2, uint32_t c3)
 
 void SetTriangle(const TVector4& p1, const TVector4& p2, const TVector4& p3)
 {
-    const TVector4* p[3] = {&p1, &p2, &p3};
-    for (int k = 0; k < 3; ++k) {
-        State.X[k] = ToFixed8(p[k]->x);
-        State.Y[k] = ToFixed8(p[k]->y);
-    }
+    SetTriangleCorners(ToFixedCorner(p1), ToFixedCorner(p2), ToFixedCorner(p3));
+}
+
+void SetTriangleCorners(const TFixedCorner& p1, const TFixedCorner& p2, const TFixedCorner& p3)
+{
+    State.X[0] = p1.X, State.X[1] = p2.X, State.X[2] = p3.X;
+    State.Y[0] = p1.Y, State.Y[1] = p2.Y, State.Y[2] = p3.Y;
 }
 
 // Counts every triangle asked for, and the runs of pixels it fills as spans.
@@ -146,25 +180,43 @@ void DrawTriangle()
 
     uint8_t* row = State.Pixels + minY * State.Pitch;
     const int64_t width = maxX - minX;
+    const TRowLanes lanes =
+        TRowLanes::For(width, maxY - minY, {E1, E2, E3}, {DX12, DX23, DX31}, {DY12, DY23, DY31});
     for (int64_t y = minY; y < maxY; ++y, row += State.Pitch, E1 += DX12, E2 += DX23, E3 += DX31) {
         // The covered pixels of a row form one run, since each edge value changes linearly
-        // along it: skip to the run, then fill until it ends.
-        int64_t e1 = E1, e2 = E2, e3 = E3, t = 0;
-        while (t < width && !(e1 > 0 && e2 > 0 && e3 > 0)) {
-            e1 -= DY12;
-            e2 -= DY23;
-            e3 -= DY31;
-            ++t;
+        // along it.
+        int64_t t = 0, end = 0;
+        if (lanes.Ready) {
+            // The run is one block of bits; with none, t passes end. (A bit count would be a
+            // library call without POPCNT, which the baseline processor may lack.)
+            const uint32_t covered = lanes.Covered(E1, E2, E3);
+            t = std::countr_zero(covered);
+            end = std::bit_width(covered);
+        } else {
+            // Skip to the run, then walk to its end.
+            int64_t e1 = E1, e2 = E2, e3 = E3;
+            while (t < width && !(e1 > 0 && e2 > 0 && e3 > 0)) {
+                e1 -= DY12;
+                e2 -= DY23;
+                e3 -= DY31;
+                ++t;
+            }
+            for (end = t; end < width && e1 > 0 && e2 > 0 && e3 > 0; ++end) {
+                e1 -= DY12;
+                e2 -= DY23;
+                e3 -= DY31;
+            }
         }
-        if (t == width)
+        if (t >= end)
             continue;
         planesAt(y);
         int64_t v[3];
         for (int ch = 0; ch < 3; ++ch)
             v[ch] = planes[ch].Row + t * planes[ch].Gx;
         auto* out = reinterpret_cast<uint32_t*>(row) + minX + t;
-        [[maybe_unused]] const int64_t runStart = t;
-        for (; t < width && e1 > 0 && e2 > 0 && e3 > 0; ++t, ++out) {
+        TARVO_COUNT(Spans, 1);
+        TARVO_COUNT(Pixels, end - t);
+        for (; t < end; ++t, ++out) {
             const auto b = static_cast<uint32_t>(std::clamp(v[0], planes[0].Lo, planes[0].Hi));
             const auto g = static_cast<uint32_t>(std::clamp(v[1], planes[1].Lo, planes[1].Hi));
             const auto r = static_cast<uint32_t>(std::clamp(v[2], planes[2].Lo, planes[2].Hi));
@@ -172,11 +224,6 @@ void DrawTriangle()
             v[0] += planes[0].Gx;
             v[1] += planes[1].Gx;
             v[2] += planes[2].Gx;
-            e1 -= DY12;
-            e2 -= DY23;
-            e3 -= DY31;
         }
-        TARVO_COUNT(Spans, 1);
-        TARVO_COUNT(Pixels, t - runStart);
     }
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "math/FluxMatrix.h"
 #include "math/Vectors4.h"
 
 // Right and bottom are exclusive.
@@ -28,6 +29,34 @@ struct TClipRect {
 // pitch is in bytes; the clip rectangle must lie inside the pixels.
 void SetRenderTarget(uint32_t* pixels, int32_t pitch, const TClipRect& clip);
 void SetTriangleColors(uint32_t c1, uint32_t c2, uint32_t c3);
+
+// A corner as the rasterizer places it: x and y in 24.8 fixed point, nearest(256 * coordinate).
+struct TFixedCorner {
+    int64_t X = 0;
+    int64_t Y = 0;
+};
+
+// A coordinate placed: nearest(256 * v), held within +-65536 pixels. That keeps every edge
+// and colour value of the rasterizer in 64 bits exact, where the 32-bit forms would wrap for
+// corners beyond about 2000 pixels (faces close in front of the eye project that far) and
+// fill garbage. The bound also turns infinities and NaNs from degenerate geometry into finite
+// values.
+inline int64_t ToFixed8(float v)
+{
+    constexpr double limit = 65536.0 * 256.0;
+    double f = 256.0 * v;
+    if (!(f >= -limit))
+        f = -limit;
+    else if (f > limit)
+        f = limit;
+    return static_cast<int64_t>(NearestEven(f));
+}
+
+inline TFixedCorner ToFixedCorner(const TVector4& p) { return {ToFixed8(p.x), ToFixed8(p.y)}; }
+
 // Only x and y are used.
 void SetTriangle(const TVector4& p1, const TVector4& p2, const TVector4& p3);
+// As SetTriangle with the corners already placed: a scene places each of its vertices once,
+// however many faces share it.
+void SetTriangleCorners(const TFixedCorner& p1, const TFixedCorner& p2, const TFixedCorner& p3);
 void DrawTriangle();

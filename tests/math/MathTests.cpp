@@ -1,6 +1,8 @@
 // Vectors, matrices and the vector transform: directions, orders and the two transform paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -140,17 +142,19 @@ TEST(TransformVectors4, OddCountWritesOneSlotMoreAndMatchesVector4Transform)
     EXPECT_NE(out.Items(3)->x, -1) << "the slot after an odd count is written too";
 }
 
-TEST(TransformVectors4, BothPathsGiveTheSameBitsForWOne)
+// The wide form only where the processor has AVX2.
+TEST(TransformVectors4, EveryPathGivesTheSameBitsForWOne)
 {
     ASSERT_TRUE(HasSSE) << "every x86-64 processor has SSE";
     std::mt19937 random(7);
     std::uniform_real_distribution<float> value(-1000, 1000);
     constexpr int count = 4096;
-    TVectors4 source, scalar, vector;
+    TVectors4 source, scalar, vector, wide;
     for (int i = 0; i < count; ++i)
         source.Add(Vector4(value(random), value(random), value(random)));
     scalar.Grow(count);
     vector.Grow(count);
+    wide.Grow(count);
     TFluxMatrix m;
     for (int trial = 0; trial < 8; ++trial) {
         m.LoadIdentity();
@@ -164,13 +168,30 @@ TEST(TransformVectors4, BothPathsGiveTheSameBitsForWOne)
         for (int i = 0; i < count; ++i)
             differing += !SameBits(*scalar.Items(i), *vector.Items(i));
         EXPECT_EQ(differing, 0) << "trial " << trial;
+        if (HasAVX2) {
+            TransformVectors4Wide(source.Items(0), wide.Items(0), count / 2, *m.Matrix);
+            int wideDiffering = 0;
+            for (int i = 0; i < count; ++i)
+                wideDiffering += !SameBits(*scalar.Items(i), *wide.Items(i));
+            EXPECT_EQ(wideDiffering, 0) << "wide, trial " << trial;
+        }
     }
     // In place (the scene transforms its face points that way) gives what out of place gave.
+    TVectors4 copy;
+    copy.Grow(count);
+    std::copy_n(source.Items(0), count, copy.Items(0));
     TransformVectors4With<true>(source.Items(0), source.Items(0), count / 2, *m.Matrix);
     int differing = 0;
     for (int i = 0; i < count; ++i)
         differing += !SameBits(*source.Items(i), *vector.Items(i));
     EXPECT_EQ(differing, 0);
+    if (HasAVX2) {
+        TransformVectors4Wide(copy.Items(0), copy.Items(0), count / 2, *m.Matrix);
+        int wideDiffering = 0;
+        for (int i = 0; i < count; ++i)
+            wideDiffering += !SameBits(*copy.Items(i), *vector.Items(i));
+        EXPECT_EQ(wideDiffering, 0) << "wide, in place";
+    }
 }
 
 }  // namespace

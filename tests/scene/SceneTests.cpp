@@ -232,24 +232,28 @@ TEST_F(SceneTest, RefusesMeshesBeyondTheCapacity)
     EXPECT_TRUE(scene.AddMesh(*prepared, IdentityMatrix, 0));
 }
 
+// Appends the one face of `one`, its point at depth z.
+void AppendFace(TFluxMesh& mesh, const TFluxMesh& one, float z)
+{
+    const auto b = mesh.Vertices.Count;
+    for (int i = 0; i < 3; ++i) {
+        TVector3 v;
+        one.Vertices.GetItem(i, v);
+        mesh.Vertices.Add(v);
+        mesh.Normals.Add({0, 0, -1});
+    }
+    mesh.Faces.AddFace({{b, b + 1, b + 2}, {}});
+    mesh.FacePoints.Add({0, 0, z});
+}
+
 TEST_F(SceneTest, EqualDepthsSortAsTheMiddlePivotQuicksortLeavesThem)
 {
     // Each case: n faces all at the same depth; the entries' order after the sort.
     const std::vector<std::vector<int32_t>> expected = {{0}, {1, 0}, {2, 1, 0}, {2, 3, 0, 1}};
     for (size_t n = 1; n <= expected.size(); ++n) {
         TFluxMesh mesh;
-        for (size_t k = 0; k < n; ++k) {
-            TFluxMesh one = FacingTriangle(5, 5, 5);
-            for (int i = 0; i < 3; ++i) {
-                TVector3 v;
-                one.Vertices.GetItem(i, v);
-                mesh.Vertices.Add(v);
-                mesh.Normals.Add({0, 0, -1});
-            }
-            const auto b = static_cast<int32_t>(3 * k);
-            mesh.Faces.AddFace({{b, b + 1, b + 2}, {}});
-            mesh.FacePoints.Add({0, 0, 5});
-        }
+        for (size_t k = 0; k < n; ++k)
+            AppendFace(mesh, FacingTriangle(5, 5, 5), 5);
         auto prepared = Prepared(mesh);
         scene.Clear();
         scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
@@ -257,6 +261,73 @@ TEST_F(SceneTest, EqualDepthsSortAsTheMiddlePivotQuicksortLeavesThem)
         scene.Render(target);
         for (size_t i = 0; i < n; ++i)
             EXPECT_EQ(scene.SortEntries[i].Index, expected[n - 1][i]) << n << " faces, entry " << i;
+    }
+}
+
+// The middle-pivot quicksort as the scene's order is defined, entry by entry.
+void ReferenceQuicksort(std::vector<TSortEntry>& entries, int32_t lo, int32_t hi)
+{
+    while (lo < hi) {
+        const float pivot = entries[static_cast<size_t>((lo + hi) / 2)].Z;
+        int32_t i = lo, j = hi;
+        do {
+            while (entries[static_cast<size_t>(i)].Z < pivot)
+                ++i;
+            while (pivot < entries[static_cast<size_t>(j)].Z)
+                --j;
+            if (i <= j)
+                std::swap(entries[static_cast<size_t>(i++)], entries[static_cast<size_t>(j--)]);
+        } while (i <= j);
+        if (j - lo < hi - i) {
+            ReferenceQuicksort(entries, lo, j);
+            lo = i;
+        } else {
+            ReferenceQuicksort(entries, i, hi);
+            hi = j;
+        }
+    }
+}
+
+// Overlapping faces of equal depth take the full sort, which places the others by their ranks;
+// the order must be the quicksort's all the same. Depths drawn from a few values or a wide
+// range, with both zeros, and a NaN that every depth compares equal to.
+TEST_F(SceneTest, TheFullSortLeavesEveryFaceWhereTheQuicksortDoes)
+{
+    struct TCase {
+        int Distinct;  // depths drawn from this many values, or from a wide range for 0
+        bool WithNaN;
+    };
+    const TCase cases[] = {{0, false}, {0, true}, {40, false}, {3, false}};
+    std::mt19937 random(23);
+    for (const TCase& c : cases) {
+        for (int trial = 0; trial < 20; ++trial) {
+            TFluxMesh mesh;
+            std::vector<TSortEntry> expected;
+            for (int32_t k = 0; k < 400; ++k) {
+                // Every face covers the middle of the picture; a third of them turn away.
+                const TFluxMesh one =
+                    k % 3 == 0 ? Triangle({0, 0, 5}, {1, 0, 5}, {0, 1, 5}) : FacingTriangle(5, 5, 5);
+                float z = c.Distinct == 0 ? std::uniform_real_distribution<float>(2, 900)(random)
+                                          : static_cast<float>(random() % static_cast<uint32_t>(c.Distinct));
+                if (k % 50 == 7)  // a few pairs of equal depths among distinct ones
+                    z = expected[static_cast<size_t>(k - 5)].Z;
+                if (k == 100)
+                    z = c.WithNaN ? std::nanf("") : -0.0f;
+                AppendFace(mesh, one, z);
+                expected.push_back({k, z});
+            }
+            auto prepared = Prepared(mesh);
+            scene.Clear();
+            scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
+            scene.Transform(IdentityMatrix);
+            scene.Render(target);
+            ReferenceQuicksort(expected, 0, static_cast<int32_t>(expected.size()) - 1);
+            ASSERT_EQ(scene.SortCount, static_cast<int32_t>(expected.size()));
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(scene.SortEntries[i].Index, expected[i].Index)
+                    << "distinct " << c.Distinct << ", NaN " << c.WithNaN << ", trial " << trial << ", entry "
+                    << i;
+        }
     }
 }
 
@@ -274,20 +345,9 @@ TEST_F(SceneTest, EqualDepthsTakeTheFullSortOnlyWhereTheyOverlapOnScreen)
                            {{-2.5f, 0.0f, 1.0f}, true}};
     for (const TCase& c : cases) {
         TFluxMesh mesh;
-        const auto add = [&mesh](const TFluxMesh& one) {
-            const auto b = mesh.Vertices.Count;
-            for (int i = 0; i < 3; ++i) {
-                TVector3 v;
-                one.Vertices.GetItem(i, v);
-                mesh.Vertices.Add(v);
-                mesh.Normals.Add({0, 0, -1});
-            }
-            mesh.Faces.AddFace({{b, b + 1, b + 2}, {}});
-            mesh.FacePoints.Add({0, 0, 5});
-        };
         for (const float x : c.Offsets)
-            add(Triangle({x, 0, 5}, {x, 1, 5}, {x + 1, 0, 5}));
-        add(Triangle({0, 0, 5}, {1, 0, 5}, {0, 1, 5}));
+            AppendFace(mesh, Triangle({x, 0, 5}, {x, 1, 5}, {x + 1, 0, 5}), 5);
+        AppendFace(mesh, Triangle({0, 0, 5}, {1, 0, 5}, {0, 1, 5}), 5);
         auto prepared = Prepared(mesh);
         scene.Clear();
         scene.AddMesh(*prepared, IdentityMatrix, 0xFFFFFFFF);
@@ -363,12 +423,13 @@ TEST_F(SceneTest, FarFacesAreDrawnFirst)
     }
 }
 
-TEST_F(SceneTest, BothLightingPathsGiveTheSameColours)
+// The scene runs the widest lanes the processor has: eight where it has AVX2, else four.
+TEST_F(SceneTest, EveryLightingLaneWidthGivesTheSameColours)
 {
     std::mt19937 random(12);
     std::uniform_real_distribution<float> place(-40, 40), turn(-3, 3);
     auto box = Prepared(Box(1.5f));
-    TFluxScene scalar;
+    TFluxScene scalar, four;
     for (int trial = 0; trial < 40; ++trial) {
         TFluxLights lights;
         for (int k = 0; k < 1 + trial % 4; ++k)
@@ -379,7 +440,7 @@ TEST_F(SceneTest, BothLightingPathsGiveTheSameColours)
                         static_cast<uint32_t>(random())});
         TFluxMatrix view;
         view.LookAt(Vector4(place(random), place(random), -60), ZeroVector4, AxisYVector4);
-        for (TFluxScene* s : {&scene, &scalar}) {
+        for (TFluxScene* s : {&scene, &scalar, &four}) {
             s->Clear();
             s->Lights = lights;
         }
@@ -393,15 +454,60 @@ TEST_F(SceneTest, BothLightingPathsGiveTheSameColours)
             world.Scale(size, size, size);
             world.Multiply(MatTranslate({place(placement) / 2, place(placement) / 2, place(placement) / 2}));
             const auto colour = static_cast<uint32_t>(placement());
-            scene.AddMesh(*box, *world.Matrix, colour);
-            scalar.AddMesh(*box, *world.Matrix, colour);
+            for (TFluxScene* s : {&scene, &scalar, &four})
+                s->AddMesh(*box, *world.Matrix, colour);
         }
         scene.Transform(*view.Matrix);
-        TFluxSceneLanes::Transform<false>(scalar, *view.Matrix);
-        ASSERT_EQ(scene.VertexCount, scalar.VertexCount);
-        for (int32_t i = 0; i < scene.VertexCount; ++i)
-            ASSERT_EQ(scene.VertexColors[static_cast<size_t>(i)], scalar.VertexColors[static_cast<size_t>(i)])
-                << "trial " << trial << ", vertex " << i;
+        TFluxSceneLanes::Transform(four, *view.Matrix, 4);
+        TFluxSceneLanes::Transform(scalar, *view.Matrix, 1);
+        for (const TFluxScene* lanes : {&scene, &four}) {
+            ASSERT_EQ(lanes->VertexCount, scalar.VertexCount);
+            for (int32_t i = 0; i < scalar.VertexCount; ++i)
+                ASSERT_EQ(lanes->VertexColors[static_cast<size_t>(i)],
+                          scalar.VertexColors[static_cast<size_t>(i)])
+                    << "trial " << trial << ", vertex " << i << ", lanes " << (lanes == &four ? 4 : 8);
+        }
+    }
+}
+
+// Boxes all around the eye, some reaching depth 1 or behind it, some shrunk to nothing, one
+// with NaN corners: the faces culled four or eight at a time are those culled one at a time.
+TEST_F(SceneTest, EveryCullingWidthKeepsTheSameFaces)
+{
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> place(-12, 12), turn(-3, 3);
+    auto box = Prepared(Box(1.5f));
+    TFluxScene plain, four;
+    for (int trial = 0; trial < 20; ++trial) {
+        for (TFluxScene* s : {&scene, &plain, &four})
+            s->Clear();
+        for (int b = 0; b < 40; ++b) {
+            TFluxMatrix world;
+            world.RotateX(turn(random));
+            world.RotateY(turn(random));
+            const float size = b % 9 == 0 ? 0.0f : 1.0f;
+            world.Scale(size, size, size);
+            const float x = b == 17 ? std::nanf("") : place(random);
+            world.Multiply(MatTranslate({x, place(random), place(random)}));
+            for (TFluxScene* s : {&scene, &plain, &four})
+                s->AddMesh(*box, *world.Matrix, 0x00FFFFFF);
+        }
+        TFluxMatrix view;
+        view.LookAt(Vector4(0, 0, -4), ZeroVector4, AxisYVector4);
+        scene.Transform(*view.Matrix);
+        TFluxSceneLanes::Transform(four, *view.Matrix, 4);
+        TFluxSceneLanes::Transform(plain, *view.Matrix, 1);
+        int32_t visible = 0;
+        for (int32_t i = 0; i < scene.FaceCount; ++i) {
+            const auto k = static_cast<size_t>(i);
+            ASSERT_EQ(scene.SceneFaces[k].Visible, plain.SceneFaces[k].Visible)
+                << "trial " << trial << ", face " << i;
+            ASSERT_EQ(four.SceneFaces[k].Visible, plain.SceneFaces[k].Visible)
+                << "four lanes, trial " << trial << ", face " << i;
+            visible += scene.SceneFaces[k].Visible;
+        }
+        EXPECT_GT(visible, 0);
+        EXPECT_LT(visible, scene.FaceCount);
     }
 }
 

@@ -129,6 +129,45 @@ TEST(Triangle, MatchesThePixelByPixelRuleOnRandomTriangles)
     EXPECT_GT(drawnTriangles, 5000);
 }
 
+// Faces of a few pixels, the show's usual ones, whose rows are found in vector lanes: boxes up to
+// and just past eight columns, and through a clip rectangle six columns wide, corners far off
+// screen whose edge values pass 32 bits.
+TEST(Triangle, MatchesThePixelByPixelRuleOnSmallAndClippedTriangles)
+{
+    struct TCase {
+        float Spread, Reach;
+        TClipRect Clip;
+    };
+    const TCase cases[] = {{3, 0, Screen},
+                           {9, 0, Screen},
+                           {9, 65000, {70, 0, 76, RenderHeight}},
+                           {9, 3000, {70, 0, 76, RenderHeight}}};
+    std::mt19937 random(17);
+    for (const TCase& c : cases) {
+        std::uniform_real_distribution<float> place(0, RenderWidth), spread(-c.Spread, c.Spread),
+            far(-c.Reach, c.Reach);
+        int mismatches = 0, drawnTriangles = 0;
+        for (int trial = 0; trial < 20000; ++trial) {
+            const float x = place(random), y = place(random) * RenderHeight / RenderWidth;
+            Corner p[3];
+            for (auto& corner : p) {
+                corner = {x + spread(random), y + spread(random), static_cast<uint32_t>(random())};
+                if (trial % 3 == 0)  // corners far away: long slivers through the box
+                    corner.x += far(random), corner.y += far(random);
+                if (trial % 5 == 0)  // whole and half pixels, where the fill rule decides
+                    corner.x = std::round(corner.x * 2) / 2, corner.y = std::round(corner.y * 2) / 2;
+            }
+            Canvas fast(RenderWidth, RenderHeight), slow(RenderWidth, RenderHeight);
+            Draw(fast, c.Clip, p[0], p[1], p[2]);
+            ReferenceDraw(slow, c.Clip, p);
+            mismatches += fast.Pixels != slow.Pixels;
+            drawnTriangles += fast.Drawn() > 0;
+        }
+        EXPECT_EQ(mismatches, 0) << "spread " << c.Spread << ", reach " << c.Reach;
+        EXPECT_GT(drawnTriangles, 1000) << "spread " << c.Spread << ", reach " << c.Reach;
+    }
+}
+
 TEST(Triangle, CoversTheWholeClipRectangleAndNothingOutside)
 {
     Canvas canvas(200, 150);
