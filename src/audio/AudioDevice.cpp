@@ -79,7 +79,7 @@ void DeviceCallback(void*, Uint8* stream, int length)
     std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
     const auto mixFrames = static_cast<DWORD>(s.Mix.size() / 2);
     for (const auto& music : s.Musics) {
-        music->SetHeard(true);
+        music->SetHeard(!s.Silent);
         for (DWORD done = 0; done < frames && music->Playing();) {
             const DWORD n = std::min(mixFrames, frames - done);
             const DWORD got = music->Render(s.Mix.data(), n);
@@ -130,7 +130,8 @@ bool OpenDevice(bool silent)
     if (started != 0)
         return false;
     const char* driver = SDL_GetCurrentAudioDriver();
-    const int frames = driver && std::strcmp(driver, "dummy") == 0 ? DummyDeviceFrames : DeviceFrames;
+    const bool dummy = driver && std::strcmp(driver, "dummy") == 0;
+    const int frames = dummy ? DummyDeviceFrames : DeviceFrames;
     SDL_AudioSpec want{};
     want.freq = TBassMusic::SampleRate;
     want.format = AUDIO_F32SYS;
@@ -146,6 +147,7 @@ bool OpenDevice(bool silent)
     }
     State().Mix.assign(2 * static_cast<size_t>(frames), 0.0f);
     State().Device = device;
+    State().Silent = dummy;
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
@@ -158,6 +160,7 @@ void CloseDevice()
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.Device = 0;
     s.Paused = false;
+    s.Silent = false;
 }
 
 // SDL calls no callback while its device is paused: nothing renders, so no row is reported

@@ -17,6 +17,7 @@ struct TBassState {
     bool Initialised = false;
     uint32_t Device = 0;  // the SDL device; 0 while on the no-sound device
     bool Paused = false;  // BASS_Pause: the device renders nothing until BASS_Start
+    bool Silent = false;  // the device is SDL's silent driver: what it plays is never heard
     std::vector<std::unique_ptr<TBassMusic>> Musics;
     std::vector<float> Mix;      // the device thread's per-music buffer
     std::vector<float> Scratch;  // where time-only pulls render
