@@ -52,7 +52,8 @@ std::vector<uint8_t> ConversionTable()
         const unsigned r = (i >> 14) & 127, g = (i >> 7) & 127, b = i & 127;
         const auto glyph = uint8_t(0xB0 + ((r + g + b) / 48) % 4);
         const auto attr = uint8_t((r >> 5) << 4 | (g >> 5) << 2 | (b >> 5));
-        const uint8_t e[5] = {glyph, attr, uint8_t(glyph * 3 + attr), uint8_t(attr * 5), uint8_t(glyph ^ attr)};
+        const uint8_t e[5] = {glyph, attr, uint8_t(glyph * 3 + attr), uint8_t(attr * 5),
+                              uint8_t(glyph ^ attr)};
         std::copy(e, e + 5, &t[i * 5]);
     }
     return t;

@@ -1,9 +1,9 @@
-// What one frame and one tick of the whole show cost at a busy moment of each scene: the show
-// runs offline (driven clock, music pulled on the no-sound device, terminal in memory) from
-// its start to the position (common/OfflineShow.h), then its frames or ticks are timed there. A frame is everything
-// DoFrame does, the physics step and the encoding into terminal bytes included; the ticks of
-// a timed frame are not run, they are timed on their own. Heap allocations are counted too:
-// a frame should make none.
+// What one frame and one tick of the whole show cost at a busy moment of each scene: the show runs
+// offline (driven clock, music pulled on the no-sound device, terminal in memory) from its start
+// to the position (common/OfflineShow.h), then its frames or ticks are timed there. A frame is
+// everything DoFrame does, the physics step and the encoding into terminal bytes included; the
+// ticks of a timed frame are not run, they are timed on their own. Heap allocations are counted
+// too: a frame should make none.
 //
 // Built into the folder that holds the archive `tarvo` (build/out) and run from there.
 #include <benchmark/benchmark.h>

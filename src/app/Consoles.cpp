@@ -11,10 +11,10 @@ namespace {
 // The alternate screen keeps the user's screen (and cursor) while the show draws; the title is
 // pushed onto the terminal's title stack.
 constexpr char TakeScreenSequence[] = "\x1b[?1049h\x1b[22;2t";
-// CAN and ST first end whatever sequence or title string a write cut short (a stop or a signal
-// can come mid-frame); then the user's screen and cursor back, the terminal's own colours, the cursor shown; an
-// empty title, then the saved one popped: a terminal without a title stack ignores the pop and
-// is left with the empty title rather than the show's.
+// CAN and ST first end whatever sequence or title string a write cut short (a stop or a signal can
+// come mid-frame); then the user's screen and cursor back, the terminal's own colours, the cursor
+// shown; an empty title, then the saved one popped: a terminal without a title stack ignores the
+// pop and is left with the empty title rather than the show's.
 constexpr char GiveBackSequence[] = "\x18\x1b\\\x1b[?1049l\x1b[0m\x1b[?25h\x1b]2;\a\x1b[23;2t";
 
 // The full path of the running program, as the console title shows it until the first frame.

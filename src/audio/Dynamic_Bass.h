@@ -71,9 +71,10 @@ BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync);
 // an unknown handle.
 DWORD BASS_ChannelIsActive(DWORD handle);
 
-// The no-sound device's (or a paused output's) pull: renders the next `frames` stereo frames of a playing music
-// into `buffer` (interleaved floats; null to advance time only) and returns how many were
-// rendered, fewer when the music ends. 0 for musics on a playing output, which plays them itself.
+// The no-sound device's (or a paused output's) pull: renders the next `frames` stereo frames of a
+// playing music into `buffer` (interleaved floats; null to advance time only) and returns how many
+// were rendered, fewer when the music ends. 0 for musics on a playing output, which plays them
+// itself.
 DWORD RenderMusic(HMUSIC handle, float* buffer, DWORD frames);
 
 // The music module playing the show, and its position in orders: order + row / 64, written

@@ -285,12 +285,12 @@ bool TTXDb::ReadRecordPieces(std::string_view key, int64_t maxSize,
             return false;
         std::vector<uint8_t> piece(PieceBytes);
         TMD5 md5;
-        const size_t produced = InflatePieces(packed.data(), static_cast<uint32_t>(info.PhysSize), piece,
-                                              static_cast<size_t>(info.OrigSize),
-                                              [&](std::span<const uint8_t> bytes) {
-                                                  md5.Update(bytes);
-                                                  take(bytes);
-                                              });
+        const size_t produced =
+            InflatePieces(packed.data(), static_cast<uint32_t>(info.PhysSize), piece,
+                          static_cast<size_t>(info.OrigSize), [&](std::span<const uint8_t> bytes) {
+                              md5.Update(bytes);
+                              take(bytes);
+                          });
         return produced == static_cast<size_t>(info.OrigSize) && md5.Final() == info.Checksum;
     } catch (const EZLibError&) {
         return false;

@@ -85,7 +85,8 @@ size_t InflatePieces(const void* input, uint32_t inputSize, std::span<uint8_t> p
     const size_t cap = limit + 1;
     size_t produced = 0;
     for (;;) {
-        const size_t room = std::min({piece.size(), cap - produced, size_t{std::numeric_limits<uInt>::max()}});
+        const size_t room =
+            std::min({piece.size(), cap - produced, size_t{std::numeric_limits<uInt>::max()}});
         zs.next_out = piece.data();
         zs.avail_out = static_cast<uInt>(room);
         const int rc = inflate(&zs, Z_NO_FLUSH);

@@ -85,7 +85,8 @@ struct TAsciiTableLoader::TPoolIndex {
 
     uint32_t Place(const TBlock& block, std::vector<uint16_t>& pool)
     {
-        const bool uniform = std::all_of(block.begin(), block.end(), [&](uint16_t c) { return c == block[0]; });
+        const bool uniform =
+            std::all_of(block.begin(), block.end(), [&](uint16_t c) { return c == block[0]; });
         uint32_t& start = uniform ? Uniform[block[0]] : Mixed.try_emplace(block, NoBlock).first->second;
         if (start == NoBlock) {
             start = static_cast<uint32_t>(pool.size());
@@ -96,9 +97,7 @@ struct TAsciiTableLoader::TPoolIndex {
 };
 
 TAsciiTableLoader::TAsciiTableLoader()
-    : Staged(std::make_unique<TAsciiTable>()),
-      Index(std::make_unique<TPoolIndex>()),
-      Slab(SlabEntries)
+    : Staged(std::make_unique<TAsciiTable>()), Index(std::make_unique<TPoolIndex>()), Slab(SlabEntries)
 {
     Staged->Pool.clear();
     Staged->Colours.fill(NoColour);
@@ -130,8 +129,8 @@ void TAsciiTableLoader::PackSlab(size_t slab)
         for (size_t blue = 0; blue < Side; blue += 2) {
             TBlock block;
             for (size_t corner = 0; corner < TAsciiTable::BlockCells; ++corner)
-                block[corner] = Slab[(corner >> 2) * PlaneEntries + (green + (corner >> 1 & 1)) * Side + blue +
-                                     (corner & 1)];
+                block[corner] = Slab[(corner >> 2) * PlaneEntries + (green + (corner >> 1 & 1)) * Side +
+                                     blue + (corner & 1)];
             const size_t first = slab * SlabEntries + green * Side + blue;
             Staged->Blocks[TAsciiTable::BlockOf(first)] = Index->Place(block, Staged->Pool);
         }

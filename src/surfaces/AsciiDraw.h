@@ -1,7 +1,7 @@
 // TAsciiDevice: turns a picture into as many coloured console cells, one cell per pixel: the
-// designed 80 x 50 unless SetSize makes it another grid. Nothing is matched at run time: AsciiTable holds, for every colour at 7 bits per
-// channel, the character, the attribute and the colour the cell stands for, and a cell costs
-// two table reads.
+// designed 80 x 50 unless SetSize makes it another grid. Nothing is matched at run time:
+// AsciiTable holds, for every colour at 7 bits per channel, the character, the attribute and the
+// colour the cell stands for, and a cell costs two table reads.
 //
 // The picture goes into Surface at columns 1-Columns, rows 1-Rows; the one-pixel frame around it stays
 // black, so the sharpening filters treat the picture's edges as lying against black, and the
@@ -57,7 +57,10 @@ public:
         return (index >> 1 & 0x3F) | (index >> 2 & 0xFC0) | (index >> 3 & 0x3F000);
     }
     // The index's place in its block: the lowest of each channel's 7 index bits, blue lowest.
-    static constexpr size_t CornerOf(size_t index) { return (index & 1) | (index >> 6 & 2) | (index >> 12 & 4); }
+    static constexpr size_t CornerOf(size_t index)
+    {
+        return (index & 1) | (index >> 6 & 2) | (index >> 12 & 4);
+    }
 
     // The cell of a colour index: the character in the low byte, the attribute above.
     uint16_t Cell(size_t index) const { return Pool[Blocks[BlockOf(index)] + CornerOf(index)]; }
@@ -82,7 +85,7 @@ public:
 private:
     friend class TAsciiTableLoader;
 
-    std::array<uint32_t, BlockCount> Blocks{};                 // where each block's cells start in Pool
+    std::array<uint32_t, BlockCount> Blocks{};                       // where each block's cells start in Pool
     std::vector<uint16_t> Pool = std::vector<uint16_t>(BlockCells);  // the distinct blocks' cells, by corner
     std::array<TPixel, 1 << 16> Colours{};
 };

@@ -58,7 +58,9 @@ protected:
     std::string ReadInPieces(const std::string& key, int64_t maxSize)
     {
         std::string joined;
-        const auto take = [&joined](std::span<const uint8_t> piece) { joined.append(piece.begin(), piece.end()); };
+        const auto take = [&joined](std::span<const uint8_t> piece) {
+            joined.append(piece.begin(), piece.end());
+        };
         return Db.ReadRecordPieces(key, maxSize, take) ? joined : "<fail>";
     }
 

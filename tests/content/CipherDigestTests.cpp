@@ -173,9 +173,10 @@ std::vector<uint8_t> InflateJoined(const std::vector<uint8_t>& packed, size_t li
 {
     std::vector<uint8_t> joined;
     std::array<uint8_t, 7> piece;
-    const size_t produced =
-        InflatePieces(packed.data(), uint32_t(packed.size()), piece, limit,
-                      [&joined](std::span<const uint8_t> bytes) { joined.insert(joined.end(), bytes.begin(), bytes.end()); });
+    const size_t produced = InflatePieces(packed.data(), uint32_t(packed.size()), piece, limit,
+                                          [&joined](std::span<const uint8_t> bytes) {
+                                              joined.insert(joined.end(), bytes.begin(), bytes.end());
+                                          });
     EXPECT_EQ(produced, joined.size());
     return joined;
 }

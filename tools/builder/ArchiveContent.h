@@ -1,6 +1,7 @@
-// Every record of the archive `tarvo` that the builder makes, in the archive's order: the
-// lookup tables for dot-pattern and for blended shades, the four fonts (image, then descriptor), the two pictures and the six meshes.
-// The music module comes from its own tool and is appended by the caller.
+// Every record of the archive `tarvo` that the builder makes, in the archive's order: the lookup
+// tables for dot-pattern and for blended shades, the four fonts (image, then descriptor), the two
+// pictures and the six meshes. The music module comes from its own tool and is appended by the
+// caller.
 #pragma once
 
 #include <cstdint>
