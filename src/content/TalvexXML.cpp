@@ -245,12 +245,13 @@ std::unique_ptr<TXMLNode> LoadXMLFromArchive(std::string_view key, TTXDb* archiv
     if (!archive || !archive->EnsureOpen())
         return nullptr;
     TMemoryStream stream;
-    if (AuthProvider)
-        AuthProvider->Authorize(nullptr, archive);
-    if (!archive->ReadStream(key, stream, MaxXMLRecordBytes))
-        return nullptr;
-    if (AuthProvider)
-        AuthProvider->Unauthorize();
+    {
+        // Withdrawn on every way out: the provider must not keep an archive the caller may
+        // destroy next, nor a key authorised for a read that failed.
+        const TAuthorization authorization(AuthProvider, archive);
+        if (!archive->ReadStream(key, stream, MaxXMLRecordBytes))
+            return nullptr;
+    }
     stream.Seek(0);
     return LoadXMLFromStream(stream);
 }

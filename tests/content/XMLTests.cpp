@@ -255,10 +255,12 @@ TEST_F(ArchiveLinks, LoadsRecordsThroughLinksAndTheKeyProvider)
     EXPECT_EQ(calls, "01");
     EXPECT_FALSE(auth.Authorized);
 
-    // After a failed read the provider stays as Authorize left it.
+    // A failed read withdraws too, and the provider keeps no pointer to the archive that the
+    // load destroyed.
     EXPECT_EQ(LoadXMLFromLink("/" + Name + " | missing.xml"), nullptr);
-    EXPECT_EQ(calls, "010");
-    EXPECT_TRUE(auth.Authorized);
+    EXPECT_EQ(calls, "0101");
+    EXPECT_FALSE(auth.Authorized);
+    EXPECT_EQ(auth.Archive, nullptr);
 
     EXPECT_EQ(LoadXMLFromArchive("tahoma.xml", nullptr), nullptr);
 }
