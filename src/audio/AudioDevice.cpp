@@ -20,10 +20,10 @@ static_assert(std::is_same_v<SDL_AudioDeviceID, uint32_t>, "the state keeps the 
 namespace {
 
 // Device buffers: 1024 frames (23 ms) keeps the picture, which follows the rows as they are
-// rendered, close to the sound. SDL's silent dummy driver paces its buffers by sleeping
-// whole milliseconds plus its own overhead, about 0.6 ms per buffer: with 2048 frames the
-// show's clock runs 0.3 % slow there instead of 1.6 %. (Buffers that are not a power of two
-// drift by far more.)
+// rendered, close to the sound. SDL's silent dummy driver has no sound card to pace it: it
+// sleeps between buffers by its own reckoning, and with 2048 frames the show's clock runs
+// about 0.7 % fast there, the least drift of the sizes tried. (Buffers that are not a power
+// of two drift by far more.)
 constexpr int DeviceFrames = 1024;
 constexpr int DummyDeviceFrames = 2048;
 
