@@ -46,7 +46,7 @@ TShadeModel DetectShadeModel(const TTerminalIdentity& terminal)
     return blends ? TShadeModel::Blend : TShadeModel::Pattern;
 }
 
-TConsole::TConsole() : TConsole(std::make_unique<TTerminal>()) {}
+TConsole::TConsole() : TConsole(MakeSystemTerminal()) {}
 
 TConsole::TConsole(std::unique_ptr<TTerminalDevice> device) : OutputHandle(std::move(device))
 {

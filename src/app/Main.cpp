@@ -1,7 +1,6 @@
 #include "app/Main.h"
 
 #include <charconv>
-#include <unistd.h>
 
 #include "app/ArchivePlaces.h"
 #include "app/Consoles.h"
@@ -24,6 +23,7 @@
 #include "physics/ThreeWallChoke.h"
 #include "platform/Clocks.h"
 #include "platform/Signals.h"
+#include "platform/Terminals.h"
 #include "scene/FluxMeshes.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
@@ -47,12 +47,6 @@ void WriteLine(const char* text)
     std::fputs(text, TextOutput);
     std::fputc('\n', TextOutput);
     std::fflush(TextOutput);
-}
-
-bool IsTerminal(FILE* file)
-{
-    const int fd = fileno(file);
-    return fd >= 0 && isatty(fd) != 0;
 }
 
 void WriteCredits()
@@ -138,7 +132,7 @@ void ShowError(const std::string& message)
         Console->Release();
     WriteLine(message.c_str());
     // Input that is no terminal (a pipe, a file, /dev/null) has nobody to press return.
-    if (!isatty(fileno(TextInput)))
+    if (!IsTerminal(TextInput))
         return;
     WriteLine("Press return key to exit.");
     // A termination signal during loading has already asked the show to end.
