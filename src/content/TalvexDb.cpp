@@ -1,8 +1,8 @@
 #include "content/TalvexDb.h"
 
-#include "content/FileStreams.h"
 #include "content/TalvexMD5.h"
 #include "content/TalvexZLib.h"
+#include "streams/FileStreams.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
 #include "content/TalvexXML.h"
 
-#include "content/FileStreams.h"
-#include "content/MemoryStreams.h"
 #include "content/TalvexAuth.h"
 #include "content/TalvexDb.h"
+#include "streams/FileStreams.h"
+#include "streams/MemoryStreams.h"
 
 #include <algorithm>
 #include <new>

@@ -1,6 +1,6 @@
 #include "math/Vectors2.h"
 
-#include "content/MemoryStreams.h"
+#include "streams/MemoryStreams.h"
 
 static_assert(sizeof(TPoint2) == 8, "points are read as packed x, y floats");
 

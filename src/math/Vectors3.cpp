@@ -1,6 +1,6 @@
 #include "math/Vectors3.h"
 
-#include "content/MemoryStreams.h"
+#include "streams/MemoryStreams.h"
 
 static_assert(sizeof(TVector3) == 12, "vectors are read as packed x, y, z floats");
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <numbers>
 
-#include "app/Globals.h"
 #include "app/ShowSettings.h"
+#include "globals/Globals.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxScene.h"
 

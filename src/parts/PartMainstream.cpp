@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Globals.h"
+#include "globals/Globals.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxScene.h"
 

@@ -14,12 +14,12 @@
 #include "app/Main.h"
 #include "audio/Dynamic_Bass.h"
 #include "common/ShowStage.h"
-#include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
 #include "packer/ArchivePacker.h"
 #include "platform/Clocks.h"
 #include "scene/FluxMeshes.h"
 #include "scene/FluxMeshes4.h"
+#include "streams/MemoryStreams.h"
 #include "surfaces/AsciiDraw.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "ContentFixtures.h"
 
-#include "app/Globals.h"
-#include "content/MemoryStreams.h"
 #include "content/TalvexAuth.h"
 #include "content/TalvexDb.h"
 #include "content/TalvexXML.h"
+#include "globals/Globals.h"
 #include "packer/ArchivePacker.h"
+#include "streams/MemoryStreams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "content/EmuFonts.h"
 #include "content/TalvexXML.h"
+#include "content/fonts/EmuFonts.h"
 #include "raster/EmuCore.h"
 #include "surfaces/SystemSurfaces.h"
 

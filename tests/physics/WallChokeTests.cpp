@@ -1,5 +1,5 @@
-#include "physics/OneWallChoke.h"
-#include "physics/ThreeWallChoke.h"
+#include "physics/walls/OneWallChoke.h"
+#include "physics/walls/ThreeWallChoke.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/Consoles.h"
-#include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
 #include "capture/CastWriter.h"
 #include "capture/StripWriter.h"
@@ -19,6 +18,7 @@
 #include "common/TerminalPictures.h"
 #include "common/VtermScreen.h"
 #include "common/WavFiles.h"
+#include "globals/Globals.h"
 #include "platform/Signals.h"
 #include "platform/TerminalDevices.h"
 #include "surfaces/SystemSurfaces.h"

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/Globals.h"
 #include "app/ShowSettings.h"
-#include "content/EmuFonts.h"
+#include "content/fonts/EmuFonts.h"
+#include "globals/Globals.h"
 #include "math/FluxMatrix.h"
 #include "physics/TalvexPhysics.h"
 #include "scene/FluxMeshes4.h"

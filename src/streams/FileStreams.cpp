@@ -1,4 +1,4 @@
-#include "content/FileStreams.h"
+#include "streams/FileStreams.h"
 
 #include <algorithm>
 #include <cerrno>

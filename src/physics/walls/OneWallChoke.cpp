@@ -1,9 +1,9 @@
-#include "physics/OneWallChoke.h"
+#include "physics/walls/OneWallChoke.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "app/Globals.h"
+#include "globals/Globals.h"
 #include "math/FluxMatrix.h"
 #include "physics/PhysObjects.h"
 #include "scene/FluxScene.h"

@@ -1,7 +1,7 @@
-#include "content/EmuFonts.h"
+#include "content/fonts/EmuFonts.h"
 
-#include "app/Globals.h"
 #include "content/TalvexXML.h"
+#include "globals/Globals.h"
 #include "raster/EmuCore.h"
 #include "surfaces/SystemSurfaces.h"
 

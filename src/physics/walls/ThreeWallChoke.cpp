@@ -1,11 +1,11 @@
-#include "physics/ThreeWallChoke.h"
+#include "physics/walls/ThreeWallChoke.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "app/Globals.h"
-#include "physics/OneWallChoke.h"
+#include "globals/Globals.h"
 #include "physics/PhysObjects.h"
+#include "physics/walls/OneWallChoke.h"
 #include "surfaces/SystemSurfaces.h"
 
 TThreeWallChoke::TThreeWallChoke(TScriptObject* owner) : TDemoScript(owner) { SetTime(4.0f, 5.0f); }

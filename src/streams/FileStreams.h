@@ -4,7 +4,7 @@
 // truncated under a read.
 #pragma once
 
-#include "content/MemoryStreams.h"
+#include "streams/MemoryStreams.h"
 
 #include <string>
 
