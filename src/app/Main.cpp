@@ -21,6 +21,7 @@
 #include "physics/walls/OneWallChoke.h"
 #include "physics/walls/ThreeWallChoke.h"
 #include "platform/Clocks.h"
+#include "platform/ProgramPaths.h"
 #include "platform/Signals.h"
 #include "platform/Terminals.h"
 #include "scene/FluxMeshes.h"
@@ -191,7 +192,7 @@ TDemoMain::~TDemoMain()
     Timer.reset();
     Archive.reset();
     // Whatever runs after the show in this process (tools, tests) finds its links as before.
-    SetLinkFolder(ProgramDirectory());
+    SetLinkFolder(ProgramFolder());
 }
 
 void TDemoMain::SetUpTimer(TEmuTimer& timer)
