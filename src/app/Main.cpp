@@ -62,22 +62,6 @@ void WriteCredits()
 
 // One process-wide object: owned here, bound to its reference in app/Globals.h. The binding
 // goes first, so the reference is null again before the object is freed.
-template <typename T>
-class TProcessObject {
-public:
-    TProcessObject(T*& reference, std::unique_ptr<T> object)
-        : Object(std::move(object)), Binding(reference, Object.get())
-    {
-    }
-    explicit TProcessObject(T*& reference) : TProcessObject(reference, std::make_unique<T>()) {}
-
-    T* operator->() const { return Object.get(); }
-
-private:
-    std::unique_ptr<T> Object;
-    TGlobalBinding<T*> Binding;
-};
-
 std::unique_ptr<TConsole> MakeConsole(std::unique_ptr<TTerminalDevice> terminal)
 {
     return terminal ? std::make_unique<TConsole>(std::move(terminal)) : std::make_unique<TConsole>();
@@ -108,19 +92,19 @@ private:
             *slot = -1;
     }
 
-    TProcessObject<TConsole> FConsole;
-    TProcessObject<TTalvexAuth> FAuthProvider{AuthProvider};
-    TProcessObject<TAsciiDevice> FAsciiDevice{AsciiDevice};
-    TProcessObject<TSystemSurfaces> FSurfaces{Surfaces};
-    TProcessObject<TTalvexFonts> FFonts{Fonts};
-    TProcessObject<TFluxMeshes4> FMeshes{Meshes};
-    TProcessObject<TFluxMatrix> FSharedMatrix{SharedMatrix};
-    TProcessObject<TNewtonObjects> FNewtonObjects{NewtonObjects};
-    TProcessObject<TSystemSurface> FPhysicsSurface{PhysicsSurface, MakeRenderSizedSurface()};
-    TProcessObject<TFluxScene> FPhysicsScene{PhysicsScene, MakePhysicsScene()};
-    TProcessObject<TFluxMatrix> FPhysicsCamera{PhysicsCamera};
-    TProcessObject<TScriptObject> FScriptRoot{ScriptRoot, std::make_unique<TScriptObject>(nullptr)};
-    TProcessObject<TDemoMain> FDemoMain;
+    TOwnedBinding<TConsole> FConsole;
+    TOwnedBinding<TTalvexAuth> FAuthProvider{AuthProvider};
+    TOwnedBinding<TAsciiDevice> FAsciiDevice{AsciiDevice};
+    TOwnedBinding<TSystemSurfaces> FSurfaces{Surfaces};
+    TOwnedBinding<TTalvexFonts> FFonts{Fonts};
+    TOwnedBinding<TFluxMeshes4> FMeshes{Meshes};
+    TOwnedBinding<TFluxMatrix> FSharedMatrix{SharedMatrix};
+    TOwnedBinding<TNewtonObjects> FNewtonObjects{NewtonObjects};
+    TOwnedBinding<TSystemSurface> FPhysicsSurface{PhysicsSurface, MakeRenderSizedSurface()};
+    TOwnedBinding<TFluxScene> FPhysicsScene{PhysicsScene, MakePhysicsScene()};
+    TOwnedBinding<TFluxMatrix> FPhysicsCamera{PhysicsCamera};
+    TOwnedBinding<TScriptObject> FScriptRoot{ScriptRoot, std::make_unique<TScriptObject>(nullptr)};
+    TOwnedBinding<TDemoMain> FDemoMain;
 };
 
 }  // namespace
