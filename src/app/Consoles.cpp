@@ -1,9 +1,6 @@
 #include "app/Consoles.h"
 
-#include <climits>
-#include <cstdlib>
-#include <unistd.h>
-
+#include "platform/ProgramPaths.h"
 #include "platform/Terminals.h"
 
 namespace {
@@ -17,27 +14,7 @@ constexpr char TakeScreenSequence[] = "\x1b[?1049h\x1b[22;2t";
 // pop and is left with the empty title rather than the show's.
 constexpr char GiveBackSequence[] = "\x18\x1b\\\x1b[?1049l\x1b[0m\x1b[?25h\x1b]2;\a\x1b[23;2t";
 
-// The full path of the running program, as the console title shows it until the first frame.
-std::string ExecutablePath()
-{
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
-    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-}
-
-std::string_view Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 }  // namespace
-
-TTerminalIdentity ProcessTerminalIdentity()
-{
-    return {Environment("TERM"), Environment("TERM_PROGRAM"), Environment("VTE_VERSION"),
-            Environment("ALACRITTY_WINDOW_ID")};
-}
 
 TShadeModel DetectShadeModel(const TTerminalIdentity& terminal)
 {
@@ -46,7 +23,7 @@ TShadeModel DetectShadeModel(const TTerminalIdentity& terminal)
     return blends ? TShadeModel::Blend : TShadeModel::Pattern;
 }
 
-TConsole::TConsole() : TConsole(std::make_unique<TTerminal>()) {}
+TConsole::TConsole() : TConsole(MakeSystemTerminal()) {}
 
 TConsole::TConsole(std::unique_ptr<TTerminalDevice> device) : OutputHandle(std::move(device))
 {
@@ -68,7 +45,7 @@ bool TConsole::Acquire()
         if (FOptions.Classic)
             SetWindowSize();
         OutputHandle->SetRawInput(true);
-        SetTitle(ExecutablePath());
+        SetTitle(ProgramPath());
         Flush();
     }
     return ok;

@@ -15,19 +15,8 @@
 #include "platform/Keyboard.h"
 #include "platform/ScreenEncoder.h"
 #include "platform/TerminalDevices.h"
+#include "platform/TerminalIdentity.h"
 #include "surfaces/SystemSurfaces.h"
-
-// How a terminal says who it is, as far as the shade characters go.
-struct TTerminalIdentity {
-    std::string_view Term;               // TERM
-    std::string_view TermProgram;        // TERM_PROGRAM
-    std::string_view VteVersion;         // VTE_VERSION
-    std::string_view AlacrittyWindowId;  // ALACRITTY_WINDOW_ID
-};
-
-// The process's terminal, from its environment (inside tmux or screen these are usually the
-// outer terminal's, which is the one that draws).
-TTerminalIdentity ProcessTerminalIdentity();
 
 // VTE terminals and alacritty draw the shades as translucent fills blended in sRGB; xterm,
 // rxvt-unicode, kitty and the rest as dot patterns.

@@ -1,7 +1,6 @@
 #include "app/Main.h"
 
 #include <charconv>
-#include <unistd.h>
 
 #include "app/ArchivePlaces.h"
 #include "app/Consoles.h"
@@ -22,7 +21,9 @@
 #include "physics/walls/OneWallChoke.h"
 #include "physics/walls/ThreeWallChoke.h"
 #include "platform/Clocks.h"
+#include "platform/ProgramPaths.h"
 #include "platform/Signals.h"
+#include "platform/Terminals.h"
 #include "scene/FluxMeshes.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
@@ -49,12 +50,6 @@ void WriteLine(const char* text)
     std::fflush(TextOutput);
 }
 
-bool IsTerminal(FILE* file)
-{
-    const int fd = fileno(file);
-    return fd >= 0 && isatty(fd) != 0;
-}
-
 void WriteCredits()
 {
     WriteLine("Tarvo! - Olvan 11 Entry, December 2008");
@@ -67,22 +62,6 @@ void WriteCredits()
 
 // One process-wide object: owned here, bound to its reference in app/Globals.h. The binding
 // goes first, so the reference is null again before the object is freed.
-template <typename T>
-class TProcessObject {
-public:
-    TProcessObject(T*& reference, std::unique_ptr<T> object)
-        : Object(std::move(object)), Binding(reference, Object.get())
-    {
-    }
-    explicit TProcessObject(T*& reference) : TProcessObject(reference, std::make_unique<T>()) {}
-
-    T* operator->() const { return Object.get(); }
-
-private:
-    std::unique_ptr<T> Object;
-    TGlobalBinding<T*> Binding;
-};
-
 std::unique_ptr<TConsole> MakeConsole(std::unique_ptr<TTerminalDevice> terminal)
 {
     return terminal ? std::make_unique<TConsole>(std::move(terminal)) : std::make_unique<TConsole>();
@@ -113,19 +92,19 @@ private:
             *slot = -1;
     }
 
-    TProcessObject<TConsole> FConsole;
-    TProcessObject<TTalvexAuth> FAuthProvider{AuthProvider};
-    TProcessObject<TAsciiDevice> FAsciiDevice{AsciiDevice};
-    TProcessObject<TSystemSurfaces> FSurfaces{Surfaces};
-    TProcessObject<TTalvexFonts> FFonts{Fonts};
-    TProcessObject<TFluxMeshes4> FMeshes{Meshes};
-    TProcessObject<TFluxMatrix> FSharedMatrix{SharedMatrix};
-    TProcessObject<TNewtonObjects> FNewtonObjects{NewtonObjects};
-    TProcessObject<TSystemSurface> FPhysicsSurface{PhysicsSurface, MakeRenderSizedSurface()};
-    TProcessObject<TFluxScene> FPhysicsScene{PhysicsScene, MakePhysicsScene()};
-    TProcessObject<TFluxMatrix> FPhysicsCamera{PhysicsCamera};
-    TProcessObject<TScriptObject> FScriptRoot{ScriptRoot, std::make_unique<TScriptObject>(nullptr)};
-    TProcessObject<TDemoMain> FDemoMain;
+    TOwnedBinding<TConsole> FConsole;
+    TOwnedBinding<TTalvexAuth> FAuthProvider{AuthProvider};
+    TOwnedBinding<TAsciiDevice> FAsciiDevice{AsciiDevice};
+    TOwnedBinding<TSystemSurfaces> FSurfaces{Surfaces};
+    TOwnedBinding<TTalvexFonts> FFonts{Fonts};
+    TOwnedBinding<TFluxMeshes4> FMeshes{Meshes};
+    TOwnedBinding<TFluxMatrix> FSharedMatrix{SharedMatrix};
+    TOwnedBinding<TNewtonObjects> FNewtonObjects{NewtonObjects};
+    TOwnedBinding<TSystemSurface> FPhysicsSurface{PhysicsSurface, MakeRenderSizedSurface()};
+    TOwnedBinding<TFluxScene> FPhysicsScene{PhysicsScene, MakePhysicsScene()};
+    TOwnedBinding<TFluxMatrix> FPhysicsCamera{PhysicsCamera};
+    TOwnedBinding<TScriptObject> FScriptRoot{ScriptRoot, std::make_unique<TScriptObject>(nullptr)};
+    TOwnedBinding<TDemoMain> FDemoMain;
 };
 
 }  // namespace
@@ -138,7 +117,7 @@ void ShowError(const std::string& message)
         Console->Release();
     WriteLine(message.c_str());
     // Input that is no terminal (a pipe, a file, /dev/null) has nobody to press return.
-    if (!isatty(fileno(TextInput)))
+    if (!IsTerminal(TextInput))
         return;
     WriteLine("Press return key to exit.");
     // A termination signal during loading has already asked the show to end.
@@ -197,7 +176,7 @@ TDemoMain::~TDemoMain()
     Timer.reset();
     Archive.reset();
     // Whatever runs after the show in this process (tools, tests) finds its links as before.
-    SetLinkFolder(ProgramDirectory());
+    SetLinkFolder(ProgramFolder());
 }
 
 void TDemoMain::SetUpTimer(TEmuTimer& timer)

@@ -2,17 +2,13 @@
 
 #include "content/TalvexMD5.h"
 #include "content/TalvexZLib.h"
+#include "platform/Files.h"
 #include "streams/FileStreams.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <new>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -56,12 +52,6 @@ void ReadRecordHeader(TStream& stream, TRecordInfo& info)
     std::memcpy(info.InitVector.data(), raw + RecordField::InitVector, info.InitVector.size());
 }
 
-bool FileExists(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 void TTXDb::SetFileName(const std::string& name)
@@ -75,7 +65,7 @@ bool TTXDb::Update()
     bool result = true;
     switch (OpenMode) {
     case omOpenOrCreate:
-        result = FileExists(FileName) ? ReadTable() : CreateEmpty();
+        result = PathKind(FileName) != TPathKind::Missing ? ReadTable() : CreateEmpty();
         break;
     case omCreateNew:
         result = CreateEmpty();
@@ -97,27 +87,17 @@ bool TTXDb::EnsureOpen() { return Opened || Update(); }
 bool TTXDb::CreateEmpty()
 {
     Header = {Signature, 0, TXDbHeaderSize};
-    const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    TFile file;
+    if (!file.Replace(FileName))
         return false;
-    // Truncate only under the exclusive lock, so a reader in the middle of a read is not
-    // pulled out from under.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return false;
-    }
     FileSize = TXDbHeaderSize;
     Records.clear();
     uint8_t raw[TXDbHeaderSize];
     std::memcpy(raw, Header.Signature.data(), 4);
     std::memcpy(raw + 4, &Header.RecordCount, 4);
     std::memcpy(raw + 8, &Header.TableOffset, 4);
-    ssize_t written;
-    do
-        written = ::write(fd, raw, sizeof raw);
-    while (written < 0 && errno == EINTR);
-    const bool closed = ::close(fd) == 0;
-    return written == TXDbHeaderSize && closed;
+    const bool written = file.Write(raw, sizeof raw);
+    return file.Finish() && written;
 }
 
 bool TTXDb::ReadHeader(TStream* stream)

@@ -2,13 +2,13 @@
 
 #include "content/TalvexAuth.h"
 #include "content/TalvexDb.h"
+#include "platform/ProgramPaths.h"
 #include "streams/FileStreams.h"
 #include "streams/MemoryStreams.h"
 
 #include <algorithm>
 #include <new>
 #include <pugixml.hpp>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -245,12 +245,13 @@ std::unique_ptr<TXMLNode> LoadXMLFromArchive(std::string_view key, TTXDb* archiv
     if (!archive || !archive->EnsureOpen())
         return nullptr;
     TMemoryStream stream;
-    if (AuthProvider)
-        AuthProvider->Authorize(nullptr, archive);
-    if (!archive->ReadStream(key, stream, MaxXMLRecordBytes))
-        return nullptr;
-    if (AuthProvider)
-        AuthProvider->Unauthorize();
+    {
+        // Withdrawn on every way out: the provider must not keep an archive the caller may
+        // destroy next, nor a key authorised for a read that failed.
+        const TAuthorization authorization(AuthProvider, archive);
+        if (!archive->ReadStream(key, stream, MaxXMLRecordBytes))
+            return nullptr;
+    }
     stream.Seek(0);
     return LoadXMLFromStream(stream);
 }
@@ -296,22 +297,11 @@ std::string LinkRecordKey(std::string_view link)
     return std::string(Trim(link));
 }
 
-std::string ProgramDirectory()
-{
-    std::string path(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0 || size_t(n) >= path.size())
-        return {};
-    path.resize(size_t(n));
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 namespace {
 
 std::string& LinkFolderSetting()
 {
-    static std::string folder = ProgramDirectory();
+    static std::string folder = ProgramFolder();
     return folder;
 }
 

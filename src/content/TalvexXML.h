@@ -86,10 +86,6 @@ std::string LinkRecordKey(std::string_view link);
 // characters and spaces, one leading separator removed.
 std::string LinkRelativePath(std::string_view link);
 
-// The running program's directory with its trailing "/" (from /proc/self/exe); empty when
-// it cannot be found.
-std::string ProgramDirectory();
-
 // The folder links are resolved against, with its trailing "/" (empty: the current folder).
 // It is the program's directory until SetLinkFolder names another: the show names the folder
 // its archive was found in, so that the descriptors come from that same archive.

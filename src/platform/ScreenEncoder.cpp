@@ -18,8 +18,15 @@ namespace {
 constexpr uint32_t UnknownColour = 0xFFFFFFFF;
 // The upper-half block in code page 437.
 constexpr uint8_t UpperHalfBlock = 223;
-// Worst case per cell: cursor address, both colours, a 3-byte character.
+// Worst case per cell: cursor address, both colours, a 3-byte character, the unchanged cells
+// resent instead of a step over them.
 constexpr size_t CellBytes = 64;
+// Worst case per margin row: two addresses around the spaces.
+constexpr size_t MarginRowBytes = 24;
+// A frame's own sequences, and the slack the fixed-size copies write past the end.
+constexpr size_t FrameBytes = 256;
+// The longest UTF-8 character a notice may hold.
+constexpr size_t NoticeCharBytes = 4;
 
 // What one cell shows: its character and its two colours as 0xRRGGBB.
 struct TCellStyle {
@@ -228,10 +235,11 @@ TScreenEncoder::TScreenEncoder() { Reserve(); }
 void TScreenEncoder::Reserve()
 {
     const size_t cells = static_cast<size_t>(FGrid.CellCount());
-    const size_t terminal = static_cast<size_t>(TermColumns) * static_cast<size_t>(TermRows);
-    // Every cell, the margin's spaces with two addresses per row, the frame's own sequences
-    // and the slack the fixed-size copies write past the end.
-    const size_t capacity = cells * CellBytes + terminal + static_cast<size_t>(TermRows) * 24 + 256;
+    const size_t columns = static_cast<size_t>(TermColumns);
+    const size_t rows = static_cast<size_t>(TermRows);
+    // The larger of a frame (every cell, the margin's spaces and addresses) and a notice.
+    const size_t picture = cells * CellBytes + columns * rows + rows * MarginRowBytes;
+    const size_t capacity = std::max(picture, columns * NoticeCharBytes) + FrameBytes;
     if (capacity > Capacity) {
         Buffer = std::make_unique<char[]>(capacity);
         Capacity = capacity;
@@ -272,9 +280,11 @@ std::string_view TScreenEncoder::EncodeNotice(std::string_view text)
     char* const begin = Buffer.get();
     char* out = PutText(begin, "\x1b"
                                "7\x1b[0m\x1b[2J\x1b[H");
-    // Cut at the last column, whole UTF-8 characters only; the buffer holds a terminal's width.
+    // Cut at the last column, whole UTF-8 characters only. Malformed text (continuation bytes
+    // that start nothing, overlong runs) is cut at as many bytes as the widest well-formed line.
+    const size_t room = static_cast<size_t>(TermColumns) * NoticeCharBytes;
     int32_t shown = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size() && i < room; ++i) {
         const bool starts = (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80;
         if (starts && ++shown > TermColumns)
             break;

@@ -4,6 +4,7 @@
 #include "surfaces/SystemSurfaces.h"
 
 #include "common/ShowStage.h"
+#include "platform/ProgramPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -261,7 +262,7 @@ protected:
     {
         const std::string name =
             std::string("font-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xml";
-        Path = ProgramDirectory() + name;
+        Path = ProgramFolder() + name;
         std::ofstream(Path) << text;
         return name;
     }
