@@ -90,11 +90,6 @@ struct TVectorLanes {
 // lanes: only for the functions compiled for AVX2 (TFluxScene::LightEight and CullEight), into
 // which all of it is inlined, and AVX2 alone, without FMA, so no product and sum are ever
 // fused.
-using f32x8 = float __attribute__((vector_size(32)));
-using f64x4 = double __attribute__((vector_size(32)));
-using i32x8 = int32_t __attribute__((vector_size(32)));
-using u32x8 = uint32_t __attribute__((vector_size(32)));
-
 struct TEightLanes {
     static constexpr size_t Width = 8;
     using F = f32x8;

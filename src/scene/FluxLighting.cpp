@@ -4,6 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "math/CpuFeatures.h"
 #include "math/Matrices4.h"
 #include "math/SimdTypes.h"
 #include "scene/FluxLanes.h"
@@ -109,7 +110,7 @@ void TFluxScene::LightWith(const TVector4& eye)
 
 // Everything it calls is inlined, so all of the eight lanes' code is compiled for AVX2, and
 // only this function runs it.
-[[gnu::target("avx2"), gnu::flatten]] void TFluxScene::LightEight(const TVector4& eye)
+[[TARVO_AVX2]] [[gnu::flatten]] void TFluxScene::LightEight(const TVector4& eye)
 {
     LightWith<TEightLanes>(eye);
 }
@@ -124,4 +125,4 @@ void TFluxScene::LightVertices(const TVector4& eye, int lanes)
         LightWith<TPlainLanes>(eye);
 }
 
-int TFluxScene::WidestLanes() { return HasAVX2 ? 8 : 4; }
+int TFluxScene::WidestLanes() { return CpuFeatures().AVX2 ? 8 : 4; }

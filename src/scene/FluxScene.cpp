@@ -8,12 +8,13 @@
 #include <cstring>
 #include <span>
 
+#include "math/CpuFeatures.h"
 #include "math/SimdTypes.h"
 #include "scene/FluxLanes.h"
 #include "scene/FluxMeshes4.h"
 #include "surfaces/SystemSurfaces.h"
 
-TFluxScene::TFluxScene() = default;
+    TFluxScene::TFluxScene() = default;
 
 void TFluxScene::Reserve(int32_t vertices, int32_t faces)
 {
@@ -153,7 +154,7 @@ int32_t TFluxScene::CullFaces(int32_t first, int32_t visibleCount)
 
 // Everything it calls is inlined, so all of the eight lanes' code is compiled for AVX2, and
 // only this function runs it.
-[[gnu::target("avx2"), gnu::flatten]] int32_t TFluxScene::CullEight()
+[[TARVO_AVX2]] [[gnu::flatten]] int32_t TFluxScene::CullEight()
 {
     int32_t visible = 0;
     for (int32_t first = 0; first + 8 <= FaceCount; first += 8)
