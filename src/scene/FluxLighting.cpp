@@ -112,7 +112,7 @@ void TFluxScene::LightWith(const TVector4& eye)
 // only this function runs it.
 [[TARVO_AVX2]] [[gnu::flatten]] void TFluxScene::LightEight(const TVector4& eye)
 {
-    LightWith<TEightLanes>(eye);
+    LightWith<TEightSceneLanes>(eye);
 }
 
 void TFluxScene::LightVertices(const TVector4& eye, int lanes)
@@ -120,9 +120,9 @@ void TFluxScene::LightVertices(const TVector4& eye, int lanes)
     if (lanes == 8)
         LightEight(eye);
     else if (lanes == 4)
-        LightWith<TVectorLanes>(eye);
+        LightWith<TVectorSceneLanes>(eye);
     else
-        LightWith<TPlainLanes>(eye);
+        LightWith<TPlainSceneLanes>(eye);
 }
 
 int TFluxScene::WidestLanes() { return CpuFeatures().AVX2 ? 8 : 4; }

@@ -14,7 +14,7 @@
 #include "scene/FluxMeshes4.h"
 #include "surfaces/SystemSurfaces.h"
 
-    TFluxScene::TFluxScene() = default;
+TFluxScene::TFluxScene() = default;
 
 void TFluxScene::Reserve(int32_t vertices, int32_t faces)
 {
@@ -158,7 +158,7 @@ int32_t TFluxScene::CullFaces(int32_t first, int32_t visibleCount)
 {
     int32_t visible = 0;
     for (int32_t first = 0; first + 8 <= FaceCount; first += 8)
-        visible = CullFaces<TEightLanes>(first, visible);
+        visible = CullFaces<TEightSceneLanes>(first, visible);
     return visible;
 }
 
@@ -180,9 +180,9 @@ void TFluxScene::TransformWith(const TMatrix4& view, int lanes)
         first = FaceCount / 8 * 8;
     }
     for (; lanes > 1 && first + 4 <= FaceCount; first += 4)
-        visible = CullFaces<TVectorLanes>(first, visible);
+        visible = CullFaces<TVectorSceneLanes>(first, visible);
     for (; first < FaceCount; ++first)
-        visible = CullFaces<TPlainLanes>(first, visible);
+        visible = CullFaces<TPlainSceneLanes>(first, visible);
     VisibleCount = visible;
     // Marked through local pointers: stores of bytes could alias the members.
     uint8_t* usedVertex = VertexUsed.data();
