@@ -2,6 +2,7 @@
 
 #include "content/fonts/EmuFonts.h"
 #include "globals/Globals.h"
+#include "math/Easing.h"
 #include "raster/EmuCore.h"
 #include "surfaces/SystemSurfaces.h"
 
