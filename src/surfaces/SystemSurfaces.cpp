@@ -3,6 +3,7 @@
 
 #include "surfaces/SystemSurfaces.h"
 
+#include "content/TalvexLinks.h"
 #include "content/TalvexXML.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "content/fonts/EmuFonts.h"
 
+#include "content/IntegerText.h"
+#include "content/TalvexLinks.h"
 #include "content/TalvexXML.h"
 #include "globals/Globals.h"
 #include "raster/EmuCore.h"
