@@ -1,5 +1,6 @@
 #include "app/Consoles.h"
 
+#include "app/GridFit.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TerminalSequences.h"
 #include "platform/Terminals.h"
@@ -160,18 +161,12 @@ bool TConsole::Refit()
     FEncoder.SetTerminalSize(columns, rows);
     columns = FEncoder.Columns();
     rows = FEncoder.Rows();
-    TCellGrid grid;
-    if (FOptions.Classic) {
-        grid = {ConsoleWidth, ConsoleHeight, 0, 0};
-    } else if (FOptions.GridColumns > 0 && FOptions.GridRows > 0) {
-        grid = PlaceGrid(FOptions.GridColumns, FOptions.GridRows, columns, rows);
-    } else {
-        int32_t cellWidth = 1;
-        int32_t cellHeight = 2;
+    // Only a grid of the picture's shape asks the terminal for its cells' shape.
+    int32_t cellWidth = 1;
+    int32_t cellHeight = 2;
+    if (FitNeedsCellShape(FOptions))
         CellAspect(columns, rows, cellWidth, cellHeight);
-        grid = ChooseGrid(columns, rows, cellWidth, cellHeight, RenderWidth, RenderHeight);
-    }
-    FEncoder.SetGrid(grid);
+    FEncoder.SetGrid(FitGrid(FOptions, columns, rows, cellWidth, cellHeight));
     const TCellGrid& fitted = FEncoder.Grid();
     Cells.assign(static_cast<size_t>(fitted.CellCount()), TCharCell{});
     if (FOptions.Look == TLook::Blocks)
