@@ -1,5 +1,7 @@
 #include "content/TalvexDb.h"
 
+#include "content/AsciiCase.h"
+
 #include "content/TalvexMD5.h"
 #include "content/TalvexZLib.h"
 #include "platform/Files.h"
@@ -13,8 +15,6 @@
 namespace {
 
 constexpr std::array<char, 4> Signature = {'T', 'X', 'D', 'b'};
-
-inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // A length-prefixed key. A negative length reads as empty; a length longer than what is
 // left of the stream fails before anything is allocated for it.
@@ -166,11 +166,7 @@ bool TTXDb::ReadTable(TStream* stream)
 
 int32_t TTXDb::IndexOf(std::string_view key) const
 {
-    const auto equal = [key](const TRecordInfo& info) {
-        return info.Key.size() == key.size() &&
-               std::equal(key.begin(), key.end(), info.Key.begin(),
-                          [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
-    };
+    const auto equal = [key](const TRecordInfo& info) { return EqualIgnoringAsciiCase(info.Key, key); };
     const auto it = std::find_if(Records.begin(), Records.end(), equal);
     return it == Records.end() ? -1 : static_cast<int32_t>(it - Records.begin());
 }

@@ -1,5 +1,7 @@
 #include "content/TalvexXML.h"
 
+#include "content/AsciiCase.h"
+
 #include "content/TalvexAuth.h"
 #include "content/TalvexDb.h"
 #include "streams/FileStreams.h"
@@ -11,15 +13,6 @@
 #include <utility>
 
 namespace {
-
-std::string LowerAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
 
 // Attribute values as written: entity references are expanded, whitespace is left alone.
 constexpr unsigned ParseOptions = pugi::parse_minimal | pugi::parse_escapes;

@@ -73,24 +73,6 @@ std::vector<uint8_t> DeflateBuffer(const void* data, size_t size)
     return out;
 }
 
-void XteaEncipherBuffer(const void* source, void* dest, int64_t count, const TXteaBlock& initVector,
-                        const TXteaKey& key)
-{
-    if (count <= 0)
-        return;
-    const auto* src = static_cast<const uint8_t*>(source);
-    auto* dst = static_cast<uint8_t*>(dest);
-    TXteaBlock chain = initVector;
-    const int64_t blocks = count / 8;
-    for (int64_t i = 0; i < blocks; ++i) {
-        for (size_t k = 0; k < 8; ++k)
-            chain[k] ^= src[8 * i + static_cast<int64_t>(k)];
-        XteaEncipherBlock(chain.data(), chain.data(), key);
-        std::memcpy(dst + 8 * i, chain.data(), 8);
-    }
-    XteaCipherTail(src, dst, count, chain, key);
-}
-
 TPackedArchive PackArchive(const std::vector<TPackEntry>& entries, const TPackLayout& layout)
 {
     const std::vector<size_t> recordOrder =
