@@ -1,4 +1,6 @@
 // The XML loader, the link parts and ParseIntDef on arbitrary bytes.
+#include "content/IntegerText.h"
+#include "content/TalvexLinks.h"
 #include "content/TalvexXML.h"
 #include "streams/MemoryStreams.h"
 

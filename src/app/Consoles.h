@@ -78,10 +78,6 @@ public:
     const TCellGrid& Grid() const { return FEncoder.Grid(); }
     TLook Look() const { return FOptions.Look; }
 
-    bool AcquireHandles();
-    void SetWindowSize();
-    void HideCursor();
-
     // Whether the Escape key was pressed since the previous call (see platform/Keyboard.h).
     bool EscapePressed();
     // The terminal went away: the show has no one to show anything to.
@@ -98,6 +94,9 @@ public:
     std::string Title;
 
 private:
+    bool AcquireHandles();
+    void SetWindowSize();
+    void HideCursor();
     void Send(std::string_view bytes);
     void TakeScreen();
     // The cell's width and height in any unit: the options', the terminal's, or 1 : 2.

@@ -19,6 +19,11 @@ enum class TPathKind { Missing, File, Folder, Other };
 // What is at path; Missing also when it cannot be looked at.
 TPathKind PathKind(const std::string& path);
 
+// Writes the bytes as the whole new content of path, readable by everyone: they go to a new file
+// beside it first, which then takes path's place, so that a reader finds the old file or the
+// new one, never a part. False, with the system's reason and path as it was, when that fails.
+bool ReplaceFileWhole(const std::string& path, const void* data, int64_t size, std::string& reason);
+
 class TFile {
 public:
     TFile() = default;

@@ -4,7 +4,7 @@
 #include "surfaces/SystemSurfaces.h"
 
 #include "content/AsciiCase.h"
-
+#include "content/TalvexLinks.h"
 #include "content/TalvexXML.h"
 
 #include <algorithm>

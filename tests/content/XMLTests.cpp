@@ -1,7 +1,9 @@
 #include "ContentFixtures.h"
 
+#include "content/IntegerText.h"
 #include "content/TalvexAuth.h"
 #include "content/TalvexDb.h"
+#include "content/TalvexLinks.h"
 #include "content/TalvexXML.h"
 #include "globals/Globals.h"
 #include "packer/ArchivePacker.h"

@@ -1,7 +1,8 @@
 #include "content/fonts/EmuFonts.h"
 
 #include "content/AsciiCase.h"
-
+#include "content/IntegerText.h"
+#include "content/TalvexLinks.h"
 #include "content/TalvexXML.h"
 #include "globals/Globals.h"
 #include "raster/EmuCore.h"

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -118,3 +119,33 @@ bool TFile::Write(const void* data, int64_t count)
 }
 
 std::string TFile::ErrorText() const { return Error == 0 ? std::string() : std::strerror(Error); }
+
+bool ReplaceFileWhole(const std::string& path, const void* data, int64_t size, std::string& reason)
+{
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    bool ok = true;
+    while (size > 0 && ok) {
+        const ssize_t n = ::write(fd, bytes, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok) {
+            bytes += n;
+            size -= n;
+        }
+    }
+    ok = ::fchmod(fd, 0644) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        reason = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}

@@ -12,6 +12,7 @@
 #include "platform/Clocks.h"
 #include "platform/Interrupts.h"
 #include "platform/Signals.h"
+#include "platform/TerminalSequences.h"
 #include "platform/posix/TerminalRestore.h"
 #include "platform/posix/Writes.h"
 
@@ -192,7 +193,7 @@ bool TTerminal::GetPixelSize(int32_t& width, int32_t& height)
 
 bool TTerminal::QueryCellSize(int32_t& width, int32_t& height, int32_t timeoutMs)
 {
-    if (InputFd < 0 || !Write("\x1b[16t", 5))
+    if (InputFd < 0 || !Write(Vt::QueryCellSize.data(), Vt::QueryCellSize.size()))
         return false;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
