@@ -62,7 +62,7 @@ TEST_F(TLoading, LookupTableLoadsOnlyWhenTheRecordIsWhole)
     std::vector<uint8_t> table(static_cast<size_t>(AsciiTableBytes));
     for (size_t i = 0; i < table.size(); ++i)
         table[i] = static_cast<uint8_t>(i * 7 / 5);
-    const auto saved = std::make_unique<TAsciiTable>(AsciiTable);
+    const TAsciiTable* saved = &Stage.KeepAsciiTable();
     // Whether every index of the table holds the entry expected(index).
     const auto holds = [](auto expected) {
         for (size_t i = 0; i < AsciiTableEntries; ++i) {
@@ -90,7 +90,6 @@ TEST_F(TLoading, LookupTableLoadsOnlyWhenTheRecordIsWhole)
         std::memcpy(&e, table.data() + i * sizeof e, sizeof e);
         return e;
     }));
-    AsciiTable = *saved;
 }
 
 TEST_F(TLoading, MeshesLoadIntoNewSlotsAndFailuresAddNothing)

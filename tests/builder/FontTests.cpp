@@ -8,6 +8,7 @@
 
 #include "builder/FontBuilder.h"
 #include "builder/ImageRecords.h"
+#include "common/ShowStage.h"
 #include "content/TalvexXML.h"
 #include "content/fonts/EmuFonts.h"
 #include "globals/Globals.h"
@@ -122,7 +123,8 @@ TEST(ShowFonts, DescendersEndOnTheGradientsLastColour)
     TSystemSurfaces pictures;
     pictures.Add(std::make_unique<TSystemSurface>(show.Image));
     font.ImageIndex = 0;
-    const TGlobalBinding<TSystemSurfaces*> bound(Surfaces, &pictures);
+    TShowStage stage;
+    stage.Set(Surfaces, &pictures);
     const TColorPair scroller{0xFFD00000, 0xFFFFE000};  // the scrolling sentences' colours
     std::vector<TCornerColors> drawn;
     font.TextOutEffect(

@@ -1,5 +1,6 @@
 #include "ContentFixtures.h"
 
+#include "common/ShowStage.h"
 #include "content/IntegerText.h"
 #include "content/TalvexAuth.h"
 #include "content/TalvexDb.h"
@@ -251,7 +252,8 @@ TEST_F(ArchiveLinks, LoadsRecordsThroughLinksAndTheKeyProvider)
             archive->CipherKey = nullptr;
         }
     });
-    const TGlobalBinding<TTalvexAuth*> bound(AuthProvider, &auth);
+    TShowStage stage;
+    stage.Set(AuthProvider, static_cast<TTalvexAuth*>(&auth));
     root = LoadXMLFromLink("/" + Name + " | secret.xml");
     ASSERT_TRUE(root);
     EXPECT_EQ(root->FieldValue("Height"), "22");

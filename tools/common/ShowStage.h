@@ -16,6 +16,7 @@
 #include "physics/TalvexPhysics.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
+#include "surfaces/AsciiDraw.h"
 #include "surfaces/SystemSurfaces.h"
 
 class TShowStage {
@@ -50,6 +51,26 @@ public:
         FEntries.push_back(std::make_unique<TSet<T>>(reference, value));
     }
 
+    // MusicPosition at position; later calls move it, and the stage puts back what it held
+    // before the first.
+    void SetMusicPosition(float position)
+    {
+        if (!FMusicPositionKept) {
+            FEntries.push_back(std::make_unique<TKeptMusicPosition>());
+            FMusicPositionKept = true;
+        }
+        MusicPosition.store(position);
+    }
+    // AsciiTable comes back as it is now, whatever the caller fills or loads into it; the copy
+    // is returned for comparisons.
+    const TAsciiTable& KeepAsciiTable()
+    {
+        auto entry = std::make_unique<TKeptAsciiTable>();
+        const TAsciiTable& kept = *entry->Saved;
+        FEntries.push_back(std::move(entry));
+        return kept;
+    }
+
     // RenderSurface: a picture of the show's size.
     TSystemSurface& BindRenderSurface() { return Bind(RenderSurface, MakeRenderSizedSurface()); }
     // What the boxes are drawn with: the object list, the physics surface and scene as the
@@ -79,5 +100,15 @@ private:
         TGlobalBinding<T> Binding;
     };
 
+    struct TKeptMusicPosition final : TEntry {
+        ~TKeptMusicPosition() override { MusicPosition.store(Saved); }
+        float Saved = MusicPosition.load();
+    };
+    struct TKeptAsciiTable final : TEntry {
+        ~TKeptAsciiTable() override { AsciiTable = *Saved; }
+        std::unique_ptr<TAsciiTable> Saved = std::make_unique<TAsciiTable>(AsciiTable);
+    };
+
     std::vector<std::unique_ptr<TEntry>> FEntries;
+    bool FMusicPositionKept = false;
 };
