@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const float scale : {0.5f, 1.0f, 2.0f, 3.75f}) {
         font.Scale = scale;
         font.TextExtent(text);
-        font.TextOutCentered({80, 50}, text, 0.8f, {0xFFD00000, 0xFFFFE000});
+        font.TextOutCentered(stage->Target, {80, 50}, text, 0.8f, {0xFFD00000, 0xFFFFE000});
         font.TextOutEffect({-20, 30}, text, {0xFF102030, 0xFFFFFFFF}, 1.0f, DrawGlyph, &stage->Target);
     }
     return 0;

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "globals/Globals.h"
+#include "math/Easing.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxScene.h"
 #include "surfaces/SystemSurfaces.h"

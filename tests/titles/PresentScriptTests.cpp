@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "math/Easing.h"
 #include "scripts/CommonScripts.h"
 
 namespace {

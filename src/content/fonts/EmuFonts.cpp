@@ -172,24 +172,21 @@ void TTalvexFont::DrawText(TSystemSurface& Target, TPoint2 Position, std::string
     });
 }
 
-void TTalvexFont::DrawText(TPoint2 Position, std::string_view Text, float Alpha)
-{
-    if (RenderSurface)
-        DrawText(*RenderSurface, Position, Text, Alpha);
-}
-
-void TTalvexFont::TextOut(TPoint2 Position, std::string_view Text, float Alpha, TColorPair Colors)
+void TTalvexFont::TextOut(TSystemSurface& Target, TPoint2 Position, std::string_view Text, float Alpha,
+                          TColorPair Colors)
 {
     ClearColors();
     PushColors(Colors, 0);
-    DrawText(Position, Text, Alpha);
+    DrawText(Target, Position, Text, Alpha);
     ClearColors();
 }
 
-void TTalvexFont::TextOutCentered(TPoint2 Position, std::string_view Text, float Alpha, TColorPair Colors)
+void TTalvexFont::TextOutCentered(TSystemSurface& Target, TPoint2 Position, std::string_view Text,
+                                  float Alpha, TColorPair Colors)
 {
     const TPoint2 extent = TextExtent(Text);
-    TextOut({static_cast<float>(Position.x - static_cast<double>(extent.x) * 0.5),
+    TextOut(Target,
+            {static_cast<float>(Position.x - static_cast<double>(extent.x) * 0.5),
              static_cast<float>(Position.y - static_cast<double>(extent.y) * 0.5)},
             Text, Alpha, Colors);
 }
