@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "globals/Globals.h"
+
 class TTXDb;
 class TTalvexAuth;
 
@@ -70,7 +72,3 @@ public:
 private:
     TTalvexAuth* Provider;
 };
-
-// The process-wide provider the archive reader asks; the entry routine owns it, tests point it
-// at their own. Read on the program thread only.
-extern TTalvexAuth* AuthProvider;

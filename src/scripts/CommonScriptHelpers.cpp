@@ -5,8 +5,6 @@
 
 #include <cmath>
 
-TScriptObject* ScriptTarget = nullptr;
-
 namespace {
 
 constexpr int32_t TrailCopies = 8;
