@@ -1,11 +1,14 @@
 #include "capture/ShowCapture.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "app/Consoles.h"
@@ -42,16 +45,16 @@ public:
         const TCaptureOptions& o = Options;
         switch (o.Kind) {
         case TOutputKind::Cast:
-            return Cast.Open(Path, o.Columns, o.Rows, title, o.Fps) || Fail("cannot write " + Path);
+            return Cast.Open(Path, o.Columns, o.Rows, title, o.Fps) || FailWrite(Cast.Error());
         case TOutputKind::Wav:
-            return Wav.Open(Path) || Fail("cannot write " + Path);
+            return Wav.Open(Path) || FailWrite(Wav.Error());
         case TOutputKind::Png:
             Strip.Open(Path, static_cast<int32_t>(o.Stills.size()), o.Columns * o.CellWidth,
                        o.Rows * o.CellHeight);
             return true;
         default:
             return Video.Open(Path, VideoKindOf(o.Kind), o.Columns * o.CellWidth, o.Rows * o.CellHeight,
-                              o.Fps) ||
+                              o.Fps, o.FullChroma) ||
                    Fail(Video.Error());
         }
     }
@@ -60,7 +63,7 @@ public:
     {
         switch (Options.Kind) {
         case TOutputKind::Cast:
-            return Cast.AddFrame(bytes) || Fail("cannot write " + Path);
+            return Cast.AddFrame(bytes) || FailWrite(Cast.Error());
         case TOutputKind::Wav:
             return true;
         case TOutputKind::Png:
@@ -73,19 +76,20 @@ public:
     bool Music(std::span<const float> samples)
     {
         if (Options.Kind == TOutputKind::Wav)
-            return Wav.Write(samples) || Fail("cannot write " + Path);
+            return Wav.Write(samples) || FailWrite(Wav.Error());
         return !IsVideo(Options.Kind) || Video.AddMusic(samples) || Fail(Video.Error());
     }
 
-    bool Finish()
+    // `giveBack` ends a terminal recording the way the show gives the terminal back.
+    bool Finish(std::string_view giveBack)
     {
         switch (Options.Kind) {
         case TOutputKind::Cast:
-            return Cast.Close() || Fail("cannot write " + Path);
+            return (Cast.AddFrame(giveBack) && Cast.Close()) || FailWrite(Cast.Error());
         case TOutputKind::Wav:
-            return Wav.Close() || Fail("cannot write " + Path);
+            return Wav.Close() || FailWrite(Wav.Error());
         case TOutputKind::Png:
-            return Strip.Close() || Fail("cannot write " + Path);
+            return Strip.Close() || FailWrite(Strip.Error());
         default:
             return Video.Finish() || Fail(Video.Error());
         }
@@ -100,6 +104,8 @@ private:
             Message = message;
         return false;
     }
+
+    bool FailWrite(int error) { return Fail("cannot write " + Path + ": " + std::strerror(error)); }
 
     const TCaptureOptions& Options;
     const std::string Path;
@@ -152,6 +158,19 @@ private:
     std::chrono::steady_clock::time_point Last;
 };
 
+// A recording is shared: the terminal's title shows the program's name, not where it is installed.
+void HideProgramPath(std::string& bytes)
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+    if (n <= 0 || n == sizeof path)
+        return;
+    const std::string_view full(path, static_cast<size_t>(n));
+    const std::string_view name = full.substr(full.rfind('/') + 1);
+    for (size_t at = bytes.find(full); at != std::string::npos; at = bytes.find(full, at + name.size()))
+        bytes.replace(at, full.size(), name);
+}
+
 // Which frames are captured, and what each becomes.
 class TRecorder {
 public:
@@ -170,16 +189,24 @@ public:
     bool AtFrame(TMemoryTerminal& terminal)
     {
         if (!Opened) {
-            // The first call sees what the show sent on taking the terminal over.
+            // The first call sees what the show sent on taking the terminal over: the picture
+            // at the music's start, before its first frame.
             Opened = true;
             SetUp.swap(terminal.Output);
-            return Outputs.Open(Console->Title) || Stop();
+            HideProgramPath(SetUp);
+            if (!Outputs.Open(Console->Title))
+                return Stop();
+            Record = Options.Stills.empty() ? Options.From <= 0 : TakeStill(0);
         }
+        GiveBack.assign(terminal.RestoreSequence);
         LastRecorded = Record;
         if (Record && !RecordFrame(terminal.Output))
             return Stop();
         return !Done || LastRecorded;
     }
+
+    // What the show sends when it gives the terminal back.
+    const std::string& GiveBackBytes() const { return GiveBack; }
 
     // The music from the frame just recorded to the next; MusicPosition is the next frame's.
     void AtMusic(TMemoryTerminal& terminal, std::span<const float> samples, bool ended)
@@ -249,6 +276,7 @@ private:
     TSystemSurface Surface;
     TProgress Progress;
     std::string SetUp;  // the bytes that took the terminal over, sent before the first frame
+    std::string GiveBack;
     bool Opened = false;
     bool Record = false;        // the frame about to be drawn is captured
     bool LastRecorded = false;  // the frame just seen was captured
@@ -258,6 +286,42 @@ private:
     int64_t Frames = 0;
     size_t NextStill = 0;
 };
+
+// The partial file, where a signal handler finds it.
+char PartialPath[PATH_MAX];
+
+// A signal that ends the process takes the partial file with it. The show's own handlers, once
+// installed, call this one before the process dies of the signal.
+void RemovePartialAndDie(int sig)
+{
+    unlink(PartialPath);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void RemovePartialOnSignals(const std::string& partial)
+{
+    if (partial.size() >= sizeof PartialPath)
+        return;
+    std::memcpy(PartialPath, partial.c_str(), partial.size() + 1);
+    // The faults that a sanitizer reports are left to it.
+    constexpr int Fatal[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
+                             SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR,  SIGSTKFLT, SIGABRT};
+    const auto install = [](int sig) {
+        // One ignored by whoever started the process stays ignored, as the show keeps it.
+        struct sigaction action {};
+        if (sigaction(sig, nullptr, &action) != 0 || action.sa_handler == SIG_IGN)
+            return;
+        action.sa_handler = RemovePartialAndDie;
+        action.sa_flags = 0;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    };
+    for (const int sig : Fatal)
+        install(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        install(sig);
+}
 
 // Removes the partial file and says why.
 TCaptureResult Failed(TCaptureResult result, const std::string& message, const std::string& partial)
@@ -283,14 +347,16 @@ TOfflineShow OfflineShowFor(const TCaptureOptions& options)
     return show;
 }
 
-TCaptureResult CaptureShow(const TCaptureOptions& options)
+namespace {
+
+TCaptureResult Capture(const TCaptureOptions& options, const std::string& partial)
 {
     TCaptureResult result;
     if (IsVideo(options.Kind))
         if (const std::string missing = TVideoWriter::MissingEncoder(VideoKindOf(options.Kind));
             !missing.empty())
             return Failed(result, missing, "");
-    const std::string partial = options.Output + ".partial";
+    RemovePartialOnSignals(partial);
     if (FILE* probe = std::fopen(partial.c_str(), "wb"))
         std::fclose(probe);
     else
@@ -317,10 +383,22 @@ TCaptureResult CaptureShow(const TCaptureOptions& options)
                       partial);
     if (result.Frames == 0)
         return Failed(result, "stopped before the first frame", partial);
-    if (!outputs.Finish())
+    if (!outputs.Finish(recorder.GiveBackBytes()))
         return Failed(result, outputs.Error(), partial);
     if (std::rename(partial.c_str(), options.Output.c_str()) != 0)
         return Failed(result, "cannot write " + options.Output + ": " + std::strerror(errno), partial);
     result.Done = true;
     return result;
+}
+
+}  // namespace
+
+TCaptureResult CaptureShow(const TCaptureOptions& options)
+{
+    const std::string partial = options.Output + ".partial";
+    try {
+        return Capture(options, partial);
+    } catch (const std::bad_alloc&) {
+        return Failed({}, "out of memory", partial);
+    }
 }
