@@ -320,11 +320,12 @@ TEST(Capture, BadInputGetsOneLineAStatusAndNoFile)
 
 TEST(Capture, WriteFailuresSayWhyAndLeaveNoFile)
 {
-    // The partial file on a full disk; under the sanitizers a failed write must free all it took.
+    // The partial file on a full disk, filled mid-way; under the sanitizers a failed write must
+    // free all it took (a leak report breaks the one line).
     for (const char* kind : {"cast", "wav", "png", "gif", "mp4"}) {
         const std::string file = Folder() + "/full." + kind, partial = file + ".partial";
         ASSERT_EQ(symlink("/dev/full", partial.c_str()), 0);
-        const TRun run = Capture("--from 1.4 --to 1.45 " + file);
+        const TRun run = Capture("--from 1.4 --to 1.7 " + file);
         EXPECT_EQ(run.Status, 1) << kind << ": " << run.Errors;
         EXPECT_EQ(run.Errors.find('\n'), run.Errors.size() - 1) << "one line: " << run.Errors;
         if (std::string_view(kind) != "gif" && std::string_view(kind) != "mp4") {

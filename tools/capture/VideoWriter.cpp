@@ -164,8 +164,8 @@ void SetQuality(AVCodecContext& codec, TVideoKind kind)
         av_opt_set(codec.priv_data, "preset", "veryfast", 0);
         av_opt_set(codec.priv_data, "crf", "20", 0);
     } else if (kind == TVideoKind::Webm) {
-        // Constant quality; the "good" deadline at a fast speed step, in rows and tiles a
-        // thread each: the realtime one gives files twice the size for the same picture.
+        // Constant quality at the "good" deadline's fastest step, rows and tiles spread over the
+        // threads: the realtime deadline makes files three times the size of the same picture.
         codec.bit_rate = 0;
         av_opt_set(codec.priv_data, "crf", "32", 0);
         av_opt_set(codec.priv_data, "deadline", "good", 0);
