@@ -171,6 +171,27 @@ TEST(Capture, CastIsAsciicastWhoseBytesReplayToTheShowsCells)
         EXPECT_NE(end.find(giveBack), std::string::npos) << giveBack;
 }
 
+TEST(Capture, KnowsHowManyFramesItTakesBeforeItStarts)
+{
+    // From the start (the first frame at position 0), a stretch, to the music's end at 25 fps.
+    for (const char* range : {"--to 0.2", "--from 1.40 --to 1.56", "--fps 25 --from 8.9"}) {
+        const std::string file = Folder() + "/count.cast";
+        ASSERT_EQ(Capture(std::string(range) + " " + file).Status, 0) << range;
+        const size_t frames = ReadCast(file).Frames.size() - 1;  // the last gives the terminal back
+        std::string arguments = std::string("tarvo-capture ") + range + " out.cast";
+        std::vector<char*> argv;
+        for (char* word = std::strtok(arguments.data(), " "); word != nullptr;
+             word = std::strtok(nullptr, " "))
+            argv.push_back(word);
+        TCaptureOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseCaptureOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+        // The count reads the archive as the show does, from the current folder.
+        ASSERT_EQ(chdir(TARVO_OUT_DIR), 0);
+        EXPECT_EQ(CapturedFrames(options), static_cast<int64_t>(frames)) << range;
+    }
+}
+
 std::vector<float> ReadWavSamples(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "app/ArchivePlaces.h"
 #include "app/Consoles.h"
 #include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
@@ -22,6 +23,8 @@
 #include "common/TerminalPictures.h"
 #include "common/VtermScreen.h"
 #include "common/WavFiles.h"
+#include "content/MemoryStreams.h"
+#include "content/TalvexDb.h"
 #include "platform/Signals.h"
 #include "platform/TerminalDevices.h"
 #include "surfaces/SystemSurfaces.h"
@@ -119,14 +122,14 @@ private:
 // "frames done / total, frames a second, time left" on one line, rewritten four times a second.
 class TProgress {
 public:
-    TProgress(double from, double to) : From(from), To(to), Shown(isatty(STDERR_FILENO) == 1) {}
+    explicit TProgress(int64_t total) : Total(total), Shown(isatty(STDERR_FILENO) == 1) {}
     ~TProgress()
     {
         if (Shown && Written)
             std::fputs("\r\x1b[K", stderr);
     }
 
-    void Frame(int64_t frames, double position)
+    void Frame(int64_t frames)
     {
         if (!Shown)
             return;
@@ -137,21 +140,14 @@ public:
         Written = true;
         const double seconds = std::chrono::duration<double>(now - Start).count();
         const double rate = seconds > 0 ? static_cast<double>(frames) / seconds : 0;
-        // The music's pace so far tells how many frames the rest of the range takes.
-        const double done = (position - From) / (To - From);
-        const auto total = static_cast<int64_t>(done > 0.01 ? static_cast<double>(frames) / done : 0);
-        const double left = rate > 0 && total > frames ? static_cast<double>(total - frames) / rate : 0;
-        char estimate[32] = "?";
-        if (total > 0)
-            std::snprintf(estimate, sizeof estimate, "~%lld", static_cast<long long>(total));
-        std::fprintf(stderr, "\r\x1b[Ktarvo-capture: frame %lld/%s  %.0f fps  %d:%02d left",
-                     static_cast<long long>(frames), estimate, rate, static_cast<int>(left) / 60,
-                     static_cast<int>(left) % 60);
+        const double left = rate > 0 && Total > frames ? static_cast<double>(Total - frames) / rate : 0;
+        std::fprintf(stderr, "\r\x1b[Ktarvo-capture: frame %lld/%lld  %.0f fps  %d:%02d left",
+                     static_cast<long long>(frames), static_cast<long long>(Total), rate,
+                     static_cast<int>(left) / 60, static_cast<int>(left) % 60);
     }
 
 private:
-    const double From;
-    const double To;
+    const int64_t Total;
     const bool Shown;
     bool Written = false;
     const std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
@@ -181,7 +177,7 @@ public:
           Painter(options.CellWidth, options.CellHeight,
                   options.Show.Shades == TShadeModel::Blend ? TShadeStyle::Fill : TShadeStyle::Pattern),
           Picture(Painter),
-          Progress(options.From, options.To)
+          Progress(isatty(STDERR_FILENO) == 1 ? CapturedFrames(options) : 0)
     {
     }
 
@@ -255,7 +251,7 @@ private:
             Picture.Paint(Screen, Surface);
         }
         ++Frames;
-        Progress.Frame(Frames, MusicPosition.load());
+        Progress.Frame(Frames);
         return Outputs.Frame(frame, Surface);
     }
 
@@ -333,6 +329,46 @@ TCaptureResult Failed(TCaptureResult result, const std::string& message, const s
 }
 
 }  // namespace
+
+namespace {
+
+// The row callback's position, for the count below alone.
+void KeepPosition(HSYNC, DWORD, DWORD data, void* position)
+{
+    *static_cast<float*>(position) = MusicPositionOf(data);
+}
+
+}  // namespace
+
+int64_t CapturedFrames(const TCaptureOptions& options)
+{
+    if (!options.Stills.empty())
+        return static_cast<int64_t>(options.Stills.size());
+    // The music alone, unheard, through the same frames as the capture: its rows fall on the
+    // same frames as in the show, which pulls it forward in the same steps.
+    TTXDb archive;
+    archive.SetFileName(FindArchive(ArchiveFolders()));
+    archive.OpenMode = omOpenExisting;
+    TMemoryStream tune;
+    if (!archive.ReadStream("tune.it", tune, MaxModuleBytes) || !LoadBass("") ||
+        !BASS_Init(0, 44100, 0, nullptr, nullptr))
+        return 0;
+    float position = 0;
+    const HMUSIC music =
+        BASS_MusicLoad(-1, tune.Memory(), 0, static_cast<DWORD>(tune.Size()), BASS_MUSIC_RAMPS, 0);
+    int64_t frames = options.From <= 0 ? 1 : 0;
+    if (music != 0 && BASS_ChannelPlay(music, -1) &&
+        BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~QWORD{0}, KeepPosition, &position) != 0)
+        for (int64_t frame = 0;; ++frame) {
+            const float before = position;
+            const DWORD count = MusicSamplesOfFrame(frame, options.Fps);
+            if (RenderMusic(music, nullptr, count) < count || position >= options.To || position < before)
+                break;
+            frames += position >= options.From;
+        }
+    BASS_Free();
+    return frames;
+}
 
 TOfflineShow OfflineShowFor(const TCaptureOptions& options)
 {

@@ -20,5 +20,8 @@ struct TCaptureResult {
 
 TCaptureResult CaptureShow(const TCaptureOptions& options);
 
+// How many frames the capture of the options takes (0 when the music cannot be read).
+int64_t CapturedFrames(const TCaptureOptions& options);
+
 // The offline show the capture runs for the options, without its hooks.
 TOfflineShow OfflineShowFor(const TCaptureOptions& options);
