@@ -380,18 +380,37 @@ pid_t StartWriting(const std::string& file)
     return child;
 }
 
+// Waits until the process took the signal: two of a kind still pending are one.
+void WaitUntilTaken(pid_t pid, int sig)
+{
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    const uint64_t bit = uint64_t{1} << (sig - 1);
+    for (int wait = 0; wait < 10'000; ++wait, usleep(100)) {
+        std::ifstream in(status);
+        uint64_t pending = 0;
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:"))
+                pending |= std::stoull(line.substr(7), nullptr, 16);
+        if ((pending & bit) == 0)
+            return;
+    }
+}
+
 TEST(Capture, ASignalThatEndsTheProcessTakesThePartialFileWithIt)
 {
     struct TCase {
         int Signal;
-        int Count;  // sent 1 ms apart: the second comes while the first is being served
+        int Count;  // the second comes 1 ms after the first was taken, while it is being served
     };
     for (const TCase c : {TCase{SIGUSR1, 1}, TCase{SIGINT, 2}, TCase{SIGTERM, 2}}) {
         const std::string file = Folder() + "/killed.mp4";
         const pid_t child = StartWriting(file);
         ASSERT_GT(child, 0);
-        for (int i = 0; i < c.Count; ++i, usleep(1000))
+        for (int i = 0; i < c.Count; ++i) {
             kill(child, c.Signal);
+            WaitUntilTaken(child, c.Signal);
+            usleep(1000);
+        }
         int raw = 0;
         ASSERT_EQ(waitpid(child, &raw, 0), child);
         EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == c.Signal) << strsignal(c.Signal) << " " << raw;
