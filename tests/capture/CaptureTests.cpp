@@ -57,12 +57,14 @@ struct TRun {
     std::string Errors;  // what it wrote on standard error
 };
 
-// Runs tarvo-capture in the folder with the archive, as a user does.
-TRun Capture(const std::string& arguments)
+// Runs tarvo-capture in the folder with the archive, as a user does, after the shell commands
+// `first`.
+TRun Capture(const std::string& arguments, const std::string& first = "true")
 {
     const std::string errors = Folder() + "/errors.txt";
     const int raw = std::system(
-        ("cd " TARVO_OUT_DIR " && ./tarvo-capture " + arguments + " >/dev/null 2>" + errors).c_str());
+        ("cd " TARVO_OUT_DIR " && " + first + " && ./tarvo-capture " + arguments + " >/dev/null 2>" + errors)
+            .c_str());
     TRun run;
     run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     std::ifstream in(errors);
@@ -337,6 +339,20 @@ TEST(Capture, BadInputGetsOneLineAStatusAndNoFile)
             EXPECT_FALSE(Exists(file + ".partial")) << c.Arguments;
         }
     }
+}
+
+TEST(Capture, OutOfMemoryIsOneLineAndNoFile)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#endif
+    // A strip within the size limit that a 1.5 GB address space cannot hold.
+    const std::string file = Folder() + "/big.png";
+    const TRun run = Capture("--size 1000x1000 --cell 16x16 --from 1 " + file, "ulimit -v 1500000");
+    EXPECT_EQ(run.Status, 1) << run.Errors;
+    EXPECT_EQ(run.Errors, "tarvo-capture: out of memory\n");
+    EXPECT_FALSE(Exists(file));
+    EXPECT_FALSE(Exists(file + ".partial"));
 }
 
 TEST(Capture, WriteFailuresSayWhyAndLeaveNoFile)
