@@ -177,6 +177,7 @@ public:
           Painter(options.CellWidth, options.CellHeight,
                   options.Show.Shades == TShadeModel::Blend ? TShadeStyle::Fill : TShadeStyle::Pattern),
           Picture(Painter),
+          // Counted only where the count is shown: it takes the music once more.
           Progress(isatty(STDERR_FILENO) == 1 ? CapturedFrames(options) : 0)
     {
     }
