@@ -1,7 +1,7 @@
 // Main: the entry routine and TDemoMain, the demo controller.
 //
 // RunShow is the program: it creates the process-wide objects in their fixed order (pointing
-// the references of app/Globals.h at them), prints the loading notice, takes the terminal over,
+// the references of globals/Globals.h at them), prints the loading notice, takes the terminal over,
 // loads the content, runs the frame loop until Escape (or a termination signal, or a terminal
 // that went away), shows a blank screen, gives the terminal back and prints the credits on the
 // user's screen, and destroys the objects in reverse order. It returns the exit status: 0 when
@@ -10,7 +10,7 @@
 // missing, no music).
 //
 // TDemoMain owns the frame timer and the content archive, loads the content into the lists and
-// slots of app/Globals.h, and supplies the timer's two handlers: DoFrame draws and shows one
+// slots of globals/Globals.h, and supplies the timer's two handlers: DoFrame draws and shows one
 // picture, DoTick advances the show by one fixed tick of 1/60 s.
 #pragma once
 

@@ -7,7 +7,8 @@
 // from the first captured frame on, each frame followed by its share.
 //
 // The file is written under OUTPUT.partial and renamed when complete, so a failure leaves no
-// file behind. Ctrl-C ends the show as it ends live, and the file holds what was captured.
+// file behind. Ctrl-C ends the show as it ends live, and the file holds what was captured; a
+// second Ctrl-C, or a signal that ends a process, leaves no file and kills it by that signal.
 // Exit status: 0 done, 1 failed, 2 wrong arguments, 130 stopped by a signal (file kept).
 // The archive `tarvo` is found as the show finds it.
 #include <cstdio>

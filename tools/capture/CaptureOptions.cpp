@@ -38,6 +38,15 @@ bool ParsePair(std::string_view text, int32_t max, int32_t& width, int32_t& heig
            ParseInt(text.substr(x + 1), height) && width >= 1 && height >= 1 && width <= max && height <= max;
 }
 
+// A position as a number or a scene's name.
+bool ParseStill(std::string_view text, double& position)
+{
+    for (const TScenePosition& scene : ScenePositions)
+        if (text == scene.Name)
+            return position = scene.Position, true;
+    return ParseNumber(text, position);
+}
+
 bool KindOf(std::string_view path, TOutputKind& kind)
 {
     struct TExtension {
@@ -56,7 +65,7 @@ bool KindOf(std::string_view path, TOutputKind& kind)
 }
 
 bool Option(std::string_view name, std::string_view value, TCaptureOptions& o, bool& fpsGiven,
-            std::string& error)
+            bool& chromaGiven, std::string& error)
 {
     if (name == "--from" || name == "--to") {
         double& position = name == "--from" ? o.From : o.To;
@@ -69,9 +78,11 @@ bool Option(std::string_view name, std::string_view value, TCaptureOptions& o, b
         for (size_t at = 0; at <= value.size();) {
             const size_t comma = std::min(value.find(',', at), value.size());
             double position = 0;
-            if (!ParseNumber(value.substr(at, comma - at), position) || !(position >= 0 && position < 9) ||
+            if (!ParseStill(value.substr(at, comma - at), position) || !(position >= 0 && position < 9) ||
                 (!o.Stills.empty() && position <= o.Stills.back()))
-                return error = "--stills takes rising music positions from 0 to 9, such as 1.5,2.5", false;
+                return error = "--stills takes rising music positions from 0 to 9 or scene names, such as "
+                               "1.5,tower",
+                       false;
             o.Stills.push_back(position);
             at = comma + 1;
         }
@@ -86,6 +97,11 @@ bool Option(std::string_view name, std::string_view value, TCaptureOptions& o, b
         if (!ParsePair(value, MaxCellPixels, o.CellWidth, o.CellHeight) || o.CellWidth < 2 ||
             o.CellHeight < 2)
             return error = "--cell takes WIDTHxHEIGHT in pixels, 2 to 64 each, such as 8x16", false;
+    } else if (name == "--chroma") {
+        if (value != "420" && value != "444")
+            return error = "--chroma takes 420 or 444", false;
+        o.FullChroma = value == "444";
+        chromaGiven = true;
     } else if (name == "--look") {
         if (value != "table" && value != "blocks")
             return error = "--look takes table or blocks", false;
@@ -100,18 +116,36 @@ bool Option(std::string_view name, std::string_view value, TCaptureOptions& o, b
     return true;
 }
 
+// Refused before anything is allocated: a picture this large cannot be held in memory.
+bool PictureFits(const TCaptureOptions& o, std::string& error)
+{
+    const int64_t stills = std::max<int64_t>(1, static_cast<int64_t>(o.Stills.size()));
+    const int64_t scale = IsVideo(o.Kind) && o.Kind != TOutputKind::Gif && !o.FullChroma ? 2 : 1;
+    const int64_t width = int64_t{o.Columns} * o.CellWidth * std::min<int64_t>(stills, StillsPerRow) * scale;
+    const int64_t height =
+        int64_t{o.Rows} * o.CellHeight * ((stills + StillsPerRow - 1) / StillsPerRow) * scale;
+    if (width * height <= MaxPicturePixels)
+        return true;
+    error = "--size " + std::to_string(o.Columns) + "x" + std::to_string(o.Rows) + " with --cell " +
+            std::to_string(o.CellWidth) + "x" + std::to_string(o.CellHeight) + " makes a picture of " +
+            std::to_string(width) + "x" + std::to_string(height) + " pixels, more than the " +
+            std::to_string(MaxPicturePixels) + " a capture holds";
+    return false;
+}
+
 }  // namespace
 
 bool ParseCaptureOptions(int argc, const char* const* argv, TCaptureOptions& o, std::string& error)
 {
     o.Show.Shades = TShadeModel::Pattern;
     bool fpsGiven = false;
+    bool chromaGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.size() > 2 && arg.substr(0, 2) == "--") {
             if (i + 1 >= argc)
                 return error = std::string(arg) + " needs a value", false;
-            if (!Option(arg, argv[++i], o, fpsGiven, error))
+            if (!Option(arg, argv[++i], o, fpsGiven, chromaGiven, error))
                 return false;
         } else if (o.Output.empty()) {
             o.Output = arg;
@@ -127,8 +161,12 @@ bool ParseCaptureOptions(int argc, const char* const* argv, TCaptureOptions& o, 
                false;
     if (!o.Stills.empty() && o.Kind != TOutputKind::Png)
         return error = "--stills makes a .png", false;
+    if (chromaGiven && o.Kind != TOutputKind::Mp4 && o.Kind != TOutputKind::Webm)
+        return error = "--chroma is for .mp4 and .webm", false;
     if (o.Kind == TOutputKind::Png && o.Stills.empty())
         o.Stills.push_back(o.From);
+    if (IsPicture(o.Kind) && !PictureFits(o, error))
+        return false;
     if (o.From >= o.To)
         return error = "--from must come before --to", false;
     if (o.Kind == TOutputKind::Gif && !fpsGiven)

@@ -33,13 +33,39 @@ struct TCaptureOptions {
     int32_t Rows = 25;
     int32_t CellWidth = 8;
     int32_t CellHeight = 16;
+    // For .mp4 and .webm: colour at every pixel (4:4:4) instead of the picture doubled in
+    // size and its colour kept at every other pixel (4:2:0), which every player takes.
+    bool FullChroma = false;
     TShowOptions Show;
+};
+
+// The largest picture (a frame, or a strip of stills) the capture makes, in pixels: 1 GiB of
+// 32-bit pixels.
+constexpr int64_t MaxPicturePixels = int64_t{1} << 28;
+// A strip of stills has up to this many in a row.
+constexpr int32_t StillsPerRow = 4;
+
+// Scenes by name, at a moment inside each where the picture is not a transition.
+struct TScenePosition {
+    const char* Name;
+    double Position;
+};
+constexpr TScenePosition ScenePositions[] = {
+    {"titles", 0.5},  {"shell", 1.5}, {"tower", 2.5},  {"wall", 3.5},   {"walls", 4.6},
+    {"credits", 5.5}, {"knots", 6.5}, {"shell2", 7.5}, {"trails", 8.5},
 };
 
 constexpr char CaptureUsage[] =
     "usage: tarvo-capture [--from POS] [--to POS] [--fps N] [--size COLSxROWS] [--cell WxH]\n"
-    "                     [--look table|blocks] [--shades pattern|blend] [--stills POS,POS,...]\n"
-    "                     OUTPUT.{mp4,webm,gif,cast,wav,png}\n";
+    "                     [--look table|blocks] [--shades pattern|blend] [--chroma 420|444]\n"
+    "                     [--stills POS,POS,...] OUTPUT.{mp4,webm,gif,cast,wav,png}\n"
+    "\n"
+    "POS is a music position in orders, 0 to 9 (the show is 9 orders of 7.68 s). --stills also\n"
+    "takes scenes by name: titles, shell, tower, wall, walls, credits, knots, shell2, trails.\n"
+    "--chroma 420 (the default) doubles the picture so every player keeps its one-pixel dots;\n"
+    "--chroma 444 keeps the size with full colour, which ffmpeg, mpv and VLC play, and browsers\n"
+    "only in a .webm. The show runs by itself: no key is read. Ctrl-C stops it and keeps the\n"
+    "frames so far.\n";
 
 // Fills `options` from the arguments; false with a one-line `error` (no newline) when they are wrong.
 bool ParseCaptureOptions(int argc, const char* const* argv, TCaptureOptions& options, std::string& error);

@@ -1,5 +1,6 @@
 #include "capture/CastWriter.h"
 
+#include <cerrno>
 #include <cinttypes>
 
 void AppendJsonString(std::string& out, std::string_view text)
@@ -32,13 +33,12 @@ bool TCastWriter::Open(const std::string& path, int32_t columns, int32_t rows, s
     Fps = fps;
     File = std::fopen(path.c_str(), "wb");
     if (File == nullptr)
-        return Failed = true, false;
+        return Fail();
     Line.assign("{\"version\": 2, \"width\": " + std::to_string(columns) +
                 ", \"height\": " + std::to_string(rows) + ", \"title\": \"");
     AppendJsonString(Line, title);
     Line.append("\", \"env\": {\"TERM\": \"xterm-256color\"}}\n");
-    Failed = std::fwrite(Line.data(), 1, Line.size(), File) != Line.size();
-    return !Failed;
+    return WriteLine();
 }
 
 bool TCastWriter::AddFrame(std::string_view bytes)
@@ -53,15 +53,27 @@ bool TCastWriter::AddFrame(std::string_view bytes)
     Line.assign(time);
     AppendJsonString(Line, bytes);
     Line.append("\"]\n");
-    Failed = std::fwrite(Line.data(), 1, Line.size(), File) != Line.size();
-    return !Failed;
+    return WriteLine();
+}
+
+bool TCastWriter::WriteLine()
+{
+    return std::fwrite(Line.data(), 1, Line.size(), File) == Line.size() || Fail();
+}
+
+bool TCastWriter::Fail()
+{
+    if (!Failed)
+        ErrorNumber = errno;
+    Failed = true;
+    return false;
 }
 
 bool TCastWriter::Close()
 {
     if (File == nullptr)
         return false;
-    Failed = std::fclose(File) != 0 || Failed;
+    const bool closed = std::fclose(File) == 0;
     File = nullptr;
-    return !Failed;
+    return (closed || Fail()) && !Failed;
 }

@@ -19,12 +19,18 @@ public:
     // The bytes of the next frame; they must be whole UTF-8 characters, as a terminal is sent.
     bool AddFrame(std::string_view bytes);
     bool Close();
+    // The errno of the first failure.
+    int Error() const { return ErrorNumber; }
 
 private:
+    bool WriteLine();
+    bool Fail();
+
     FILE* File = nullptr;
     int32_t Fps = 60;
     int64_t Frames = 0;
     bool Failed = false;
+    int ErrorNumber = 0;
     std::string Line;  // reused for every frame
 };
 

@@ -1,11 +1,17 @@
 #include "capture/ShowCapture.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
+#include "app/ArchivePlaces.h"
 #include "app/Consoles.h"
 #include "audio/Dynamic_Bass.h"
 #include "capture/CastWriter.h"
@@ -16,10 +22,13 @@
 #include "common/TerminalPictures.h"
 #include "common/VtermScreen.h"
 #include "common/WavFiles.h"
+#include "content/TalvexDb.h"
 #include "globals/Globals.h"
+#include "platform/ProgramPaths.h"
 #include "platform/Signals.h"
 #include "platform/TerminalDevices.h"
 #include "platform/Terminals.h"
+#include "streams/MemoryStreams.h"
 #include "surfaces/SystemSurfaces.h"
 
 namespace {
@@ -41,16 +50,16 @@ public:
         const TCaptureOptions& o = Options;
         switch (o.Kind) {
         case TOutputKind::Cast:
-            return Cast.Open(Path, o.Columns, o.Rows, title, o.Fps) || Fail("cannot write " + Path);
+            return Cast.Open(Path, o.Columns, o.Rows, title, o.Fps) || FailWrite(Cast.Error());
         case TOutputKind::Wav:
-            return Wav.Open(Path) || Fail("cannot write " + Path);
+            return Wav.Open(Path) || FailWrite(Wav.Error());
         case TOutputKind::Png:
             Strip.Open(Path, static_cast<int32_t>(o.Stills.size()), o.Columns * o.CellWidth,
                        o.Rows * o.CellHeight);
             return true;
         default:
             return Video.Open(Path, VideoKindOf(o.Kind), o.Columns * o.CellWidth, o.Rows * o.CellHeight,
-                              o.Fps) ||
+                              o.Fps, o.FullChroma) ||
                    Fail(Video.Error());
         }
     }
@@ -59,7 +68,7 @@ public:
     {
         switch (Options.Kind) {
         case TOutputKind::Cast:
-            return Cast.AddFrame(bytes) || Fail("cannot write " + Path);
+            return Cast.AddFrame(bytes) || FailWrite(Cast.Error());
         case TOutputKind::Wav:
             return true;
         case TOutputKind::Png:
@@ -72,19 +81,20 @@ public:
     bool Music(std::span<const float> samples)
     {
         if (Options.Kind == TOutputKind::Wav)
-            return Wav.Write(samples) || Fail("cannot write " + Path);
+            return Wav.Write(samples) || FailWrite(Wav.Error());
         return !IsVideo(Options.Kind) || Video.AddMusic(samples) || Fail(Video.Error());
     }
 
-    bool Finish()
+    // `giveBack` ends a terminal recording the way the show gives the terminal back.
+    bool Finish(std::string_view giveBack)
     {
         switch (Options.Kind) {
         case TOutputKind::Cast:
-            return Cast.Close() || Fail("cannot write " + Path);
+            return (Cast.AddFrame(giveBack) && Cast.Close()) || FailWrite(Cast.Error());
         case TOutputKind::Wav:
-            return Wav.Close() || Fail("cannot write " + Path);
+            return Wav.Close() || FailWrite(Wav.Error());
         case TOutputKind::Png:
-            return Strip.Close() || Fail("cannot write " + Path);
+            return Strip.Close() || FailWrite(Strip.Error());
         default:
             return Video.Finish() || Fail(Video.Error());
         }
@@ -100,6 +110,8 @@ private:
         return false;
     }
 
+    bool FailWrite(int error) { return Fail("cannot write " + Path + ": " + std::strerror(error)); }
+
     const TCaptureOptions& Options;
     const std::string Path;
     TCastWriter Cast;
@@ -112,14 +124,14 @@ private:
 // "frames done / total, frames a second, time left" on one line, rewritten four times a second.
 class TProgress {
 public:
-    TProgress(double from, double to) : From(from), To(to), Shown(IsTerminal(stderr)) {}
+    explicit TProgress(int64_t total) : Total(total), Shown(IsTerminal(stderr)) {}
     ~TProgress()
     {
         if (Shown && Written)
             std::fputs("\r\x1b[K", stderr);
     }
 
-    void Frame(int64_t frames, double position)
+    void Frame(int64_t frames)
     {
         if (!Shown)
             return;
@@ -130,26 +142,31 @@ public:
         Written = true;
         const double seconds = std::chrono::duration<double>(now - Start).count();
         const double rate = seconds > 0 ? static_cast<double>(frames) / seconds : 0;
-        // The music's pace so far tells how many frames the rest of the range takes.
-        const double done = (position - From) / (To - From);
-        const auto total = static_cast<int64_t>(done > 0.01 ? static_cast<double>(frames) / done : 0);
-        const double left = rate > 0 && total > frames ? static_cast<double>(total - frames) / rate : 0;
-        char estimate[32] = "?";
-        if (total > 0)
-            std::snprintf(estimate, sizeof estimate, "~%lld", static_cast<long long>(total));
-        std::fprintf(stderr, "\r\x1b[Ktarvo-capture: frame %lld/%s  %.0f fps  %d:%02d left",
-                     static_cast<long long>(frames), estimate, rate, static_cast<int>(left) / 60,
-                     static_cast<int>(left) % 60);
+        const double left = rate > 0 && Total > frames ? static_cast<double>(Total - frames) / rate : 0;
+        std::fprintf(stderr, "\r\x1b[Ktarvo-capture: frame %lld/%lld  %.0f fps  %d:%02d left",
+                     static_cast<long long>(frames), static_cast<long long>(Total), rate,
+                     static_cast<int>(left) / 60, static_cast<int>(left) % 60);
     }
 
 private:
-    const double From;
-    const double To;
+    const int64_t Total;
     const bool Shown;
     bool Written = false;
     const std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point Last;
 };
+
+// A recording is shared: the terminal's title shows the program's name, not where it is installed.
+void HideProgramPath(std::string& bytes)
+{
+    const std::string path = ProgramPath();
+    if (path.empty())
+        return;
+    const std::string_view full(path);
+    const std::string_view name = full.substr(full.rfind('/') + 1);
+    for (size_t at = bytes.find(full); at != std::string::npos; at = bytes.find(full, at + name.size()))
+        bytes.replace(at, full.size(), name);
+}
 
 // Which frames are captured, and what each becomes.
 class TRecorder {
@@ -161,7 +178,8 @@ public:
           Painter(options.CellWidth, options.CellHeight,
                   options.Show.Shades == TShadeModel::Blend ? TShadeStyle::Fill : TShadeStyle::Pattern),
           Picture(Painter),
-          Progress(options.From, options.To)
+          // Counted only where the count is shown: it takes the music once more.
+          Progress(IsTerminal(stderr) ? CapturedFrames(options) : 0)
     {
     }
 
@@ -169,16 +187,24 @@ public:
     bool AtFrame(TMemoryTerminal& terminal)
     {
         if (!Opened) {
-            // The first call sees what the show sent on taking the terminal over.
+            // The first call sees what the show sent on taking the terminal over: the picture
+            // at the music's start, before its first frame.
             Opened = true;
             SetUp.swap(terminal.Output);
-            return Outputs.Open(Console->Title) || Stop();
+            HideProgramPath(SetUp);
+            if (!Outputs.Open(Console->Title))
+                return Stop();
+            Record = Options.Stills.empty() ? Options.From <= 0 : TakeStill(0);
         }
+        GiveBack.assign(terminal.RestoreSequence);
         LastRecorded = Record;
         if (Record && !RecordFrame(terminal.Output))
             return Stop();
         return !Done || LastRecorded;
     }
+
+    // What the show sends when it gives the terminal back.
+    const std::string& GiveBackBytes() const { return GiveBack; }
 
     // The music from the frame just recorded to the next; MusicPosition is the next frame's.
     void AtMusic(TMemoryTerminal& terminal, std::span<const float> samples, bool ended)
@@ -227,7 +253,7 @@ private:
             Picture.Paint(Screen, Surface);
         }
         ++Frames;
-        Progress.Frame(Frames, MusicPosition.load());
+        Progress.Frame(Frames);
         return Outputs.Frame(frame, Surface);
     }
 
@@ -248,6 +274,7 @@ private:
     TSystemSurface Surface;
     TProgress Progress;
     std::string SetUp;  // the bytes that took the terminal over, sent before the first frame
+    std::string GiveBack;
     bool Opened = false;
     bool Record = false;        // the frame about to be drawn is captured
     bool LastRecorded = false;  // the frame just seen was captured
@@ -257,6 +284,42 @@ private:
     int64_t Frames = 0;
     size_t NextStill = 0;
 };
+
+// The partial file, where a signal handler finds it.
+char PartialPath[PATH_MAX];
+
+// A signal that ends the process takes the partial file with it. The show's own handlers, once
+// installed, call this one before the process dies of the signal.
+void RemovePartialAndDie(int sig)
+{
+    unlink(PartialPath);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void RemovePartialOnSignals(const std::string& partial)
+{
+    if (partial.size() >= sizeof PartialPath)
+        return;
+    std::memcpy(PartialPath, partial.c_str(), partial.size() + 1);
+    // The faults that a sanitizer reports are left to it.
+    constexpr int Fatal[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
+                             SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR,  SIGSTKFLT, SIGABRT};
+    const auto install = [](int sig) {
+        // One ignored by whoever started the process stays ignored, as the show keeps it.
+        struct sigaction action {};
+        if (sigaction(sig, nullptr, &action) != 0 || action.sa_handler == SIG_IGN)
+            return;
+        action.sa_handler = RemovePartialAndDie;
+        action.sa_flags = 0;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    };
+    for (const int sig : Fatal)
+        install(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        install(sig);
+}
 
 // Removes the partial file and says why.
 TCaptureResult Failed(TCaptureResult result, const std::string& message, const std::string& partial)
@@ -268,6 +331,46 @@ TCaptureResult Failed(TCaptureResult result, const std::string& message, const s
 }
 
 }  // namespace
+
+namespace {
+
+// The row callback's position, for the count below alone.
+void KeepPosition(HSYNC, DWORD, DWORD data, void* position)
+{
+    *static_cast<float*>(position) = MusicPositionOf(data);
+}
+
+}  // namespace
+
+int64_t CapturedFrames(const TCaptureOptions& options)
+{
+    if (!options.Stills.empty())
+        return static_cast<int64_t>(options.Stills.size());
+    // The music alone, unheard, through the same frames as the capture: its rows fall on the
+    // same frames as in the show, which pulls it forward in the same steps.
+    TTXDb archive;
+    archive.SetFileName(FindArchive(ArchiveFolders()));
+    archive.OpenMode = omOpenExisting;
+    TMemoryStream tune;
+    if (!archive.ReadStream("tune.it", tune, MaxModuleBytes) || !LoadBass("") ||
+        !BASS_Init(0, 44100, 0, nullptr, nullptr))
+        return 0;
+    float position = 0;
+    const HMUSIC music =
+        BASS_MusicLoad(-1, tune.Memory(), 0, static_cast<DWORD>(tune.Size()), BASS_MUSIC_RAMPS, 0);
+    int64_t frames = options.From <= 0 ? 1 : 0;
+    if (music != 0 && BASS_ChannelPlay(music, -1) &&
+        BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~QWORD{0}, KeepPosition, &position) != 0)
+        for (int64_t frame = 0;; ++frame) {
+            const float before = position;
+            const DWORD count = MusicSamplesOfFrame(frame, options.Fps);
+            if (RenderMusic(music, nullptr, count) < count || position >= options.To || position < before)
+                break;
+            frames += position >= options.From;
+        }
+    BASS_Free();
+    return frames;
+}
 
 TOfflineShow OfflineShowFor(const TCaptureOptions& options)
 {
@@ -282,14 +385,16 @@ TOfflineShow OfflineShowFor(const TCaptureOptions& options)
     return show;
 }
 
-TCaptureResult CaptureShow(const TCaptureOptions& options)
+namespace {
+
+TCaptureResult Capture(const TCaptureOptions& options, const std::string& partial)
 {
     TCaptureResult result;
     if (IsVideo(options.Kind))
         if (const std::string missing = TVideoWriter::MissingEncoder(VideoKindOf(options.Kind));
             !missing.empty())
             return Failed(result, missing, "");
-    const std::string partial = options.Output + ".partial";
+    RemovePartialOnSignals(partial);
     if (FILE* probe = std::fopen(partial.c_str(), "wb"))
         std::fclose(probe);
     else
@@ -316,10 +421,22 @@ TCaptureResult CaptureShow(const TCaptureOptions& options)
                       partial);
     if (result.Frames == 0)
         return Failed(result, "stopped before the first frame", partial);
-    if (!outputs.Finish())
+    if (!outputs.Finish(recorder.GiveBackBytes()))
         return Failed(result, outputs.Error(), partial);
     if (std::rename(partial.c_str(), options.Output.c_str()) != 0)
         return Failed(result, "cannot write " + options.Output + ": " + std::strerror(errno), partial);
     result.Done = true;
     return result;
+}
+
+}  // namespace
+
+TCaptureResult CaptureShow(const TCaptureOptions& options)
+{
+    const std::string partial = options.Output + ".partial";
+    try {
+        return Capture(options, partial);
+    } catch (const std::bad_alloc&) {
+        return Failed({}, "out of memory", partial);
+    }
 }

@@ -1,6 +1,7 @@
 #include "capture/StripWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "common/PngWriter.h"
@@ -11,7 +12,8 @@ void TStripWriter::Open(const std::string& path, int32_t count, int32_t width, i
     Count = count;
     Width = width;
     Height = height;
-    Strip.SetSize(width * std::min(count, PerRow), height * ((count + PerRow - 1) / PerRow));
+    Strip.SetSize(width * std::min(count, StillsPerRow),
+                  height * ((count + StillsPerRow - 1) / StillsPerRow));
     Strip.Clear(0xFF000000u);
 }
 
@@ -19,7 +21,7 @@ bool TStripWriter::AddFrame(const TSystemSurface& picture)
 {
     if (Added >= Count || picture.Width != Width || picture.Height != Height)
         return false;
-    const int32_t left = Added % PerRow * Width, top = Added / PerRow * Height;
+    const int32_t left = Added % StillsPerRow * Width, top = Added / StillsPerRow * Height;
     for (int32_t y = 0; y < Height; ++y)
         std::memcpy(Strip.ScanLine(top + y) + left, picture.ScanLine(y),
                     static_cast<size_t>(Width) * sizeof(TPixel));
@@ -27,4 +29,12 @@ bool TStripWriter::AddFrame(const TSystemSurface& picture)
     return true;
 }
 
-bool TStripWriter::Close() { return WritePng(Path, Strip); }
+bool TStripWriter::Close()
+{
+    errno = 0;
+    if (WritePng(Path, Strip))
+        return true;
+    // libpng fails on the file's own calls, whose errno it leaves; anything else is its own fault.
+    ErrorNumber = errno != 0 ? errno : EIO;
+    return false;
+}

@@ -5,17 +5,18 @@
 #include <cstdint>
 #include <string>
 
+#include "capture/CaptureOptions.h"
 #include "surfaces/SystemSurfaces.h"
 
 class TStripWriter {
 public:
-    static constexpr int32_t PerRow = 4;
-
     void Open(const std::string& path, int32_t count, int32_t width, int32_t height);
     // The next still; its size must be the one opened with.
     bool AddFrame(const TSystemSurface& picture);
     // Writes the PNG; false when it cannot be written.
     bool Close();
+    // The errno of the failed write.
+    int Error() const { return ErrorNumber; }
 
 private:
     std::string Path;
@@ -23,5 +24,6 @@ private:
     int32_t Added = 0;
     int32_t Width = 0;
     int32_t Height = 0;
+    int ErrorNumber = 0;
     TSystemSurface Strip;
 };

@@ -14,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "surfaces/SystemSurfaces.h"
 
@@ -63,11 +64,17 @@ struct TVideoWriter::TState {
     AVPacket* Packet = nullptr;
     int32_t Width = 0;
     int32_t Height = 0;
+    int32_t Scale = 1;  // each pixel of a frame becomes Scale x Scale pixels of the video
     int64_t VideoPts = 0;
     int64_t AudioPts = 0;
+    bool HeaderWritten = false;  // then the muxer holds state of its own until the trailer
 
     ~TState()
     {
+        // The trailer frees the muxer's own state (the GIF muxer's held packet) on a failed file
+        // as well; what it writes there is thrown away with the file.
+        if (HeaderWritten)
+            av_write_trailer(Format);
         if (Format != nullptr && Format->pb != nullptr)
             avio_closep(&Format->pb);
         avformat_free_context(Format);
@@ -121,6 +128,21 @@ AVFrame* NewFrame(int format, int32_t width, int32_t height)
     return frame;
 }
 
+// One row of the picture into the frame's rows from `top`, each pixel `scale` times across and down.
+void CopyRow(const uint32_t* row, int32_t width, int32_t scale, AVFrame& frame, int32_t top)
+{
+    auto* out = reinterpret_cast<uint32_t*>(frame.data[0] + top * frame.linesize[0]);
+    if (scale == 1) {
+        std::memcpy(out, row, static_cast<size_t>(width) * 4);
+        return;
+    }
+    for (int32_t x = 0; x < width; ++x)
+        std::fill_n(out + x * scale, scale, row[x]);
+    for (int32_t copy = 1; copy < scale; ++copy)
+        std::memcpy(frame.data[0] + (top + copy) * frame.linesize[0], out,
+                    static_cast<size_t>(width * scale) * 4);
+}
+
 AVFrame* NewSoundFrame(const AVCodecContext& codec, int32_t samples)
 {
     AVFrame* frame = av_frame_alloc();
@@ -137,21 +159,26 @@ AVFrame* NewSoundFrame(const AVCodecContext& codec, int32_t samples)
 // The codec's settings for a picture that is mostly flat colour and sharp edges.
 void SetQuality(AVCodecContext& codec, TVideoKind kind)
 {
+    codec.thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     if (kind == TVideoKind::Mp4) {
         av_opt_set(codec.priv_data, "preset", "veryfast", 0);
         av_opt_set(codec.priv_data, "crf", "20", 0);
     } else if (kind == TVideoKind::Webm) {
+        // Constant quality at the "good" deadline's fastest step, rows and tiles spread over the
+        // threads: the realtime deadline makes files three times the size of the same picture.
         codec.bit_rate = 0;
         av_opt_set(codec.priv_data, "crf", "32", 0);
-        av_opt_set(codec.priv_data, "deadline", "realtime", 0);
-        av_opt_set(codec.priv_data, "cpu-used", "8", 0);
+        av_opt_set(codec.priv_data, "deadline", "good", 0);
+        av_opt_set(codec.priv_data, "cpu-used", "5", 0);
         av_opt_set(codec.priv_data, "row-mt", "1", 0);
+        av_opt_set(codec.priv_data, "tile-columns", "2", 0);
     }
 }
 
 }  // namespace
 
-bool TVideoWriter::Open(const std::string& path, TVideoKind kind, int32_t width, int32_t height, int32_t fps)
+bool TVideoWriter::Open(const std::string& path, TVideoKind kind, int32_t width, int32_t height, int32_t fps,
+                        bool fullChroma)
 {
     av_log_set_level(AV_LOG_ERROR);
     if (const std::string missing = MissingEncoder(kind); !missing.empty())
@@ -161,6 +188,9 @@ bool TVideoWriter::Open(const std::string& path, TVideoKind kind, int32_t width,
     TState& s = *State;
     s.Width = width;
     s.Height = height;
+    const bool gif = kind == TVideoKind::Gif;
+    // At 4:2:0 a 2 x 2 block of pixels shares one colour: doubled, every pixel keeps its own.
+    s.Scale = gif || fullChroma ? 1 : 2;
     if (avformat_alloc_output_context2(&s.Format, nullptr, names.Format, path.c_str()) < 0)
         return Fail("cannot set up the " + std::string(names.Format) + " format");
 
@@ -169,20 +199,19 @@ bool TVideoWriter::Open(const std::string& path, TVideoKind kind, int32_t width,
     s.VideoStream = avformat_new_stream(s.Format, nullptr);
     if (s.Video == nullptr || s.VideoStream == nullptr)
         return Fail("out of memory");
-    const bool gif = kind == TVideoKind::Gif;
-    s.Video->width = gif ? width : (width + 1) & ~1;
-    s.Video->height = gif ? height : (height + 1) & ~1;
+    s.Video->width = gif ? width : (width * s.Scale + 1) & ~1;
+    s.Video->height = gif ? height : (height * s.Scale + 1) & ~1;
     s.Video->time_base = AVRational{1, fps};
     s.Video->framerate = AVRational{fps, 1};
-    s.Video->pix_fmt = gif ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_YUV420P;
+    s.Video->pix_fmt = gif ? AV_PIX_FMT_PAL8 : fullChroma ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P;
     s.Video->gop_size = 2 * fps;
     if (s.Format->oformat->flags & AVFMT_GLOBALHEADER)
         s.Video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     SetQuality(*s.Video, kind);
     if (avcodec_open2(s.Video, videoCodec, nullptr) < 0 ||
         avcodec_parameters_from_context(s.VideoStream->codecpar, s.Video) < 0)
-        return Fail(std::string("the ") + names.Video + " encoder does not take a " + std::to_string(width) +
-                    "x" + std::to_string(height) + " picture");
+        return Fail(std::string("the ") + names.Video + " encoder does not take a " +
+                    std::to_string(s.Video->width) + "x" + std::to_string(s.Video->height) + " picture");
     s.VideoStream->time_base = s.Video->time_base;
     s.VideoStream->avg_frame_rate = s.Video->framerate;
 
@@ -206,6 +235,7 @@ bool TVideoWriter::Open(const std::string& path, TVideoKind kind, int32_t width,
         return Fail("cannot write " + path);
     if (avformat_write_header(s.Format, nullptr) < 0)
         return Fail("cannot write the " + std::string(names.Format) + " header");
+    s.HeaderWritten = true;
     return true;
 }
 
@@ -214,7 +244,7 @@ bool TVideoWriter::OpenScaler()
     TState& s = *State;
     // Same size: only the colour conversion, with exact rounding.
     s.Scaler = sws_getContext(s.Picture->width, s.Picture->height, AV_PIX_FMT_BGRA, s.Encoded->width,
-                              s.Encoded->height, AV_PIX_FMT_YUV420P, SWS_POINT | SWS_ACCURATE_RND, nullptr,
+                              s.Encoded->height, s.Video->pix_fmt, SWS_POINT | SWS_ACCURATE_RND, nullptr,
                               nullptr, nullptr);
     return s.Scaler != nullptr || Fail("cannot set up the colour conversion");
 }
@@ -330,8 +360,7 @@ bool TVideoWriter::AddFrame(const TSystemSurface& picture)
     if (av_frame_make_writable(s.Picture) < 0)
         return Fail("out of memory");
     for (int32_t y = 0; y < s.Height; ++y)
-        std::memcpy(s.Picture->data[0] + y * s.Picture->linesize[0], picture.ScanLine(y),
-                    static_cast<size_t>(s.Width) * 4);
+        CopyRow(picture.ScanLine(y), s.Width, s.Scale, *s.Picture, y * s.Scale);
     s.Picture->pts = s.VideoPts++;
     if (s.Graph != nullptr)
         return (av_buffersrc_add_frame_flags(s.Source, s.Picture, AV_BUFFERSRC_FLAG_KEEP_REF) >= 0 ||
@@ -411,6 +440,7 @@ bool TVideoWriter::Finish()
     if (s.Audio != nullptr &&
         !(Convert(nullptr, 0) && EncodeMusic(true) && Encode(s.Audio, s.AudioStream, nullptr)))
         return false;
+    s.HeaderWritten = false;
     if (av_write_trailer(s.Format) < 0 || avio_closep(&s.Format->pb) < 0)
         return Fail("cannot complete the file (is the disk full?)");
     State.reset();

@@ -24,8 +24,10 @@ public:
     TVideoWriter(const TVideoWriter&) = delete;
     TVideoWriter& operator=(const TVideoWriter&) = delete;
 
-    // Creates the file. Odd sizes are padded with a black column or row: the codecs want even ones.
-    bool Open(const std::string& path, TVideoKind kind, int32_t width, int32_t height, int32_t fps);
+    // Creates the file. An MP4 or WebM is 4:4:4 with fullChroma, else 4:2:0 of the picture
+    // doubled in size. Odd sizes are padded with a black column or row: the codecs want even ones.
+    bool Open(const std::string& path, TVideoKind kind, int32_t width, int32_t height, int32_t fps,
+              bool fullChroma = false);
     // The next frame; its size must be the one opened with.
     bool AddFrame(const TSystemSurface& picture);
     // Music to go with the frames so far; ignored for a GIF.

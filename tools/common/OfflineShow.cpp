@@ -14,13 +14,12 @@ namespace {
 
 constexpr int64_t SampleRate = 44100;
 
-// Samples of frame `frame` at `fps`: whole samples, spread so that none are lost over time.
-DWORD FrameSamples(int64_t frame, int32_t fps)
+}  // namespace
+
+DWORD MusicSamplesOfFrame(int64_t frame, int32_t fps)
 {
     return static_cast<DWORD>((frame + 1) * SampleRate / fps - frame * SampleRate / fps);
 }
-
-}  // namespace
 
 bool RunShowOffline(const TOfflineShow& show)
 {
@@ -52,7 +51,7 @@ bool RunShowOffline(const TOfflineShow& show)
         if (!goOn)
             return false;
         clock.Advance(frameMilliseconds);
-        const DWORD count = FrameSamples(frame++, fps);
+        const DWORD count = MusicSamplesOfFrame(frame++, fps);
         const bool keep = show.AtMusic && show.KeepMusic;
         const DWORD got = RenderMusic(MusicHandle, keep ? samples.data() : nullptr, count);
         if (!show.AtMusic)

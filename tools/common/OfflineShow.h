@@ -38,6 +38,10 @@ struct TOfflineShow {
     bool KeepMusic = true;
 };
 
+// The music's samples before frame `frame` at `fps`: whole samples, spread so that none are
+// lost over time.
+uint32_t MusicSamplesOfFrame(int64_t frame, int32_t fps);
+
 // False when the show did not reach its frame loop (content missing or damaged).
 bool RunShowOffline(const TOfflineShow& show);
 

@@ -1,6 +1,6 @@
 // The one stage on which tests, benchmarks and tools run pieces of the show outside it. It
 // makes stand-ins for the process-wide objects a caller asks for, binds the references of
-// app/Globals.h to them, and unbinds and frees them in reverse order when it goes; whatever is
+// globals/Globals.h to them, and unbinds and frees them in reverse order when it goes; whatever is
 // not asked for stays as it was.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "common/WavFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -57,23 +58,25 @@ bool TWavWriter::Open(const std::string& path)
     File = std::fopen(path.c_str(), "wb");
     uint8_t header[HeaderBytes];
     PutHeader(header, 0);
-    Failed = File == nullptr || std::fwrite(header, 1, sizeof header, File) != sizeof header;
-    return !Failed;
+    return (File != nullptr && std::fwrite(header, 1, sizeof header, File) == sizeof header) || Fail(errno);
 }
 
 bool TWavWriter::Write(std::span<const float> samples)
 {
     // A RIFF file counts its bytes in 32 bits.
-    if (Failed || samples.size() * 2 > std::numeric_limits<uint32_t>::max() - HeaderBytes - DataBytes)
-        return Failed = true, false;
+    if (Failed)
+        return false;
+    if (samples.size() * 2 > std::numeric_limits<uint32_t>::max() - HeaderBytes - DataBytes)
+        return Fail(EFBIG);
     Buffer.resize(samples.size() * 2);
     uint8_t* out = Buffer.data();
     for (const float s : samples)
         PutU16(out, static_cast<uint16_t>(
                         static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
-    Failed = std::fwrite(Buffer.data(), 1, Buffer.size(), File) != Buffer.size();
+    if (std::fwrite(Buffer.data(), 1, Buffer.size(), File) != Buffer.size())
+        return Fail(errno);
     DataBytes += static_cast<uint32_t>(Buffer.size());
-    return !Failed;
+    return true;
 }
 
 bool TWavWriter::Close()
@@ -82,9 +85,18 @@ bool TWavWriter::Close()
         return false;
     uint8_t header[HeaderBytes];
     PutHeader(header, DataBytes);
-    Failed = Failed || std::fseek(File, 0, SEEK_SET) != 0 ||
-             std::fwrite(header, 1, sizeof header, File) != sizeof header;
-    Failed = std::fclose(File) != 0 || Failed;
+    if (!Failed &&
+        (std::fseek(File, 0, SEEK_SET) != 0 || std::fwrite(header, 1, sizeof header, File) != sizeof header))
+        Fail(errno);
+    const bool closed = std::fclose(File) == 0;
     File = nullptr;
-    return !Failed;
+    return (closed || Fail(errno)) && !Failed;
+}
+
+bool TWavWriter::Fail(int error)
+{
+    if (!Failed)
+        ErrorNumber = error;
+    Failed = true;
+    return false;
 }

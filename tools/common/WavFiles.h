@@ -21,10 +21,15 @@ public:
     bool Write(std::span<const float> samples);
     // Puts the sizes in the header and closes; false when anything failed.
     bool Close();
+    // The errno of the first failure (EFBIG for more than a RIFF file holds).
+    int Error() const { return ErrorNumber; }
 
 private:
+    bool Fail(int error);
+
     FILE* File = nullptr;
     uint32_t DataBytes = 0;
     bool Failed = false;
+    int ErrorNumber = 0;
     std::vector<uint8_t> Buffer;
 };
