@@ -20,16 +20,17 @@ static_assert(std::is_same_v<SDL_AudioDeviceID, uint32_t>, "the state keeps the 
 
 namespace {
 
-// Device buffers: 1024 frames (23 ms). The picture follows what is heard, so a buffer adds
-// to the sound's delay, never to the distance between the two. SDL's silent dummy driver
+// Device buffers: 1024 frames (23 ms). The picture follows what is heard, so the buffer adds
+// to the sound's delay, not to the distance between sound and picture. SDL's silent dummy driver
 // paces its buffers by sleeping whole milliseconds plus its own overhead, about 0.6 ms per
 // buffer: with 2048 frames it keeps closer to the wall clock than with fewer. (Buffers that
 // are not a power of two drift by far more.)
 constexpr int DeviceFrames = 1024;
 constexpr int DummyDeviceFrames = 2048;
-// What a sample waits for after its buffer is handed over, beyond that buffer itself: SDL2
-// does not say, so this is PulseAudio's for our stream (17.4 ms buffer and 4 ms sink latency,
-// as `pactl list sink-inputs` shows it); SDL's silent driver plays the buffer at once.
+// What a sample waits for from the callback that hands it over until it is heard: SDL2 does
+// not say, so this is PulseAudio's for our stream (17.4 ms buffer and 4 ms sink latency, as
+// `pactl list sink-inputs` shows it), the buffer being where SDL writes each callback's
+// frames at once. SDL's silent driver plays each buffer from its callback on.
 constexpr double OutputLatencySeconds = 0.0214;
 
 int64_t MonotonicNanoseconds()
@@ -164,8 +165,7 @@ bool OpenDevice()
     s.Handed = s.Heard = 0;
     s.Output.Reset();
     s.Events.Clear();
-    s.Delay = static_cast<uint64_t>(have.samples) +
-              (dummy ? 0 : static_cast<uint64_t>(OutputLatencySeconds * have.freq));
+    s.Delay = dummy ? 0 : static_cast<uint64_t>(OutputLatencySeconds * have.freq);
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
