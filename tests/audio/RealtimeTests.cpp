@@ -52,10 +52,11 @@ TEST(RealtimePlayback, MusicKeepsTheDevicesPaceAndNeverLeadsTheWallClockByACallb
     unsetenv("SDL_AUDIODRIVER");
     ASSERT_GT(rows.size(), 60u);
 
-    // The pace: from the first row seen to the last. A busy machine may make the driver's
-    // thread late, never early.
+    // The pace: from the first row seen to the last. A busy machine makes the driver's thread
+    // wake late, never early (0.971 was seen with a parallel build beside it); whole-millisecond
+    // sleeps gain it at most 1 %.
     const double pace = (rows.back().Music - rows.front().Music) / (rows.back().Wall - rows.front().Wall);
-    EXPECT_GT(pace, 0.97);
+    EXPECT_GT(pace, 0.95);
     EXPECT_LT(pace, 1.01);
     // A row is reported once it is heard, which is after the device was handed it: ahead of
     // the wall clock by at most the half frame asked ahead and what the driver gained.
