@@ -1,7 +1,7 @@
 // Real-time playback under SDL's silent dummy driver, with the program thread asking for the
 // heard events once a frame as the show does: the position keeps the device's pace, and never
-// leads the wall clock by a callback period, as it did when rows were reported as soon as they
-// were rendered. Exact timing is
+// leads the wall clock by a callback period, since rows are reported once heard, not when
+// rendered. Exact timing is
 // tested offline; the drift of the driver itself is measured by bench_audio.
 #include "audio/AudioFixtures.h"
 #include "compose/Composition.h"
