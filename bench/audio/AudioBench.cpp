@@ -48,8 +48,8 @@ void BM_RenderOneSecondOfTune(benchmark::State& state)
 }
 BENCHMARK(BM_RenderOneSecondOfTune)->Unit(benchmark::kMillisecond);
 
-// PlayMusic's steps (load from memory, play, register the row callback) to the first row,
-// on a running device of SDL's dummy driver.
+// PlayMusic's steps (load from memory, play, register the row callback) to the first row
+// heard, on a running device of SDL's dummy driver.
 void BM_PlayToFirstRow(benchmark::State& state)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -67,8 +67,10 @@ void BM_PlayToFirstRow(benchmark::State& state)
             BASS_MusicLoad(-1, Tune().data(), 0, static_cast<DWORD>(Tune().size()), BASS_MUSIC_RAMPS, 0);
         BASS_ChannelPlay(music, -1);
         BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~0ULL, first, nullptr);
-        while (!reported.load())
+        while (!reported.load()) {
             std::this_thread::yield();
+            AdvanceShowClock(0);  // the frame loop's call, which runs the heard rows' callbacks
+        }
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         UnloadBass();
@@ -95,7 +97,11 @@ void BM_RealtimeDrift(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         BASS_ChannelPlay(music, -1);
         BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~0ULL, &MusicSync, nullptr);
-        std::this_thread::sleep_for(std::chrono::seconds(20));
+        // Frames of 1/60 s, each asking for the rows heard by then, as the show's loop does.
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+            std::this_thread::sleep_for(std::chrono::microseconds(16667));
+            AdvanceShowClock(1000.0 / 60);
+        }
         const double played = MusicPosition.load() * orderSeconds;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         UnloadBass();
@@ -104,5 +110,38 @@ void BM_RealtimeDrift(benchmark::State& state)
     unsetenv("SDL_AUDIODRIVER");
 }
 BENCHMARK(BM_RealtimeDrift)->Iterations(1)->Unit(benchmark::kSecond);
+
+// What the show clock costs the frame loop, per frame of 1/60 s: on the silent output, the
+// frame's share of the tune rendered unheard with its events; on a device (SDL's dummy
+// driver), the heard events handed over, the device thread rendering meanwhile.
+void BM_ShowClockFrame(benchmark::State& state)
+{
+    const int32_t device = static_cast<int32_t>(state.range(0));
+    if (device == -1)
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    LoadBass("bass.dll");
+    if (!BASS_Init(device, 44100, 0, nullptr, nullptr)) {
+        state.SkipWithError("no output");
+        return;
+    }
+    const HMUSIC music =
+        BASS_MusicLoad(-1, Tune().data(), 0, static_cast<DWORD>(Tune().size()), BASS_MUSIC_RAMPS, 0);
+    BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~0ULL, &MusicSync, nullptr);
+    static std::atomic<int> hits{0};
+    auto hit = [](HSYNC, DWORD, DWORD, void*) { hits.fetch_add(1, std::memory_order_relaxed); };
+    BASS_ChannelSetSync(music, BASS_SYNC_MUSICINST, 0xFFFFFFFFFFFF000BULL, hit, nullptr);
+    BASS_ChannelPlay(music, -1);
+    for (auto _ : state) {
+        AdvanceShowClock(1000.0 / 60);
+        if (BASS_ChannelIsActive(music) != BASS_ACTIVE_PLAYING) {
+            state.PauseTiming();
+            BASS_ChannelPlay(music, 1);
+            state.ResumeTiming();
+        }
+    }
+    UnloadBass();
+    unsetenv("SDL_AUDIODRIVER");
+}
+BENCHMARK(BM_ShowClockFrame)->Arg(BassSilentDevice)->Arg(-1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -100,6 +100,7 @@ void TDemoMain::RegisterParts()
 
 void TDemoMain::DoFrame(TEmuTimer& sender)
 {
+    AdvanceShowClock(sender.Latency);
     Console->Refit();
     Console->Clear();
     Surfaces->Item(RenderSurfaceIndex)->Clear(0xFF000000);
@@ -237,6 +238,8 @@ int RunShow(TShowHost host)
         return FailedStartStatus;
     DemoMain->RegisterParts();
     DemoMain->SkipToStart();
+    // The music's clock starts with the first frame: loading is no show time.
+    DemoMain->Timer->RetrieveLatency();
 
     // Escape is tested once per pass, after the frame; the end of the music before it.
     while (!host.BeforeFrame || host.BeforeFrame()) {

@@ -1,6 +1,7 @@
 // The output half of the audio layer: the SDL device that plays the musics on its own thread,
 // and the silencing of what SDL and the sound libraries below it would print.
 #include "audio/BassState.h"
+#include "platform/Clocks.h"
 #include "platform/QuietLibraries.h"
 #include "platform/Signals.h"
 
@@ -17,18 +18,26 @@ static_assert(std::is_same_v<SDL_AudioDeviceID, uint32_t>, "the state keeps the 
 
 namespace {
 
-// Device buffers: 1024 frames (23 ms) keeps the picture, which follows the rows as they are
-// rendered, close to the sound. SDL's silent dummy driver has no sound card to pace it: it
-// sleeps between buffers by its own reckoning, and with 2048 frames the show's clock runs
-// about 0.7 % fast there, the least drift of the sizes tried. (Buffers that are not a power
-// of two drift by far more.)
+// Device buffers: 1024 frames (23 ms). The picture follows what is heard, so the buffer adds
+// to the sound's delay, not to the distance between sound and picture. SDL's silent dummy driver
+// paces its buffers by sleeping whole milliseconds plus its own overhead, about 0.6 ms per
+// buffer: with 2048 frames it keeps closer to the wall clock than with fewer. (Buffers that
+// are not a power of two drift by far more.)
 constexpr int DeviceFrames = 1024;
 constexpr int DummyDeviceFrames = 2048;
+// What a sample waits for from the callback that hands it over until it is heard: SDL2 does
+// not say, so this is PulseAudio's for our stream (17.4 ms buffer and 4 ms sink latency, as
+// `pactl list sink-inputs` shows it), the buffer being where SDL writes each callback's
+// frames at once. SDL's silent driver plays each buffer from its callback on.
+constexpr double OutputLatencySeconds = 0.0214;
 
 void SilentSdlLog(void*, int, SDL_LogPriority, const char*) {}
+// The events go to the program thread stamped with the output sample they begin at; the
+// stamp of this hand-over tells it when that sample is heard.
 void DeviceCallback(void*, Uint8* stream, int length)
 {
     TBassState& s = State();
+    const int64_t now = MonotonicNow();
     auto* out = reinterpret_cast<float*>(stream);
     const auto frames = static_cast<DWORD>(static_cast<size_t>(length) / (2 * sizeof(float)));
     std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
@@ -37,13 +46,15 @@ void DeviceCallback(void*, Uint8* stream, int length)
         music->SetHeard(!s.Silent);
         for (DWORD done = 0; done < frames && music->Playing();) {
             const DWORD n = std::min(mixFrames, frames - done);
-            const DWORD got = music->Render(s.Mix.data(), n);
+            const DWORD got = music->Render(s.Mix.data(), n, &s.Events, s.Handed + done);
             float* o = out + 2 * static_cast<size_t>(done);
             for (size_t i = 0; i < 2 * static_cast<size_t>(got); ++i)
                 o[i] += s.Mix[i];
             done += n;
         }
     }
+    s.Output.Stamp(s.Handed, frames, now);
+    s.Handed += frames;
 }
 
 }  // namespace
@@ -70,7 +81,7 @@ TDeviceLock::~TDeviceLock()
         SDL_UnlockAudioDevice(Device);
 }
 
-bool OpenDevice(bool silent)
+bool OpenDevice()
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the show handles its own signals
     SDL_LogSetOutputFunction(&SilentSdlLog, nullptr);
@@ -79,12 +90,7 @@ bool OpenDevice(bool silent)
     // complaints straight to the standard error stream.
     const TQuietStandardError quiet;
     const TSignalsToProgramThread signalsStayOut;  // the device's threads take none
-    if (silent)
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    const int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
-    if (silent)
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (started != 0)
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     const char* driver = SDL_GetCurrentAudioDriver();
     const bool dummy = driver && std::strcmp(driver, "dummy") == 0;
@@ -102,9 +108,14 @@ bool OpenDevice(bool silent)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    State().Mix.assign(2 * static_cast<size_t>(frames), 0.0f);
-    State().Device = device;
-    State().Silent = dummy;
+    TBassState& s = State();
+    s.Mix.assign(2 * static_cast<size_t>(frames), 0.0f);
+    s.Device = device;
+    s.Silent = dummy;
+    s.Handed = s.Heard = 0;
+    s.Output.Reset();
+    s.Events.Clear();
+    s.Delay = dummy ? 0 : static_cast<uint64_t>(OutputLatencySeconds * have.freq);
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
@@ -121,14 +132,24 @@ void CloseDevice()
 }
 
 // SDL calls no callback while its device is paused: nothing renders, so no row is reported
-// and the show's clock stands still.
+// and the show's clock stands still. The silent output is held by not pulling it.
 bool PauseDevice(bool paused)
 {
-    if (State().Device == 0)
+    TBassState& s = State();
+    if (s.Device == 0 && !s.FramePulled)
         return false;
-    SDL_PauseAudioDevice(State().Device, paused ? 1 : 0);
-    State().Paused = paused;
+    if (s.Device)
+        SDL_PauseAudioDevice(s.Device, paused ? 1 : 0);
+    s.Paused = paused;
     return true;
+}
+
+uint64_t HeardSample(double ahead)
+{
+    TBassState& s = State();
+    const int64_t at = MonotonicNow() + static_cast<int64_t>(ahead * 1e9);
+    s.Heard = std::max(s.Heard, s.Output.HeardAt(at, s.Delay));
+    return s.Heard;
 }
 
 }  // namespace BassLayer

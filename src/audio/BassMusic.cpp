@@ -89,7 +89,7 @@ bool TBassMusic::RowJumps(int32_t pattern, int32_t row) const
     return false;
 }
 
-uint32_t TBassMusic::Render(float* out, uint32_t frames)
+uint32_t TBassMusic::Render(float* out, uint32_t frames, TMusicEvents* queue, uint64_t firstSample)
 {
     if (!Playing())
         return 0;
@@ -99,12 +99,15 @@ uint32_t TBassMusic::Render(float* out, uint32_t frames)
         const uint32_t want = std::min(ChunkFrames, frames - done);
         const auto got = static_cast<uint32_t>(
             Module->read_interleaved_stereo(SampleRate, want, out + 2 * static_cast<size_t>(done)));
+        // A row found after a chunk began somewhere in it: it is stamped with the chunk's
+        // first sample, at most ChunkFrames early, never late.
+        const uint64_t chunkStart = firstSample + done;
         done += got;
         if (got == want) {
             lastReadEmpty = false;
             const int32_t order = Module->get_current_order(), row = Module->get_current_row();
             if (order != LastOrder || row != LastRow)
-                OnRowStarted(order, row);
+                OnRowStarted(order, row, queue, chunkStart);
         } else {
             // A short read ends the song's last row, which began before this chunk (a row
             // is longer than a chunk); the player already stands at its restart position,
@@ -132,14 +135,20 @@ void TBassMusic::SetHeard(bool heard)
     Module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, heard ? 0 : 1);
 }
 
-void TBassMusic::OnRowStarted(int32_t order, int32_t row)
+void TBassMusic::OnRowStarted(int32_t order, int32_t row, TMusicEvents* queue, uint64_t sample)
 {
     LastOrder = order;
     LastRow = row;
-    const auto o = static_cast<uint32_t>(order) & 0xFFFF, r = static_cast<uint32_t>(row) & 0xFFFF;
-    for (const TSync& s : Syncs)
-        if (s.Type == SyncPosition && Selects(s.Select & 0xFFFF, o) && Selects(s.Select >> 16, r))
-            s.Proc(s.Handle, MusicHandle, o | r << 16, s.User);
+    const auto emit = [this, queue](const TMusicEvent& event) {
+        if (queue)
+            queue->Push(event);
+        else
+            Fire(event);
+    };
+    TMusicEvent event{sample, MusicHandle, TMusicEvent::TKind::Row};
+    event.Order = static_cast<uint16_t>(order);
+    event.Row = static_cast<uint16_t>(row);
+    emit(event);
 
     const int32_t pattern = Module->get_current_pattern();
     const int32_t channels = static_cast<int32_t>(LastInstrument.size());
@@ -153,9 +162,23 @@ void TBassMusic::OnRowStarted(int32_t order, int32_t row)
             last = given;
         if (note < FirstNote || note > LastNote || last == 0)
             continue;
-        const uint32_t n = note - FirstNote;
-        for (const TSync& s : Syncs)
-            if (s.Type == SyncInstrument && Selects(s.Select & 0xFFFF, last) && Selects(s.Select >> 16, n))
-                s.Proc(s.Handle, MusicHandle, n | static_cast<uint32_t>(ch) << 16, s.User);
+        emit({sample, MusicHandle, TMusicEvent::TKind::Note, last, static_cast<uint8_t>(note - FirstNote),
+              static_cast<uint16_t>(ch)});
     }
+}
+
+void TBassMusic::Fire(const TMusicEvent& event) const
+{
+    if (event.Kind == TMusicEvent::TKind::Row) {
+        const uint32_t o = event.Order, r = event.Row;
+        for (const TSync& s : Syncs)
+            if (s.Type == SyncPosition && Selects(s.Select & 0xFFFF, o) && Selects(s.Select >> 16, r))
+                s.Proc(s.Handle, MusicHandle, o | r << 16, s.User);
+        return;
+    }
+    const uint32_t n = event.Note;
+    for (const TSync& s : Syncs)
+        if (s.Type == SyncInstrument && Selects(s.Select & 0xFFFF, event.Instrument) &&
+            Selects(s.Select >> 16, n))
+            s.Proc(s.Handle, MusicHandle, n | uint32_t{event.Channel} << 16, s.User);
 }

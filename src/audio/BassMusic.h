@@ -1,15 +1,19 @@
 // TBassMusic: one tracker module playing through libopenmpt, with the row and instrument
 // events of the audio library's callback contract. The owner pulls audio with Render: the
-// device's thread in real time, or the caller itself on the no-sound device. Render works in
-// chunks of at most ChunkFrames (shorter than any tick, so no row goes unseen) and, after each
-// chunk, reports a row that has started since the last one, then the instrument notes of
-// that row, channel by channel. All callbacks run inside Render, on the caller's thread.
+// device's thread in real time, or the program thread itself on the pulled outputs. Render
+// works in chunks of at most ChunkFrames (shorter than any tick, so no row goes unseen) and,
+// after each chunk, reports a row that has started in it, then the instrument notes of that
+// row, channel by channel. Without a queue the callbacks run inside Render, on the caller's
+// thread; with one, the events go into it stamped with their output sample, and whoever
+// drains the queue hands each to Fire, which runs the callbacks there.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "audio/MusicEvents.h"
 
 namespace openmpt {
 class module;
@@ -44,8 +48,11 @@ public:
 
     // Renders up to `frames` interleaved stereo frames into `out` and returns how many were
     // rendered; fewer (the rest left untouched) only when the music has ended, 0 after that
-    // or while it is not playing.
-    uint32_t Render(float* out, uint32_t frames);
+    // or while it is not playing. With a queue, `out` begins at output sample `firstSample`;
+    // an event that does not fit the full queue is dropped.
+    uint32_t Render(float* out, uint32_t frames, TMusicEvents* queue = nullptr, uint64_t firstSample = 0);
+    // Runs the callbacks that the event calls for.
+    void Fire(const TMusicEvent& event) const;
     // Whether the samples are heard: unheard ones are rendered without interpolation, three
     // times as fast; rows, notes and their timing are the same either way. A change costs the
     // player a new filter, so only changes reach it.
@@ -53,7 +60,7 @@ public:
 
 private:
     TBassMusic() = default;
-    void OnRowStarted(int32_t order, int32_t row);
+    void OnRowStarted(int32_t order, int32_t row, TMusicEvents* queue, uint64_t sample);
     bool RowJumps(int32_t pattern, int32_t row) const;
 
     struct TSync {

@@ -3,6 +3,7 @@
 #include "audio/BassState.h"
 
 #include <algorithm>
+#include <cmath>
 
 static_assert(std::atomic<float>::is_always_lock_free,
               "the position is read by the program thread without a lock");
@@ -19,6 +20,52 @@ TBassMusic* FindMusic(DWORD handle)
         if (m->Handle() == handle)
             return m.get();
     return nullptr;
+}
+
+// Whether an output plays the musics by itself; otherwise the caller pulls them.
+bool OutputPlays()
+{
+    const TBassState& s = State();
+    return (s.Device != 0 || s.FramePulled) && !s.Paused;
+}
+
+// Renders `frames` of the music unheard, its events firing as they come.
+DWORD Advance(TBassMusic& music, DWORD frames)
+{
+    TBassState& s = State();
+    music.SetHeard(false);
+    s.Scratch.resize(2 * static_cast<size_t>(PullFrames));
+    DWORD done = 0;
+    while (done < frames) {
+        const DWORD n = std::min(PullFrames, frames - done);
+        const DWORD got = music.Render(s.Scratch.data(), n);
+        done += got;
+        if (got < n)
+            break;
+    }
+    return done;
+}
+
+void PullSilentOutput(double frameMilliseconds)
+{
+    TBassState& s = State();
+    const double exact = s.PullCarry + frameMilliseconds * TBassMusic::SampleRate / 1000.0;
+    const double whole = std::floor(exact);
+    s.PullCarry = exact - whole;
+    for (const auto& music : s.Musics)
+        Advance(*music, static_cast<DWORD>(whole));
+}
+
+void DeliverHeardEvents(double frameMilliseconds)
+{
+    TBassState& s = State();
+    const uint64_t heard = HeardSample(frameMilliseconds / 2000.0);
+    for (const TMusicEvent* event = s.Events.Front(); event && event->Sample <= heard;
+         event = s.Events.Front()) {
+        if (const TBassMusic* music = FindMusic(event->Music))
+            music->Fire(*event);
+        s.Events.Pop();
+    }
 }
 
 }  // namespace
@@ -45,8 +92,10 @@ BOOL BASS_Init(int32_t device, DWORD freq, DWORD, void*, const void*)
     TBassState& s = State();
     if (s.Initialised || freq != static_cast<DWORD>(TBassMusic::SampleRate) || device < BassSilentDevice)
         return 0;
-    if (device != 0 && !OpenDevice(device == BassSilentDevice))
+    if (device != 0 && device != BassSilentDevice && !OpenDevice())
         return 0;
+    s.FramePulled = device == BassSilentDevice;
+    s.PullCarry = 0;
     s.Initialised = true;
     return 1;
 }
@@ -58,7 +107,10 @@ BOOL BASS_Free()
         return 0;
     if (s.Device)
         CloseDevice();
+    s.Events.Clear();
     s.Musics.clear();
+    s.FramePulled = false;
+    s.Paused = false;
     s.Initialised = false;
     return 1;
 }
@@ -120,23 +172,22 @@ DWORD BASS_ChannelIsActive(DWORD handle)
 
 DWORD RenderMusic(HMUSIC handle, float* buffer, DWORD frames)
 {
-    TBassState& s = State();
-    TBassMusic* music = s.Device && !s.Paused ? nullptr : FindMusic(handle);
+    TBassMusic* music = OutputPlays() ? nullptr : FindMusic(handle);
     if (!music)
         return 0;
-    music->SetHeard(buffer != nullptr);
-    if (buffer)
-        return music->Render(buffer, frames);
-    s.Scratch.resize(2 * static_cast<size_t>(PullFrames));
-    DWORD done = 0;
-    while (done < frames) {
-        const DWORD n = std::min(PullFrames, frames - done);
-        const DWORD got = music->Render(s.Scratch.data(), n);
-        done += got;
-        if (got < n)
-            break;
-    }
-    return done;
+    if (!buffer)
+        return Advance(*music, frames);
+    music->SetHeard(true);
+    return music->Render(buffer, frames);
+}
+
+void AdvanceShowClock(double frameMilliseconds)
+{
+    const TBassState& s = State();
+    if (s.FramePulled && !s.Paused)
+        PullSilentOutput(frameMilliseconds);
+    else if (s.Device)
+        DeliverHeardEvents(frameMilliseconds);
 }
 
 void MusicSync(HSYNC, DWORD, DWORD data, void*)

@@ -3,12 +3,15 @@
 // output). The layer is linked in, so LoadBass has nothing to resolve.
 //
 // Devices: BASS_Init with device -1 opens the default SDL output (44100 Hz stereo); musics
-// then play on SDL's audio thread and the callbacks run there. BassSilentDevice is the same
-// on SDL's silent driver: the music keeps its pace and sounds nothing. Device 0 is the
-// no-sound device: nothing plays by itself, and the caller pulls a playing music forward with
-// RenderMusic, which renders exactly the frames asked for and fires the callbacks
-// synchronously and in order on the caller's thread: offline rendering, exact and repeatable.
-// A paused output (BASS_Pause) is pulled the same way until BASS_Start.
+// then render on SDL's audio thread, and their events wait in a queue, stamped with their
+// output sample, until AdvanceShowClock on the program thread finds that sample heard and
+// runs the callbacks there. BassSilentDevice is the silent output: no device at all, the
+// frame loop's AdvanceShowClock pulls the musics by the show's own clock, exactly as long as
+// each frame took, and runs the callbacks as the rows come. Device 0 is the no-sound device:
+// nothing plays by itself, and the caller pulls a playing music forward with RenderMusic,
+// which renders exactly the frames asked for and fires the callbacks synchronously and in
+// order on the caller's thread: offline rendering, exact and repeatable. A paused output
+// (BASS_Pause) is pulled the same way until BASS_Start.
 //
 // Nothing here prints: libopenmpt's log and SDL's (and ALSA's) complaints are silenced.
 #pragma once
@@ -35,7 +38,7 @@ constexpr DWORD BASS_MUSIC_RAMPS = 0x400;  // volume ramping: libopenmpt always 
 constexpr DWORD BassInterfaceVersion = 0x02030001;
 constexpr DWORD BASS_ACTIVE_STOPPED = 0;
 constexpr DWORD BASS_ACTIVE_PLAYING = 1;
-// Ours: the default output's timing on SDL's silent driver.
+// Ours: the silent output, pulled by the frame loop.
 constexpr int32_t BassSilentDevice = -2;
 
 // Loads the library: it is linked in, so this only marks it loaded and always succeeds.
@@ -52,8 +55,9 @@ DWORD BASS_GetVersion();
 BOOL BASS_Init(int32_t device, DWORD freq, DWORD flags, void* win, const void* clsid);
 // Stops the output and frees every music; a later BASS_Init starts afresh.
 BOOL BASS_Free();
-// BASS_Pause halts the output device, and with it every music where it is (their positions and
-// syncs wait); BASS_Start lets it go on. Non-zero on success; 0 without an output device.
+// BASS_Pause halts the output (the device or the silent one), and with it every music where it
+// is (their positions and syncs wait); BASS_Start lets it go on. Non-zero on success; 0 on the
+// no-sound device.
 BOOL BASS_Pause();
 BOOL BASS_Start();
 // From memory only (mem true): the bytes at file + offset, length of them; the music keeps
@@ -80,7 +84,15 @@ DWORD BASS_ChannelIsActive(DWORD handle);
 // itself.
 DWORD RenderMusic(HMUSIC handle, float* buffer, DWORD frames);
 
-// MusicHandle and MusicPosition (globals/Globals.h) hold the show's music and its position.
+// Once per frame, on the program thread, before the frame is drawn: on the silent output,
+// pulls every playing music forward by the frame's length; on a device, runs the callbacks
+// of every event heard within the next half frame: events reach the picture only at frames,
+// so each is then seen within half a frame of when it is heard (the previous frame's length
+// is the best guess of the next). Nothing on the no-sound device.
+void AdvanceShowClock(double frameMilliseconds);
+
+// MusicHandle and MusicPosition (globals/Globals.h) hold the show's music and its position in
+// orders (order + row / 64), written by MusicSync with one relaxed store, on the program thread.
 static_assert(std::is_same_v<decltype(MusicHandle), HMUSIC>);
 
 // The row callback: data holds the order in its low 16 bits and the row in its high 16.

@@ -333,42 +333,6 @@ TEST(AudioDevice, DefaultDeviceOpensOrFailsWithoutAWord)
     EXPECT_EQ(printed, "") << "init " << ok;
 }
 
-// The show never stops its music: the process exits with the device thread still rendering.
-// Here a row callback holds the device thread inside a render while the process exits, then
-// lets it go on while a static object that was made before the audio layer keeps the exit
-// going: the musics the thread goes on reading must not have been freed under it.
-TEST(AudioDevice, ProcessExitWhileAMusicRendersFreesNothingUnderTheDeviceThread)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            // Destroyed after the audio layer's own state, so the exit lasts past the render.
-            struct TLingeringExit {
-                ~TLingeringExit() { usleep(500000); }
-            };
-            static TLingeringExit linger;
-            static std::atomic<bool> rendering{false};
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            LoadBass("bass.dll");
-            if (!BASS_Init(-1, 44100, 0, nullptr, nullptr))
-                std::exit(2);
-            static const std::vector<uint8_t> bytes = WriteItModule(FixtureModule(1, 64, 1, 6, 125));
-            const HMUSIC music = BASS_MusicLoad(-1, bytes.data(), 0, static_cast<DWORD>(bytes.size()), 0, 0);
-            BASS_ChannelSetSync(
-                music, BASS_SYNC_MUSICPOS, ~0ULL,
-                [](HSYNC, DWORD, DWORD, void*) {
-                    if (!rendering.exchange(true))
-                        usleep(300000);
-                },
-                nullptr);
-            BASS_ChannelPlay(music, 1);
-            for (int i = 0; i < 500 && !rendering.load(); ++i)
-                usleep(10000);
-            std::exit(rendering.load() ? 0 : 3);
-        },
-        testing::ExitedWithCode(0), "");
-}
-
 // Ctrl-Z pauses the output device: the music stays where it is (no row is reported, so the
 // show's clock stands still) and goes on from there when started again.
 TEST(AudioDevice, PauseHoldsTheMusicWhereItIsAndStartGoesOnFromThere)
@@ -384,16 +348,27 @@ TEST(AudioDevice, PauseHoldsTheMusicWhereItIsAndStartGoesOnFromThere)
     BASS_ChannelSetSync(
         music, BASS_SYNC_MUSICPOS, ~0ULL, [](HSYNC, DWORD, DWORD, void*) { ++rows; }, nullptr);
     ASSERT_TRUE(BASS_ChannelPlay(music, 1));
+    // The rows reach the callback only as the frame loop asks for them.
     const auto waitForRows = [](int count) {
-        for (int i = 0; i < 300 && rows.load() < count; ++i)
+        for (int i = 0; i < 300 && rows.load() < count; ++i) {
             usleep(10000);
+            AdvanceShowClock(10);
+        }
         return rows.load() >= count;
     };
     ASSERT_TRUE(waitForRows(2));
 
     EXPECT_NE(BASS_Pause(), 0);
+    // What the device had been handed before the pause is still heard.
+    for (int i = 0; i < 10; ++i) {
+        usleep(10000);
+        AdvanceShowClock(10);
+    }
     const int paused = rows.load();
-    usleep(300000);  // dozens of rows at this tempo
+    for (int i = 0; i < 30; ++i) {  // dozens of rows at this tempo
+        usleep(10000);
+        AdvanceShowClock(10);
+    }
     EXPECT_EQ(rows.load(), paused);
     EXPECT_NE(BASS_Start(), 0);
     EXPECT_TRUE(waitForRows(paused + 2));
