@@ -85,9 +85,9 @@ struct TSplit {
 };
 
 template <bool Simd, int32_t Count>
-TSplit<typename TLanes<Simd>::F> Split(const TBlock<Simd, Count>& block,
-                                       const TColour<typename TLanes<Simd>::F>& dir,
-                                       typename TLanes<Simd>::F threshold)
+[[gnu::always_inline]] inline TSplit<typename TLanes<Simd>::F>
+Split(const TBlock<Simd, Count>& block, const TColour<typename TLanes<Simd>::F>& dir,
+      typename TLanes<Simd>::F threshold)
 {
     using F = typename TLanes<Simd>::F;
     const F zero{};
