@@ -108,10 +108,14 @@ void Convert(benchmark::State& state, TLookKind look)
     }
 }
 
-// The kernel alone, on octants: its two forms side by side.
-template <bool Simd>
+// The kernel alone, on octants: its forms side by side (0 plain, 1 four lanes, 2 eight).
+template <int Form>
 void BlitOctants(benchmark::State& state)
 {
+    if (Form == 2 && !BlitCellsHaveWide()) {
+        state.SkipWithError("no AVX2 here");
+        return;
+    }
     constexpr TBlockLook look = TBlockLook::Octants;
     const auto columns = static_cast<int32_t>(state.range(0));
     const auto rows = static_cast<int32_t>(state.range(1));
@@ -120,7 +124,10 @@ void BlitOctants(benchmark::State& state)
     TResampler().Resample(PlasmaPicture(), subPixels, 0, 0, subPixels.Width, subPixels.Height);
     std::vector<TBlockCell> cells(static_cast<size_t>(columns * rows));
     for (auto _ : state) {
-        BlitCellsWith<Simd>(look, subPixels, columns, rows, cells);
+        if constexpr (Form == 2)
+            BlitCellsWide(look, subPixels, columns, rows, cells);
+        else
+            BlitCellsWith<Form == 1>(look, subPixels, columns, rows, cells);
         benchmark::DoNotOptimize(cells.data());
         benchmark::ClobberMemory();
     }
@@ -213,8 +220,9 @@ BENCHMARK_CAPTURE(Convert, blocks, TLookKind::Blocks)->Apply(Sizes);
 BENCHMARK_CAPTURE(Convert, quadrants, TLookKind::Quadrants)->Apply(Sizes);
 BENCHMARK_CAPTURE(Convert, sextants, TLookKind::Sextants)->Apply(Sizes);
 BENCHMARK_CAPTURE(Convert, octants, TLookKind::Octants)->Apply(Sizes);
-BENCHMARK(BlitOctants<false>)->Name("BlitOctants/Plain")->Apply(Sizes);
-BENCHMARK(BlitOctants<true>)->Name("BlitOctants/Lanes")->Apply(Sizes);
+BENCHMARK(BlitOctants<0>)->Name("BlitOctants/Plain")->Apply(Sizes);
+BENCHMARK(BlitOctants<1>)->Name("BlitOctants/Lanes")->Apply(Sizes);
+BENCHMARK(BlitOctants<2>)->Name("BlitOctants/Wide")->Apply(Sizes);
 BENCHMARK_CAPTURE(PictureError, table, TLookKind::Table)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PictureError, blocks, TLookKind::Blocks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PictureError, quadrants, TLookKind::Quadrants)

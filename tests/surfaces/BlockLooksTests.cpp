@@ -98,15 +98,19 @@ void SetCell(TSystemSurface& s, TBlockLook look, int32_t x, int32_t y, uint32_t 
             (pattern >> k & 1) != 0 ? fore : back;
 }
 
-std::vector<TBlockCell> Blit(TBlockLook look, const TSystemSurface& s, bool simd)
+enum class TForm { Plain, Lanes, Wide };
+
+std::vector<TBlockCell> Blit(TBlockLook look, const TSystemSurface& s, TForm form = TForm::Lanes)
 {
     const int32_t columns = s.Width / BlockColumns;
     const int32_t rows = s.Height / BlockRows(look);
     std::vector<TBlockCell> cells(static_cast<size_t>(columns * rows));
-    if (simd)
+    if (form == TForm::Plain)
+        BlitCellsWith<false>(look, s, columns, rows, cells);
+    else if (form == TForm::Lanes)
         BlitCellsWith<true>(look, s, columns, rows, cells);
     else
-        BlitCellsWith<false>(look, s, columns, rows, cells);
+        BlitCellsWide(look, s, columns, rows, cells);
     return cells;
 }
 
@@ -128,7 +132,7 @@ TEST(CellBlitters, TwoColoursInAnyPatternComeBackExactly)
             for (uint32_t p = 0; p < static_cast<uint32_t>(columns * rows); ++p)
                 SetCell(s, look, static_cast<int32_t>(p % columns), static_cast<int32_t>(p / columns),
                         p % patterns, a, b);
-            const std::vector<TBlockCell> cells = Blit(look, s, true);
+            const std::vector<TBlockCell> cells = Blit(look, s);
             TSystemSurface drawn;
             DrawBlockCells(look, cells, columns, rows, drawn);
             for (int32_t y = 0; y < s.Height; ++y)
@@ -158,13 +162,18 @@ TSystemSurface RandomSubPixels(TBlockLook look, int32_t columns, int32_t rows, u
     return s;
 }
 
+// 83 columns: eight-lane groups, then a four-lane one, then single cells.
 TEST(CellBlitters, LanesGiveThePlainFormsCells)
 {
     for (TBlockLook look : Looks)
         for (const bool smooth : {false, true}) {
             SCOPED_TRACE(Name(look) + (smooth ? " smooth" : " random"));
             const TSystemSurface s = RandomSubPixels(look, 83, 7, 5, smooth);
-            EXPECT_EQ(Blit(look, s, false), Blit(look, s, true));
+            const std::vector<TBlockCell> plain = Blit(look, s, TForm::Plain);
+            EXPECT_EQ(plain, Blit(look, s, TForm::Lanes));
+            if (BlitCellsHaveWide()) {
+                EXPECT_EQ(plain, Blit(look, s, TForm::Wide));
+            }
         }
 }
 
@@ -232,7 +241,7 @@ TEST(CellBlitters, SplitsComeCloseToTheBest)
                                        k / BlockColumns)[x * BlockColumns + k % BlockColumns] ^=
                                 static_cast<TPixel>(rng()) & 0x070707u;
                     }
-            const std::vector<TBlockCell> cells = Blit(look, s, true);
+            const std::vector<TBlockCell> cells = Blit(look, s);
             TSystemSurface drawn;
             DrawBlockCells(look, cells, columns, rows, drawn);
             double error = 0, best = 0;
