@@ -1,7 +1,7 @@
 // The eight-lane values pass only between functions that are all inlined into the one AVX2
 // function that uses them, so the compilers' note on their changed calling convention does
 // not apply.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
