@@ -6,12 +6,14 @@
 // Run from the folder that holds the archive `tarvo`.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
 #include "app/Globals.h"
 #include "app/ShowSettings.h"
+#include "audio/Dynamic_Bass.h"
 #include "common/OfflineShow.h"
 #include "content/TalvexDb.h"
 #include "surfaces/AsciiDraw.h"
@@ -175,6 +177,9 @@ TPixel Shown(const TConversion& c, int32_t x, int32_t y)
     return c.Pixels.GetPixel(sx, sy);
 }
 
+// Where in the music (orders) the show's last part ends.
+constexpr float ShowEndPosition = 8.95f;
+
 void PictureError(benchmark::State& state, TLookKind look)
 {
     constexpr int32_t columns = 80, rows = 25;
@@ -187,9 +192,15 @@ void PictureError(benchmark::State& state, TLookKind look)
         TOfflineShow show;
         show.KeepMusic = false;
         show.AtFrame = [&](TMemoryTerminal&) {
+            // The music goes on past the show's last part; the frames end with it.
+            if (frame > 60 && MusicPosition.load() >= ShowEndPosition)
+                return false;
             if (frame++ % 60 != 1)
                 return true;
             const TSystemSurface& picture = *RenderSurface;
+            // A black pixel leaves its cell as it was; here the cells were last drawn a second
+            // ago, so they start black as the show's first frame does.
+            std::fill(conversion.Cells.begin(), conversion.Cells.end(), TCharCell{});
             conversion.Convert(picture);
             if (look != TLookKind::Table && look != TLookKind::Blocks) {
                 DrawBlockCells(BlockLookOf(look), conversion.Blocks, columns, rows, drawn);
