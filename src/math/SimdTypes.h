@@ -195,6 +195,15 @@ inline f64x2 Sqrt(f64x2 v)
 #endif
 }
 
+inline f32x4 Sqrt(f32x4 v)
+{
+#if defined(__SSE2__)
+    return std::bit_cast<f32x4>(_mm_sqrt_ps(std::bit_cast<__m128>(v)));
+#else
+    return f32x4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
 // ---- Bytes as 16-bit lanes: the low or high eight bytes of sixteen widened, and sixteen
 // 16-bit lanes whose values fit a byte packed back into bytes.
 inline u16x8 WidenLow(u8x16 v)
