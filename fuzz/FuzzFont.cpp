@@ -3,12 +3,12 @@
 // tags is measured and drawn at several scales, straight and through the glyph effect. Glyph
 // rectangles and cell positions are the descriptor's to choose, so this reaches every
 // conversion in the layout.
-#include "app/Globals.h"
 #include "app/ShowSettings.h"
-#include "content/EmuFonts.h"
-#include "content/MemoryStreams.h"
 #include "content/TalvexXML.h"
+#include "content/fonts/EmuFonts.h"
+#include "globals/Globals.h"
 #include "raster/EmuCore.h"
+#include "streams/MemoryStreams.h"
 #include "surfaces/SystemSurfaces.h"
 
 #include <cstdint>

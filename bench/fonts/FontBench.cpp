@@ -1,6 +1,6 @@
 // The cost of text per glyph: drawing into a 160 x 100 target, and measuring.
-#include "content/EmuFonts.h"
 #include "content/TalvexXML.h"
+#include "content/fonts/EmuFonts.h"
 #include "surfaces/SystemSurfaces.h"
 
 #include "common/ShowStage.h"

@@ -51,6 +51,26 @@ private:
     int32_t NextId = 1;
 };
 
+// Authorises the archive with a provider (when there is one) for as long as it lives.
+class TAuthorization {
+public:
+    TAuthorization(TTalvexAuth* provider, TTXDb* archive) : Provider(provider)
+    {
+        if (Provider)
+            Provider->Authorize(nullptr, archive);
+    }
+    ~TAuthorization()
+    {
+        if (Provider)
+            Provider->Unauthorize();
+    }
+    TAuthorization(const TAuthorization&) = delete;
+    TAuthorization& operator=(const TAuthorization&) = delete;
+
+private:
+    TTalvexAuth* Provider;
+};
+
 // The process-wide provider the archive reader asks; the entry routine owns it, tests point it
 // at their own. Read on the program thread only.
 extern TTalvexAuth* AuthProvider;

@@ -1,7 +1,7 @@
 #include "parts/PartTitles.h"
 
-#include "app/Globals.h"
-#include "content/EmuFonts.h"
+#include "content/fonts/EmuFonts.h"
+#include "globals/Globals.h"
 #include "scripts/CommonScriptHelpers.h"
 
 namespace {

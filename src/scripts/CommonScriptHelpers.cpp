@@ -1,6 +1,6 @@
 #include "scripts/CommonScriptHelpers.h"
 
-#include "app/Globals.h"
+#include "globals/Globals.h"
 #include "scripts/CommonScripts.h"
 
 #include <cmath>

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "content/EmuFonts.h"
+#include "content/fonts/EmuFonts.h"
 #include "math/FluxMatrix.h"
 #include "math/Vectors2.h"
 

@@ -1,7 +1,7 @@
 #include "scripts/CommonScripts.h"
 
-#include "app/Globals.h"
-#include "content/EmuFonts.h"
+#include "content/fonts/EmuFonts.h"
+#include "globals/Globals.h"
 #include "raster/EmuCore.h"
 #include "surfaces/SystemSurfaces.h"
 

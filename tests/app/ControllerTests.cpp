@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Consoles.h"
+#include "app/JobControl.h"
 #include "app/Main.h"
 #include "common/ShowStage.h"
 #include "platform/Clocks.h"

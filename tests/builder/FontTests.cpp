@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <map>
 
-#include "app/Globals.h"
 #include "builder/FontBuilder.h"
 #include "builder/ImageRecords.h"
-#include "content/EmuFonts.h"
-#include "content/MemoryStreams.h"
 #include "content/TalvexXML.h"
+#include "content/fonts/EmuFonts.h"
+#include "globals/Globals.h"
+#include "streams/MemoryStreams.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
-#include "content/EmuFonts.h"
 #include "content/TalvexXML.h"
+#include "content/fonts/EmuFonts.h"
 #include "raster/EmuCore.h"
 #include "surfaces/SystemSurfaces.h"
 
 #include "common/ShowStage.h"
+#include "platform/ProgramPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -261,7 +262,7 @@ protected:
     {
         const std::string name =
             std::string("font-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xml";
-        Path = ProgramDirectory() + name;
+        Path = ProgramFolder() + name;
         std::ofstream(Path) << text;
         return name;
     }

@@ -9,9 +9,9 @@
 
 #include "audio/Dynamic_Bass.h"
 #include "common/ShowStage.h"
-#include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
 #include "scripts/DemoScripts.h"
+#include "streams/MemoryStreams.h"
 
 class TPartFixture : public testing::Test {
 protected:

@@ -174,7 +174,7 @@ TEST_F(SharedScene, APartDrawsAsIfAloneAfterAnotherAndThePhysicsLightStays)
 
 TEST(FeedbackTrail, APictureShrinksTowardsTheMiddle)
 {
-    TFeedbackTrail trail;
+    TFeedbackTrail trail(RenderWidth, RenderHeight);
     trail.TrailSurface.Clear(0);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)

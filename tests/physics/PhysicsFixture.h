@@ -8,8 +8,8 @@
 #include "audio/Dynamic_Bass.h"
 #include "builder/MeshBuilder.h"
 #include "common/ShowStage.h"
-#include "content/MemoryStreams.h"
 #include "physics/PhysObjects.h"
+#include "streams/MemoryStreams.h"
 
 class TPhysicsFixture : public testing::Test {
 protected:

@@ -1,5 +1,5 @@
-#include "physics/OneWallChoke.h"
-#include "physics/ThreeWallChoke.h"
+#include "physics/walls/OneWallChoke.h"
+#include "physics/walls/ThreeWallChoke.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +74,7 @@ TEST_F(WallChokeTest, WallAndStackStandWhereTheyAreMeantTo)
 {
     TOneWallChoke* one = NewScript<TOneWallChoke>(Root.get());
     MusicPosition.store(3.0f);
-    one->BuildWall();
+    one->BuildBoxes();
     std::vector<TDemoBox*> wall = Boxes();
     ASSERT_EQ(wall.size(), 42u);
     // Row i, column j: ((j - 2.5) * 2, i * 3.5 + 5, 0), coloured by row.
@@ -88,7 +88,7 @@ TEST_F(WallChokeTest, WallAndStackStandWhereTheyAreMeantTo)
 
     NewtonObjects->FreeAll();
     TThreeWallChoke* three = NewScript<TThreeWallChoke>(Root.get());
-    three->BuildStack();
+    three->BuildBoxes();
     const std::vector<TDemoBox*> stack = Boxes();
     ASSERT_EQ(stack.size(), 175u);
     // Layer 24, box 6: (6, 24 * 7 + 5 + 18, 8.5).
@@ -170,7 +170,7 @@ TEST_F(WallChokeTest, PartsLightTheSceneAndPlaceTheCameraEveryFrame)
 TEST_F(WallChokeTest, TallStackFallsAndComesToRestOnTheFloor)
 {
     TThreeWallChoke* three = NewScript<TThreeWallChoke>(Root.get());
-    three->BuildStack();
+    three->BuildBoxes();
     const std::vector<TDemoBox*> boxes = Boxes();
     float lowest = 1e9f;
     for (int t = 0; t < 900; ++t) {

@@ -15,11 +15,11 @@
 #include "audio/Dynamic_Bass.h"
 #include "common/CellPictures.h"
 #include "common/PngWriter.h"
-#include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
 #include "content/TalvexXML.h"
 #include "parts/PartTitles.h"
 #include "scripts/CommonScriptHelpers.h"
+#include "streams/MemoryStreams.h"
 #include "surfaces/AsciiDraw.h"
 #include "titles/TitleFixture.h"
 

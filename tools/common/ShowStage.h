@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/Globals.h"
 #include "app/ShowSettings.h"
-#include "content/EmuFonts.h"
+#include "content/fonts/EmuFonts.h"
+#include "globals/Globals.h"
 #include "math/FluxMatrix.h"
 #include "physics/TalvexPhysics.h"
 #include "scene/FluxMeshes4.h"
@@ -33,8 +33,9 @@ public:
     template <typename T>
     T& Bind(T*& reference, std::unique_ptr<T> object)
     {
-        T& kept = *object;
-        FEntries.push_back(std::make_unique<TOwned<T>>(reference, std::move(object)));
+        auto entry = std::make_unique<TOwned<T>>(reference, std::move(object));
+        T& kept = *entry->Object;
+        FEntries.push_back(std::move(entry));
         return kept;
     }
     template <typename T>
@@ -67,16 +68,10 @@ private:
     struct TEntry {
         virtual ~TEntry() = default;
     };
-    // The binding is the later member, so it goes first and the reference never points at a
-    // freed object.
     template <typename T>
     struct TOwned final : TEntry {
-        TOwned(T*& reference, std::unique_ptr<T> object)
-            : Object(std::move(object)), Binding(reference, Object.get())
-        {
-        }
-        std::unique_ptr<T> Object;
-        TGlobalBinding<T*> Binding;
+        TOwned(T*& reference, std::unique_ptr<T> object) : Object(reference, std::move(object)) {}
+        TOwnedBinding<T> Object;
     };
     template <typename T>
     struct TSet final : TEntry {

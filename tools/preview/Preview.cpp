@@ -22,12 +22,12 @@
 #include "common/CellPictures.h"
 #include "common/PngWriter.h"
 #include "common/ShowStage.h"
-#include "content/EmuFonts.h"
-#include "content/MemoryStreams.h"
 #include "content/TalvexXML.h"
+#include "content/fonts/EmuFonts.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
+#include "streams/MemoryStreams.h"
 #include "surfaces/AsciiDraw.h"
 
 namespace {

@@ -1,7 +1,10 @@
-#include "content/EmuFonts.h"
+#include "content/fonts/EmuFonts.h"
 
-#include "app/Globals.h"
+#include "content/AsciiCase.h"
+#include "content/IntegerText.h"
+#include "content/TalvexLinks.h"
 #include "content/TalvexXML.h"
+#include "globals/Globals.h"
 #include "raster/EmuCore.h"
 #include "surfaces/SystemSurfaces.h"
 
@@ -21,14 +24,7 @@ int32_t Nearest(double v)
     return std::isnan(r) ? 0 : static_cast<int32_t>(std::clamp(r, -Limit, Limit));
 }
 
-std::string LowerName(std::string_view name)
-{
-    std::string s(name.substr(0, MaxNameLength));
-    for (char& ch : s)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch + 32);
-    return s;
-}
+std::string LowerName(std::string_view name) { return LowerAscii(name.substr(0, MaxNameLength)); }
 
 // Adds an advance to the pen, formed in double and stored as the 32-bit pen.
 void Advance(float& pen, double by) { pen = static_cast<float>(pen + by); }

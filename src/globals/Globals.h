@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <random>
+#include <utility>
 
 class TConsole;
 class TAsciiDevice;
@@ -67,4 +69,23 @@ public:
 private:
     T& Reference;
     T Previous;
+};
+
+// An object that a reference is bound to for as long as it lives. The binding is the later
+// member, so it goes first and the reference never points at a freed object.
+template <typename T>
+class TOwnedBinding {
+public:
+    TOwnedBinding(T*& reference, std::unique_ptr<T> object)
+        : Object(std::move(object)), Binding(reference, Object.get())
+    {
+    }
+    explicit TOwnedBinding(T*& reference) : TOwnedBinding(reference, std::make_unique<T>()) {}
+
+    T* operator->() const { return Object.get(); }
+    T& operator*() const { return *Object; }
+
+private:
+    std::unique_ptr<T> Object;
+    TGlobalBinding<T*> Binding;
 };
