@@ -176,9 +176,10 @@ void TConsoleTerminal::SetRawInput(bool raw)
 size_t TConsoleTerminal::ReadInput(uint8_t* buffer, size_t capacity)
 {
     size_t done = 0;
-    DWORD waiting = 0;
+    // A wait that does not wait, not GetNumberOfConsoleInputEvents: Wine's console on a
+    // terminal reads the terminal's keys only for a wait or a read, and counts none before.
     while (Input != INVALID_HANDLE_VALUE && capacity - done >= 4 &&
-           GetNumberOfConsoleInputEvents(Input, &waiting) && waiting > 0) {
+           WaitForSingleObject(Input, 0) == WAIT_OBJECT_0) {
         INPUT_RECORD record{};
         DWORD read = 0;
         if (!ReadConsoleInputW(Input, &record, 1, &read) || read == 0)
