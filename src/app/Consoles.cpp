@@ -36,14 +36,25 @@ TConsole::TConsole(std::unique_ptr<TTerminalDevice> device) : OutputHandle(std::
 
 TConsole::~TConsole() { Release(); }
 
-bool TConsole::AcquireHandles() { return OutputHandle->Open(); }
+bool TConsole::AcquireHandles()
+{
+    OutputHandle->PreferCells(FOptions.Classic);
+    return OutputHandle->Open();
+}
 
 bool TConsole::Acquire()
 {
     const bool ok = AcquireHandles();
     if (ok) {
         Acquired = true;
-        TakeScreen();
+        if (OutputHandle->ShowsCells()) {
+            // A device of cells shows the designed picture only: the blocks look needs colours
+            // that only sequences carry. It keeps the user's screen itself.
+            FOptions.Classic = true;
+            FOptions.Look = TLook::Table;
+        } else {
+            TakeScreen();
+        }
         // Only the designed geometry asks the window for its size; a fitted picture takes the
         // window as the user made it.
         if (FOptions.Classic)
@@ -116,13 +127,18 @@ void TConsole::SetTitle(const std::string& text)
     TitleSent = false;
     if (!Acquired || OutputHandle->OutputPending())
         return;
-    FTitleSequence.assign(Vt::TitleStart);
+    const bool cells = OutputHandle->ShowsCells();
+    FTitleSequence.assign(cells ? std::string_view() : Vt::TitleStart);
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
         FTitleSequence.push_back(b < 0x20 || b == 0x7F ? '?' : c);
     }
-    FTitleSequence.append(Vt::TitleEnd);
-    Send(FTitleSequence);
+    if (cells) {
+        OutputHandle->ShowTitle(FTitleSequence);
+    } else {
+        FTitleSequence.append(Vt::TitleEnd);
+        Send(FTitleSequence);
+    }
     TitleSent = true;
 }
 
@@ -195,6 +211,10 @@ void TConsole::Flush()
     // the damage map keeps what the terminal was last sent.
     if (OutputHandle->OutputPending())
         return;
+    if (OutputHandle->ShowsCells()) {
+        OutputHandle->WriteCells(Cells.data(), Grid().Columns, Grid().Rows);
+        return;
+    }
     std::string_view frame;
     if (Grid().Empty())
         frame = FEncoder.EncodeNotice(TooSmallNotice);
@@ -227,6 +247,6 @@ bool TConsole::EscapePressed()
 
 void TConsole::Send(std::string_view bytes)
 {
-    if (Acquired)
+    if (Acquired && !OutputHandle->ShowsCells())
         OutputHandle->Write(bytes.data(), bytes.size());
 }

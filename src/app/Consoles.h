@@ -35,7 +35,9 @@ TShadeModel DetectShadeModel(const TTerminalIdentity& terminal);
 // user's screen, the terminal's own colours, the cursor, the title (popped where the terminal
 // keeps a title stack, else set empty rather than left at the show's) and the input modes.
 // Suspend and Resume give it back while the process is stopped and take it again, painting the
-// whole picture.
+// whole picture. A device that holds cells itself (the designed way, see
+// platform/TerminalDevices.h) is given the 80 x 50 cells of the table look and the title as they
+// are, and keeps the user's screen itself.
 //
 // The terminal is a TTerminalDevice, the process's own terminal by default; tests and tools give
 // one in memory. Every call before a successful Acquire leaves the terminal alone.

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ConsoleCells.h"
+
 class TTerminalDevice {
 public:
     virtual ~TTerminalDevice() = default;
@@ -49,6 +51,21 @@ public:
     // Whether the terminal has not yet taken all that was written: bytes in the output queue,
     // or no room to write without waiting.
     virtual bool OutputPending() { return false; }
+
+    // The designed way, for a device that holds character cells itself (a Windows console's
+    // screen buffer) rather than reading sequences. Asked for before Open; once open, ShowsCells
+    // tells whether the device took that way (it may also take it unasked, where it cannot read
+    // sequences). Then the device keeps the user's screen, cursor and title itself, Write is not
+    // used, the picture comes through WriteCells and the title through ShowTitle.
+    virtual void PreferCells(bool /*preferred*/) {}
+    virtual bool ShowsCells() const { return false; }
+    // Shows columns x rows cells, row-major, at the top-left corner; false when the device has
+    // gone.
+    virtual bool WriteCells(const TCharCell* /*cells*/, int32_t /*columns*/, int32_t /*rows*/)
+    {
+        return false;
+    }
+    virtual void ShowTitle(std::string_view /*text*/) {}
 };
 
 // Finds the answer to the cell-size query in the bytes; false when they hold none.
