@@ -26,6 +26,7 @@
 #include "platform/Clocks.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Signals.h"
+#include "platform/Terminals.h"
 #include "scene/FluxScene.h"
 #include "scripts/DemoParts.h"
 #include "scripts/DemoScripts.h"
@@ -223,9 +224,7 @@ int RunShow(TShowHost host)
                              : static_cast<std::mt19937::result_type>(clock.Counter() ^ clock.TickCount()));
     WriteLine("Loading content, please wait...");
     if (!Console->Acquire()) {
-        std::fputs("tarvo-demo: no terminal to draw on (standard output is not a terminal and /dev/tty "
-                   "cannot be opened)\n",
-                   host.ErrorOut);
+        std::fprintf(host.ErrorOut, "tarvo-demo: %s\n", NoTerminalMessage);
         std::fflush(host.ErrorOut);
         return FailedStartStatus;
     }

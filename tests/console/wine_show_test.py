@@ -6,6 +6,7 @@
 Runs, side by side in one tmux server of its own: the show, which must put its picture and
 title up and end on Escape with status 0, giving the terminal its cursor back; the show ended
 by Ctrl-C, also with status 0; the show without its archive, which must say so and, after Enter,
+end with status 1; the show with no console at all, which must say so in Windows' words and
 end with status 1; and the designed way's picture held at one moment in the Windows and in the
 Linux build (held-frame), which must show the same cells. Prints what failed; exits 1 if any.
 """
@@ -142,6 +143,13 @@ def main():
 
         for start in HELD_STARTS:
             failures += held_frame_differences(panes, start)
+
+        # No terminal at all, in a session of its own: Wine gives the program no console.
+        alone = subprocess.run([wine_run, prefix, show, "--mute"], stdin=subprocess.DEVNULL,
+                               capture_output=True, text=True, start_new_session=True, timeout=PATIENCE)
+        wanted = "tarvo-demo: no console to draw on (standard output is not a console and CONOUT$ cannot be opened)"
+        if alone.returncode != 1 or wanted not in alone.stderr:
+            failures.append(f"no console: status {alone.returncode}, said {alone.stderr!r}")
     finally:
         panes.close()
     for failure in failures:

@@ -328,6 +328,9 @@ void GiveBackConsoleNow()
 
 std::unique_ptr<TTerminalDevice> MakeSystemTerminal() { return std::make_unique<TConsoleTerminal>(); }
 
+const char NoTerminalMessage[] =
+    "no console to draw on (standard output is not a console and CONOUT$ cannot be opened)";
+
 bool IsTerminal(std::FILE* file)
 {
     const intptr_t handle = _get_osfhandle(_fileno(file));
