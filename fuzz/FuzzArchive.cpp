@@ -1,8 +1,8 @@
 // The archive reader on arbitrary bytes: the table from a memory stream, then every record
 // (up to a few) read from the same bytes as a file, whole and in pieces, without and with a
 // cipher key.
-#include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
+#include "streams/MemoryStreams.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,6 +11,7 @@
 #include "content/TalvexDb.h"
 #include "content/TalvexXML.h"
 #include "platform/Clocks.h"
+#include "platform/ProgramPaths.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,7 @@ namespace {
 
 const std::string& ArchivePath()
 {
-    static const std::string path = ProgramDirectory() + "tarvo";
+    static const std::string path = ProgramFolder() + "tarvo";
     return path;
 }
 

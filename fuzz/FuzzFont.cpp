@@ -3,12 +3,12 @@
 // tags is measured and drawn at several scales, straight and through the glyph effect. Glyph
 // rectangles and cell positions are the descriptor's to choose, so this reaches every
 // conversion in the layout.
-#include "app/Globals.h"
 #include "app/ShowSettings.h"
-#include "content/EmuFonts.h"
-#include "content/MemoryStreams.h"
 #include "content/TalvexXML.h"
+#include "content/fonts/EmuFonts.h"
+#include "globals/Globals.h"
 #include "raster/EmuCore.h"
+#include "streams/MemoryStreams.h"
 #include "surfaces/SystemSurfaces.h"
 
 #include <cstdint>
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const float scale : {0.5f, 1.0f, 2.0f, 3.75f}) {
         font.Scale = scale;
         font.TextExtent(text);
-        font.TextOutCentered({80, 50}, text, 0.8f, {0xFFD00000, 0xFFFFE000});
+        font.TextOutCentered(stage->Target, {80, 50}, text, 0.8f, {0xFFD00000, 0xFFFFE000});
         font.TextOutEffect({-20, 30}, text, {0xFF102030, 0xFFFFFFFF}, 1.0f, DrawGlyph, &stage->Target);
     }
     return 0;

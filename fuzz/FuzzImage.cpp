@@ -1,7 +1,7 @@
 // The image record reader on arbitrary bytes: a load either gives a surface within the size
 // bound or raises EReadError with the surface left empty (bad_alloc for a picture within
 // bounds that memory cannot hold). The sanitizers catch the rest.
-#include "content/MemoryStreams.h"
+#include "streams/MemoryStreams.h"
 #include "surfaces/SystemSurfaces.h"
 
 #include <cstdlib>

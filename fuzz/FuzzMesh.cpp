@@ -2,11 +2,11 @@
 // it: prepared (Assign), added to the scene, transformed, lit and drawn, once from near and
 // once from far. The sanitizers catch what goes wrong.
 #include "app/ShowSettings.h"
-#include "content/MemoryStreams.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxMeshes.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
+#include "streams/MemoryStreams.h"
 #include "surfaces/SystemSurfaces.h"
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // The XML loader, the link parts and ParseIntDef on arbitrary bytes.
-#include "content/MemoryStreams.h"
+#include "content/IntegerText.h"
+#include "content/TalvexLinks.h"
 #include "content/TalvexXML.h"
+#include "streams/MemoryStreams.h"
 
 #include <string_view>
 

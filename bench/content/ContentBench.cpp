@@ -1,10 +1,10 @@
 // Start-up cost of the largest record: the 10 MiB colour table read from an archive file
 // (open, table, stored bytes, inflate, digest, copy into the stream), and its pieces; and the
 // conversion table loaded from it, whole or as it inflates.
-#include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
 #include "content/TalvexMD5.h"
 #include "packer/ArchivePacker.h"
+#include "streams/MemoryStreams.h"
 #include "surfaces/AsciiDraw.h"
 
 #include <benchmark/benchmark.h>

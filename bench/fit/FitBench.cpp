@@ -15,11 +15,11 @@
 #include <unistd.h>
 
 #include "app/Consoles.h"
-#include "app/Globals.h"
 #include "app/ShowSettings.h"
 #include "audio/Dynamic_Bass.h"
 #include "common/OfflineShow.h"
 #include "content/TalvexDb.h"
+#include "globals/Globals.h"
 #include "surfaces/AsciiDraw.h"
 #include "surfaces/Resampler.h"
 

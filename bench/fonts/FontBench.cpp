@@ -1,6 +1,6 @@
 // The cost of text per glyph: drawing into a 160 x 100 target, and measuring.
-#include "content/EmuFonts.h"
 #include "content/TalvexXML.h"
+#include "content/fonts/EmuFonts.h"
 #include "surfaces/SystemSurfaces.h"
 
 #include "common/ShowStage.h"
@@ -61,7 +61,7 @@ void DrawTextPerGlyph(benchmark::State& state)
     float x = 0;
     for (auto _ : state) {
         // Walk the text across the target so that most glyphs are drawn, some clipped.
-        f.Font->TextOut({x, 20}, Sentence, 0.8f, colours);
+        f.Font->TextOut(f.Render, {x, 20}, Sentence, 0.8f, colours);
         x = x < -200 ? 160 : x - 3;
         benchmark::ClobberMemory();
     }

@@ -24,7 +24,7 @@ void BM_TransformVectors4(benchmark::State& state)
     m.RotateX(0.3);
     m.RotateY(1.1);
     m.Multiply(MatTranslate({1, 2, 30}));
-    if (Transform == TransformVectors4Wide && !HasAVX2) {
+    if (Transform == TransformVectors4Wide && !CpuFeatures().AVX2) {
         state.SkipWithError("the wide form needs AVX2");
         return;
     }

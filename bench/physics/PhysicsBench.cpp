@@ -8,10 +8,10 @@
 #include "audio/Dynamic_Bass.h"
 #include "builder/MeshBuilder.h"
 #include "common/ShowStage.h"
-#include "content/MemoryStreams.h"
-#include "physics/OneWallChoke.h"
 #include "physics/PhysObjects.h"
-#include "physics/ThreeWallChoke.h"
+#include "physics/walls/OneWallChoke.h"
+#include "physics/walls/ThreeWallChoke.h"
+#include "streams/MemoryStreams.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "WorkCounters.h"
 #include "app/ShowSettings.h"
 #include "builder/MeshBuilder.h"
-#include "content/MemoryStreams.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
 #include "scene/FluxSceneLanes.h"
+#include "streams/MemoryStreams.h"
 #include "surfaces/SystemSurfaces.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "WorkCounters.h"
-#include "app/Globals.h"
 #include "app/Main.h"
 #include "audio/Dynamic_Bass.h"
 #include "common/OfflineShow.h"
+#include "globals/Globals.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "content/TalvexXML.h"
+#include "platform/ProgramPaths.h"
 
 #ifndef TARVO_DATA_FROM_BIN
 #define TARVO_DATA_FROM_BIN "../share/tarvo"
@@ -20,7 +21,7 @@ constexpr char ArchiveFileName[] = "tarvo";
 std::vector<std::string> ArchiveFolders()
 {
     std::vector<std::string> folders{""};
-    const std::string program = ProgramDirectory();
+    const std::string program = ProgramFolder();
     if (!program.empty()) {
         folders.push_back(program);
         folders.push_back(program + TARVO_DATA_FROM_BIN "/");

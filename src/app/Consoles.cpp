@@ -1,43 +1,24 @@
 #include "app/Consoles.h"
 
-#include <climits>
-#include <cstdlib>
-#include <unistd.h>
-
+#include "app/GridFit.h"
+#include "platform/ProgramPaths.h"
+#include "platform/TerminalSequences.h"
 #include "platform/Terminals.h"
 
 namespace {
 
 // The alternate screen keeps the user's screen (and cursor) while the show draws; the title is
 // pushed onto the terminal's title stack.
-constexpr char TakeScreenSequence[] = "\x1b[?1049h\x1b[22;2t";
+constexpr std::string_view TakeScreenSequence = Vt::Join<Vt::AlternateScreen, Vt::PushTitle>;
 // CAN and ST first end whatever sequence or title string a write cut short (a stop or a signal can
 // come mid-frame); then the user's screen and cursor back, the terminal's own colours, the cursor
 // shown; an empty title, then the saved one popped: a terminal without a title stack ignores the
 // pop and is left with the empty title rather than the show's.
-constexpr char GiveBackSequence[] = "\x18\x1b\\\x1b[?1049l\x1b[0m\x1b[?25h\x1b]2;\a\x1b[23;2t";
-
-// The full path of the running program, as the console title shows it until the first frame.
-std::string ExecutablePath()
-{
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
-    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-}
-
-std::string_view Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
+constexpr std::string_view GiveBackSequence =
+    Vt::Join<Vt::CancelSequence, Vt::MainScreen, Vt::ResetColours, Vt::ShowCursor, Vt::TitleStart,
+             Vt::TitleEnd, Vt::PopTitle>;
 
 }  // namespace
-
-TTerminalIdentity ProcessTerminalIdentity()
-{
-    return {Environment("TERM"), Environment("TERM_PROGRAM"), Environment("VTE_VERSION"),
-            Environment("ALACRITTY_WINDOW_ID")};
-}
 
 TShadeModel DetectShadeModel(const TTerminalIdentity& terminal)
 {
@@ -46,7 +27,7 @@ TShadeModel DetectShadeModel(const TTerminalIdentity& terminal)
     return blends ? TShadeModel::Blend : TShadeModel::Pattern;
 }
 
-TConsole::TConsole() : TConsole(std::make_unique<TTerminal>()) {}
+TConsole::TConsole() : TConsole(MakeSystemTerminal()) {}
 
 TConsole::TConsole(std::unique_ptr<TTerminalDevice> device) : OutputHandle(std::move(device))
 {
@@ -68,7 +49,7 @@ bool TConsole::Acquire()
         if (FOptions.Classic)
             SetWindowSize();
         OutputHandle->SetRawInput(true);
-        SetTitle(ExecutablePath());
+        SetTitle(ProgramPath());
         Flush();
     }
     return ok;
@@ -120,10 +101,10 @@ void TConsole::TakeScreen()
 void TConsole::SetWindowSize()
 {
     // xterm's window operation; a terminal that cannot resize ignores it and is clipped.
-    Send("\x1b[8;50;80t");
+    Send(Vt::ClassicWindowSize);
 }
 
-void TConsole::HideCursor() { Send("\x1b[?25l"); }
+void TConsole::HideCursor() { Send(Vt::HideCursor); }
 
 void TConsole::SetTitle(const std::string& text)
 {
@@ -135,12 +116,12 @@ void TConsole::SetTitle(const std::string& text)
     TitleSent = false;
     if (!Acquired || OutputHandle->OutputPending())
         return;
-    FTitleSequence.assign("\x1b]2;");
+    FTitleSequence.assign(Vt::TitleStart);
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
         FTitleSequence.push_back(b < 0x20 || b == 0x7F ? '?' : c);
     }
-    FTitleSequence.push_back('\a');
+    FTitleSequence.append(Vt::TitleEnd);
     Send(FTitleSequence);
     TitleSent = true;
 }
@@ -180,18 +161,12 @@ bool TConsole::Refit()
     FEncoder.SetTerminalSize(columns, rows);
     columns = FEncoder.Columns();
     rows = FEncoder.Rows();
-    TCellGrid grid;
-    if (FOptions.Classic) {
-        grid = {ConsoleWidth, ConsoleHeight, 0, 0};
-    } else if (FOptions.GridColumns > 0 && FOptions.GridRows > 0) {
-        grid = PlaceGrid(FOptions.GridColumns, FOptions.GridRows, columns, rows);
-    } else {
-        int32_t cellWidth = 1;
-        int32_t cellHeight = 2;
+    // Only a grid of the picture's shape asks the terminal for its cells' shape.
+    int32_t cellWidth = 1;
+    int32_t cellHeight = 2;
+    if (FitNeedsCellShape(FOptions))
         CellAspect(columns, rows, cellWidth, cellHeight);
-        grid = ChooseGrid(columns, rows, cellWidth, cellHeight, RenderWidth, RenderHeight);
-    }
-    FEncoder.SetGrid(grid);
+    FEncoder.SetGrid(FitGrid(FOptions, columns, rows, cellWidth, cellHeight));
     const TCellGrid& fitted = FEncoder.Grid();
     Cells.assign(static_cast<size_t>(fitted.CellCount()), TCharCell{});
     if (FOptions.Look == TLook::Blocks)

@@ -15,19 +15,8 @@
 #include "platform/Keyboard.h"
 #include "platform/ScreenEncoder.h"
 #include "platform/TerminalDevices.h"
+#include "platform/TerminalIdentity.h"
 #include "surfaces/SystemSurfaces.h"
-
-// How a terminal says who it is, as far as the shade characters go.
-struct TTerminalIdentity {
-    std::string_view Term;               // TERM
-    std::string_view TermProgram;        // TERM_PROGRAM
-    std::string_view VteVersion;         // VTE_VERSION
-    std::string_view AlacrittyWindowId;  // ALACRITTY_WINDOW_ID
-};
-
-// The process's terminal, from its environment (inside tmux or screen these are usually the
-// outer terminal's, which is the one that draws).
-TTerminalIdentity ProcessTerminalIdentity();
 
 // VTE terminals and alacritty draw the shades as translucent fills blended in sRGB; xterm,
 // rxvt-unicode, kitty and the rest as dot patterns.
@@ -89,10 +78,6 @@ public:
     const TCellGrid& Grid() const { return FEncoder.Grid(); }
     TLook Look() const { return FOptions.Look; }
 
-    bool AcquireHandles();
-    void SetWindowSize();
-    void HideCursor();
-
     // Whether the Escape key was pressed since the previous call (see platform/Keyboard.h).
     bool EscapePressed();
     // The terminal went away: the show has no one to show anything to.
@@ -109,6 +94,9 @@ public:
     std::string Title;
 
 private:
+    bool AcquireHandles();
+    void SetWindowSize();
+    void HideCursor();
     void Send(std::string_view bytes);
     void TakeScreen();
     // The cell's width and height in any unit: the options', the terminal's, or 1 : 2.

@@ -21,13 +21,12 @@
 #include <string>
 
 #include "app/EmuTimers.h"
+#include "app/MusicSession.h"
 #include "app/ShowSettings.h"
 #include "platform/TerminalDevices.h"
 #include "surfaces/Resampler.h"
 
 class TTXDb;
-
-constexpr int32_t VK_ESCAPE = 27;
 
 constexpr int FailedStartStatus = 1;
 
@@ -35,23 +34,6 @@ constexpr int FailedStartStatus = 1;
 // music's samples in that time.
 constexpr double OfflineFrameMilliseconds = 1000.0 / 60.0;
 constexpr uint32_t OfflineFrameSamples = 44100 / 60;
-
-// Gives the terminal back, then the message as a line of text output; then, when the input is
-// a terminal, "Press return key to exit." and a wait for Enter. The wait ends too when the
-// input ends or a termination signal arrives.
-void ShowError(const std::string& message);
-
-// Between two frames: Ctrl-Z gives the terminal back, pauses the music and stops the process;
-// once it is continued (after this stop or anyone else's) the terminal is taken again and
-// painted whole, and the show goes on from where it was.
-void ServeJobControl();
-
-// Whether the key was pressed since the previous call. Only Escape is known to a terminal
-// show; any other key is never pressed.
-bool KeyPressed(int32_t key);
-
-// Escape, a termination signal, or a terminal that went away: each ends the frame loop.
-bool ShowEndRequested();
 
 class TDemoMain {
 public:
@@ -61,42 +43,25 @@ public:
     TDemoMain(const TDemoMain&) = delete;
     TDemoMain& operator=(const TDemoMain&) = delete;
 
-    // True only if every item loaded and the music started. The archive's descriptor links
-    // resolve against the folder the archive is in.
+    // True only if every item loaded and the music started; each failure shows its message.
     bool LoadContent();
-    bool LoadAsciiTable();
-    // The mesh's index in Meshes, or -1.
-    int32_t LoadMesh(const std::string& key);
-    // Each shows its own failure.
-    bool InitMusic();
-    bool PlayMusic();
     void RegisterParts();
     // Brings the registered parts to StartPosition as the show would have played there from
     // the start (frames of 1/60 s, each one music pull, physics step and its ticks), drawing
     // only what parts keep of their own pictures; the music goes on from there.
     void SkipToStart();
-    // Whether the music has played through its end since the previous call: it stopped, or
-    // its position went back.
-    bool MusicPassedItsEnd();
 
+    // The frame timer's two handlers.
     void DoFrame(TEmuTimer& sender);
-    // A frame of SkipToStart: DoFrame without the picture.
-    void SkipFrame(TEmuTimer& sender);
-    // The rendered picture scaled to the console's grid, in its look; the grid is not empty.
-    void ShowPicture();
     void DoTick(TEmuTimer& sender);
-    void PrepareParts();
-    void RenderPhysics();
 
     std::unique_ptr<TEmuTimer> Timer;
     std::unique_ptr<TTXDb> Archive;
-    const int32_t AudioDevice;
-    // The default output could not be opened, so the music plays on the silent one.
-    bool PlaysSilently = false;
-    // The music position the show begins at; above 0 the output is held from InitMusic until
-    // SkipToStart, so that not a sample plays before the parts are there.
+    TMusicSession Music;
+    // The music position the show begins at; above 0 the output is held from the music's start
+    // until SkipToStart, so that not a sample plays before the parts are there.
     double StartPosition = 0;
-    // Which conversion table LoadAsciiTable reads: made for dot-pattern or for blended shades.
+    // Which conversion table LoadContent reads: made for dot-pattern or for blended shades.
     TShadeModel Shades = TShadeModel::Pattern;
 
 private:
@@ -104,9 +69,14 @@ private:
     void SetUpTimer(TEmuTimer& timer);
     // The end of every frame: the physics step by the frame's time, then its ticks.
     void AdvanceFrame(TEmuTimer& sender);
+    // A frame of SkipToStart: DoFrame without the picture.
+    void SkipFrame(TEmuTimer& sender);
+    void PrepareParts();
+    void RenderPhysics();
+    // The rendered picture scaled to the console's grid, in its look; the grid is not empty.
+    void ShowPicture();
 
     std::string FFrameTitle;  // reused every frame
-    float FLastPosition = 0;  // MusicPassedItsEnd's previous reading
     TResampler FResampler;
 };
 

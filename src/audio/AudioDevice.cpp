@@ -1,12 +1,10 @@
 // The output half of the audio layer: the SDL device that plays the musics on its own thread,
 // and the silencing of what SDL and the sound libraries below it would print.
 #include "audio/BassState.h"
+#include "platform/QuietLibraries.h"
 #include "platform/Signals.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,57 +18,14 @@ static_assert(std::is_same_v<SDL_AudioDeviceID, uint32_t>, "the state keeps the 
 namespace {
 
 // Device buffers: 1024 frames (23 ms) keeps the picture, which follows the rows as they are
-// rendered, close to the sound. SDL's silent dummy driver paces its buffers by sleeping
-// whole milliseconds plus its own overhead, about 0.6 ms per buffer: with 2048 frames the
-// show's clock runs 0.3 % slow there instead of 1.6 %. (Buffers that are not a power of two
-// drift by far more.)
+// rendered, close to the sound. SDL's silent dummy driver has no sound card to pace it: it
+// sleeps between buffers by its own reckoning, and with 2048 frames the show's clock runs
+// about 0.7 % fast there, the least drift of the sizes tried. (Buffers that are not a power
+// of two drift by far more.)
 constexpr int DeviceFrames = 1024;
 constexpr int DummyDeviceFrames = 2048;
 
-// While SDL probes its back-ends (ALSA, PulseAudio, PipeWire ...), their libraries write
-// complaints straight to file descriptor 2; for that span it points at /dev/null.
-class TQuietStderr {
-public:
-    TQuietStderr()
-    {
-        std::fflush(stderr);
-        Saved = dup(STDERR_FILENO);
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (Saved >= 0 && null >= 0)
-            dup2(null, STDERR_FILENO);
-        if (null >= 0)
-            close(null);
-    }
-    ~TQuietStderr()
-    {
-        std::fflush(stderr);
-        if (Saved >= 0) {
-            dup2(Saved, STDERR_FILENO);
-            close(Saved);
-        }
-    }
-    TQuietStderr(const TQuietStderr&) = delete;
-    TQuietStderr& operator=(const TQuietStderr&) = delete;
-
-private:
-    int Saved = -1;
-};
-
 void SilentSdlLog(void*, int, SDL_LogPriority, const char*) {}
-extern "C" void SilentAlsaLog(const char*, int, const char*, int, const char*, ...) {}
-
-// ALSA reports later trouble (an underrun, a vanished device) through its error handler,
-// which prints by default; SDL loads the same library, so the handler set here holds for it.
-void SilenceAlsa()
-{
-    using THandler = void (*)(const char*, int, const char*, int, const char*, ...);
-    static void* const library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
-    if (!library)
-        return;
-    if (auto set = reinterpret_cast<int (*)(THandler)>(dlsym(library, "snd_lib_error_set_handler")))
-        set(&SilentAlsaLog);
-}
-
 void DeviceCallback(void*, Uint8* stream, int length)
 {
     TBassState& s = State();
@@ -119,8 +74,10 @@ bool OpenDevice(bool silent)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the show handles its own signals
     SDL_LogSetOutputFunction(&SilentSdlLog, nullptr);
-    SilenceAlsa();
-    TQuietStderr quiet;
+    QuietSoundLibraries();
+    // While SDL probes its back-ends (ALSA, PulseAudio, PipeWire ...), their libraries write
+    // complaints straight to the standard error stream.
+    const TQuietStandardError quiet;
     const TSignalsToProgramThread signalsStayOut;  // the device's threads take none
     if (silent)
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
@@ -155,7 +112,7 @@ bool OpenDevice(bool silent)
 void CloseDevice()
 {
     TBassState& s = State();
-    TQuietStderr quiet;
+    const TQuietStandardError quiet;
     SDL_CloseAudioDevice(s.Device);  // waits for the device thread to leave its callback
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.Device = 0;

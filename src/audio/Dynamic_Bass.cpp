@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-HMUSIC MusicHandle = 0;
-std::atomic<float> MusicPosition{0.0f};
 static_assert(std::atomic<float>::is_always_lock_free,
               "the position is read by the program thread without a lock");
 

@@ -16,6 +16,9 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+
+#include "globals/Globals.h"
 
 using BOOL = int32_t;
 using DWORD = uint32_t;
@@ -77,10 +80,8 @@ DWORD BASS_ChannelIsActive(DWORD handle);
 // itself.
 DWORD RenderMusic(HMUSIC handle, float* buffer, DWORD frames);
 
-// The music module playing the show, and its position in orders: order + row / 64, written
-// by MusicSync with one relaxed store; 0 until the first row is reported.
-extern HMUSIC MusicHandle;
-extern std::atomic<float> MusicPosition;
+// MusicHandle and MusicPosition (globals/Globals.h) hold the show's music and its position.
+static_assert(std::is_same_v<decltype(MusicHandle), HMUSIC>);
 
 // The row callback: data holds the order in its low 16 bits and the row in its high 16.
 void MusicSync(HSYNC handle, DWORD channel, DWORD data, void* user);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-TTalvexAuth* AuthProvider = nullptr;
-
 int32_t TTalvexAuth::RegisterHandler(TAuthHandler handler)
 {
     Handlers.push_back({NextId, std::move(handler)});

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "globals/Globals.h"
+
 class TTXDb;
 class TTalvexAuth;
 
@@ -51,6 +53,22 @@ private:
     int32_t NextId = 1;
 };
 
-// The process-wide provider the archive reader asks; the entry routine owns it, tests point it
-// at their own. Read on the program thread only.
-extern TTalvexAuth* AuthProvider;
+// Authorises the archive with a provider (when there is one) for as long as it lives.
+class TAuthorization {
+public:
+    TAuthorization(TTalvexAuth* provider, TTXDb* archive) : Provider(provider)
+    {
+        if (Provider)
+            Provider->Authorize(nullptr, archive);
+    }
+    ~TAuthorization()
+    {
+        if (Provider)
+            Provider->Unauthorize();
+    }
+    TAuthorization(const TAuthorization&) = delete;
+    TAuthorization& operator=(const TAuthorization&) = delete;
+
+private:
+    TTalvexAuth* Provider;
+};

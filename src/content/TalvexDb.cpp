@@ -1,24 +1,20 @@
 #include "content/TalvexDb.h"
 
-#include "content/FileStreams.h"
+#include "content/AsciiCase.h"
+
 #include "content/TalvexMD5.h"
 #include "content/TalvexZLib.h"
+#include "platform/Files.h"
+#include "streams/FileStreams.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <new>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr std::array<char, 4> Signature = {'T', 'X', 'D', 'b'};
-
-inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // A length-prefixed key. A negative length reads as empty; a length longer than what is
 // left of the stream fails before anything is allocated for it.
@@ -56,12 +52,6 @@ void ReadRecordHeader(TStream& stream, TRecordInfo& info)
     std::memcpy(info.InitVector.data(), raw + RecordField::InitVector, info.InitVector.size());
 }
 
-bool FileExists(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 void TTXDb::SetFileName(const std::string& name)
@@ -75,7 +65,7 @@ bool TTXDb::Update()
     bool result = true;
     switch (OpenMode) {
     case omOpenOrCreate:
-        result = FileExists(FileName) ? ReadTable() : CreateEmpty();
+        result = PathKind(FileName) != TPathKind::Missing ? ReadTable() : CreateEmpty();
         break;
     case omCreateNew:
         result = CreateEmpty();
@@ -97,27 +87,17 @@ bool TTXDb::EnsureOpen() { return Opened || Update(); }
 bool TTXDb::CreateEmpty()
 {
     Header = {Signature, 0, TXDbHeaderSize};
-    const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    TFile file;
+    if (!file.Replace(FileName))
         return false;
-    // Truncate only under the exclusive lock, so a reader in the middle of a read is not
-    // pulled out from under.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return false;
-    }
     FileSize = TXDbHeaderSize;
     Records.clear();
     uint8_t raw[TXDbHeaderSize];
     std::memcpy(raw, Header.Signature.data(), 4);
     std::memcpy(raw + 4, &Header.RecordCount, 4);
     std::memcpy(raw + 8, &Header.TableOffset, 4);
-    ssize_t written;
-    do
-        written = ::write(fd, raw, sizeof raw);
-    while (written < 0 && errno == EINTR);
-    const bool closed = ::close(fd) == 0;
-    return written == TXDbHeaderSize && closed;
+    const bool written = file.Write(raw, sizeof raw);
+    return file.Finish() && written;
 }
 
 bool TTXDb::ReadHeader(TStream* stream)
@@ -186,11 +166,7 @@ bool TTXDb::ReadTable(TStream* stream)
 
 int32_t TTXDb::IndexOf(std::string_view key) const
 {
-    const auto equal = [key](const TRecordInfo& info) {
-        return info.Key.size() == key.size() &&
-               std::equal(key.begin(), key.end(), info.Key.begin(),
-                          [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
-    };
+    const auto equal = [key](const TRecordInfo& info) { return EqualIgnoringAsciiCase(info.Key, key); };
     const auto it = std::find_if(Records.begin(), Records.end(), equal);
     return it == Records.end() ? -1 : static_cast<int32_t>(it - Records.begin());
 }

@@ -10,8 +10,8 @@
 // Apart from writing a new empty archive it never changes a file.
 #pragma once
 
-#include "content/MemoryStreams.h"
 #include "content/TalvexXTEA.h"
+#include "streams/MemoryStreams.h"
 
 #include <array>
 #include <cstddef>

@@ -1,26 +1,18 @@
 #include "content/TalvexXML.h"
 
-#include "content/FileStreams.h"
-#include "content/MemoryStreams.h"
+#include "content/AsciiCase.h"
+
 #include "content/TalvexAuth.h"
 #include "content/TalvexDb.h"
+#include "streams/FileStreams.h"
+#include "streams/MemoryStreams.h"
 
 #include <algorithm>
 #include <new>
 #include <pugixml.hpp>
-#include <unistd.h>
 #include <utility>
 
 namespace {
-
-std::string LowerAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
 
 // Attribute values as written: entity references are expanded, whitespace is left alone.
 constexpr unsigned ParseOptions = pugi::parse_minimal | pugi::parse_escapes;
@@ -108,28 +100,6 @@ std::unique_ptr<TXMLNode> ParseText(const char* data, size_t size)
     } catch (const std::length_error&) {
         return nullptr;
     }
-}
-
-inline bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsTrimmed(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsTrimmed(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -245,12 +215,13 @@ std::unique_ptr<TXMLNode> LoadXMLFromArchive(std::string_view key, TTXDb* archiv
     if (!archive || !archive->EnsureOpen())
         return nullptr;
     TMemoryStream stream;
-    if (AuthProvider)
-        AuthProvider->Authorize(nullptr, archive);
-    if (!archive->ReadStream(key, stream, MaxXMLRecordBytes))
-        return nullptr;
-    if (AuthProvider)
-        AuthProvider->Unauthorize();
+    {
+        // Withdrawn on every way out: the provider must not keep an archive the caller may
+        // destroy next, nor a key authorised for a read that failed.
+        const TAuthorization authorization(AuthProvider, archive);
+        if (!archive->ReadStream(key, stream, MaxXMLRecordBytes))
+            return nullptr;
+    }
     stream.Seek(0);
     return LoadXMLFromStream(stream);
 }
@@ -261,97 +232,4 @@ std::unique_ptr<TXMLNode> LoadXMLFromArchiveFile(std::string_view key, const std
     archive.SetFileName(archivePath);
     archive.OpenMode = omOpenExisting;
     return LoadXMLFromArchive(key, &archive);
-}
-
-std::unique_ptr<TXMLNode> LoadXMLFromLink(std::string_view link)
-{
-    if (IsArchiveLink(link))
-        return LoadXMLFromArchiveFile(LinkRecordKey(link), LinkArchivePath(link));
-    return LoadXMLFromFile(LinkArchivePath(link));
-}
-
-bool IsArchiveLink(std::string_view link)
-{
-    const size_t bar = link.find('|');
-    return link.size() >= 3 && bar != std::string_view::npos && bar >= 1 && bar + 1 < link.size();
-}
-
-std::string LinkRelativePath(std::string_view link)
-{
-    std::string path(link.substr(0, link.find('|')));
-    std::replace(path.begin(), path.end(), '\\', '/');
-    path = std::string(Trim(path));
-    if (!path.empty() && path.front() == '/')
-        path.erase(0, 1);
-    return path;
-}
-
-std::string LinkArchivePath(std::string_view link) { return LinkFolder() + LinkRelativePath(link); }
-
-std::string LinkRecordKey(std::string_view link)
-{
-    const size_t bar = link.find('|');
-    if (bar != std::string_view::npos)
-        link.remove_prefix(bar + 1);
-    return std::string(Trim(link));
-}
-
-std::string ProgramDirectory()
-{
-    std::string path(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0 || size_t(n) >= path.size())
-        return {};
-    path.resize(size_t(n));
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-namespace {
-
-std::string& LinkFolderSetting()
-{
-    static std::string folder = ProgramDirectory();
-    return folder;
-}
-
-}  // namespace
-
-const std::string& LinkFolder() { return LinkFolderSetting(); }
-
-void SetLinkFolder(std::string folder) { LinkFolderSetting() = std::move(folder); }
-
-int32_t ParseIntDef(std::string_view text, int32_t def)
-{
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-
-    int base = 10;
-    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && text[i + 1] == 'x') {
-        base = 16;
-        i += 2;
-    }
-    if (i >= text.size())
-        return def;
-
-    // Decimal is bounded by the sign's range, hex by 32 bits taken as a pattern.
-    const uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
-    uint64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const int digit = HexDigit(text[i]);
-        if (digit < 0 || digit >= base)
-            return def;
-        value = value * uint64_t(base) + uint64_t(digit);
-        if (value > limit)
-            return def;
-    }
-    const auto bits = static_cast<uint32_t>(value);
-    return static_cast<int32_t>(negative ? 0u - bits : bits);
 }

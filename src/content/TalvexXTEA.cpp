@@ -25,6 +25,23 @@ inline void StoreBlock(void* out, uint32_t v0, uint32_t v1)
     }
 }
 
+// The tail of a CBC buffer of count bytes, the same in both directions: its last count mod 8
+// bytes XORed with the encipherment of chain, the last whole ciphertext block (in a buffer
+// shorter than one block, the initial vector enciphered twice). The bytes before it are not
+// touched, so it runs after the whole blocks, in place or not.
+void CipherTail(const uint8_t* source, uint8_t* dest, int64_t count, TXteaBlock chain, const TXteaKey& key)
+{
+    const int64_t tail = count % 8;
+    if (tail <= 0)
+        return;
+    if (count < 8)
+        XteaEncipherBlock(chain.data(), chain.data(), key);
+    XteaEncipherBlock(chain.data(), chain.data(), key);
+    const int64_t start = count - tail;
+    for (int64_t k = 0; k < tail; ++k)
+        dest[start + k] = uint8_t(source[start + k] ^ chain[static_cast<size_t>(k)]);
+}
+
 }  // namespace
 
 void XteaEncipherBlock(const void* in, void* out, const TXteaKey& key)
@@ -70,19 +87,23 @@ void XteaDecipherBuffer(const void* source, void* dest, int64_t count, const TXt
         chain = cipher;
         std::memcpy(dst + 8 * i, plain.data(), 8);
     }
-    XteaCipherTail(src, dst, count, chain, key);
+    CipherTail(src, dst, count, chain, key);
 }
 
-void XteaCipherTail(const uint8_t* source, uint8_t* dest, int64_t count, TXteaBlock chain,
-                    const TXteaKey& key)
+void XteaEncipherBuffer(const void* source, void* dest, int64_t count, const TXteaBlock& initVector,
+                        const TXteaKey& key)
 {
-    const int64_t tail = count % 8;
-    if (tail <= 0)
+    if (count <= 0)
         return;
-    if (count < 8)
+    const auto* src = static_cast<const uint8_t*>(source);
+    auto* dst = static_cast<uint8_t*>(dest);
+    TXteaBlock chain = initVector;
+    const int64_t blocks = count / 8;
+    for (int64_t i = 0; i < blocks; ++i) {
+        for (size_t k = 0; k < 8; ++k)
+            chain[k] ^= src[8 * i + static_cast<int64_t>(k)];
         XteaEncipherBlock(chain.data(), chain.data(), key);
-    XteaEncipherBlock(chain.data(), chain.data(), key);
-    const int64_t start = count - tail;
-    for (int64_t k = 0; k < tail; ++k)
-        dest[start + k] = uint8_t(source[start + k] ^ chain[static_cast<size_t>(k)]);
+        std::memcpy(dst + 8 * i, chain.data(), 8);
+    }
+    CipherTail(src, dst, count, chain, key);
 }

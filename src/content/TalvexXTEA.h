@@ -1,7 +1,6 @@
 // XTEA, the block cipher of enciphered archive records: 32 cycles (64 Feistel rounds), delta
 // 0x9E3779B9, a 128-bit key as four 32-bit words, an 8-byte block read as two little-endian
-// 32-bit words. The show only deciphers; the single-block encipher is here because the
-// buffer mode's tail needs it.
+// 32-bit words.
 #pragma once
 
 #include <array>
@@ -17,13 +16,9 @@ void XteaDecipherBlock(const void* in, void* out, const TXteaKey& key);
 // CBC over count bytes, chained from initVector. A tail of count mod 8 bytes is XORed with
 // the encipherment of the last whole ciphertext block (or, in a buffer shorter than one
 // block, with the initial vector enciphered twice), so the output is exactly count bytes.
-// source and dest may be the same memory; a count of 0 or less changes nothing.
+// source and dest may be the same memory; a count of 0 or less changes nothing. The show
+// only deciphers; the content tools encipher.
 void XteaDecipherBuffer(const void* source, void* dest, int64_t count, const TXteaBlock& initVector,
                         const TXteaKey& key);
-
-// The tail of a CBC buffer of count bytes, the same in both directions: its last count mod 8
-// bytes XORed with the encipherment of chain, the last whole ciphertext block (in a buffer
-// shorter than one block, the initial vector enciphered twice). The bytes before it are not
-// touched, so it runs after the whole blocks, in place or not.
-void XteaCipherTail(const uint8_t* source, uint8_t* dest, int64_t count, TXteaBlock chain,
-                    const TXteaKey& key);
+void XteaEncipherBuffer(const void* source, void* dest, int64_t count, const TXteaBlock& initVector,
+                        const TXteaKey& key);

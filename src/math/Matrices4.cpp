@@ -5,11 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "math/CpuFeatures.h"
 #include "math/SimdTypes.h"
-
-#if defined(__SSE__)
-#include <cpuid.h>
-#endif
 
 TMatrix4 MatMultiply(const TMatrix4& a, const TMatrix4& b)
 {
@@ -82,27 +79,6 @@ TVector3 MatEyePosition(const TMatrix4& m)
     return {eye[0], eye[1], eye[2]};
 }
 
-bool HasSSE = false;
-bool HasAVX2 = false;
-
-void DetectCPU()
-{
-#if defined(__SSE__)
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    // __get_cpuid refuses leaves above the maximum that leaf 0 reports.
-    HasSSE = __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & bit_SSE) != 0;
-    // The library's test also asks whether the system saves the AVX registers.
-    __builtin_cpu_init();
-    HasAVX2 = __builtin_cpu_supports("avx2") != 0;
-#else
-    HasSSE = false;
-    HasAVX2 = false;
-#endif
-}
-
-// Once per process, before main creates any scene.
-static const bool CpuDetected = (DetectCPU(), true);
-
 template <bool Simd>
 void TransformVectors4With(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m)
 {
@@ -131,10 +107,8 @@ template void TransformVectors4With<true>(const TVector4*, TVector4*, int32_t, c
 // The vector form with a pair of vectors to a register. Compiled for AVX2 alone, without FMA,
 // so each product is rounded before its sum, as in the other forms. Written without helper
 // calls: each would be compiled for the baseline processor.
-using f32x8 = float __attribute__((vector_size(32)));
-
-[[gnu::target("avx2")]] void TransformVectors4Wide(const TVector4* src, TVector4* dst, int32_t pairs,
-                                                   const TMatrix4& m)
+[[TARVO_AVX2]] void TransformVectors4Wide(const TVector4* src, TVector4* dst, int32_t pairs,
+                                          const TMatrix4& m)
 {
     f32x8 rows[4];
     for (int r = 0; r < 4; ++r) {
@@ -154,9 +128,9 @@ using f32x8 = float __attribute__((vector_size(32)));
 
 void TransformVectors4(const TVector4* src, TVector4* dst, int32_t pairs, const TMatrix4& m)
 {
-    if (HasAVX2)
+    if (CpuFeatures().AVX2)
         TransformVectors4Wide(src, dst, pairs, m);
-    else if (HasSSE)
+    else if (CpuFeatures().SSE)
         TransformVectors4With<true>(src, dst, pairs, m);
     else
         TransformVectors4With<false>(src, dst, pairs, m);

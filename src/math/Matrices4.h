@@ -42,13 +42,6 @@ constexpr TVector4 Vector4Transform(const TVector4& v, const TMatrix4& m)
     return r;
 }
 
-// Set by DetectCPU while the program initialises. TransformVectors4 runs its wide form where
-// the processor has AVX2, its vector form where it has SSE and its plain form elsewhere; the
-// scene's lighting takes eight lanes where it has AVX2.
-extern bool HasSSE;
-extern bool HasAVX2;
-void DetectCPU();
-
 // Transforms 2 * pairs consecutive vectors from src into dst (which may be src). Callers pass
 // pairs = (count + 1) / 2, so an odd count also writes the slot after the last vector: both
 // arrays need room for it, which a TVectors4's capacity always has. The vector path takes the

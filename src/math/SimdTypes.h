@@ -1,7 +1,7 @@
 // Four- to sixteen-lane values over the compiler's vector extensions (GCC and Clang). Lanes
 // take the ordinary operators (+, -, *, &, |, ^, <<, >>, comparisons give all-ones lanes, and
 // c ? a : b picks lane by lane), so a kernel written over them reads like its one-value form
-// beside it; both are tested equal. On x86-64 they compile to SSE2; where a kernel needs an
+// beside it; both are tested equal. On x86 (TARVO_X86) they compile to SSE2; where a kernel needs an
 // instruction that the operators do not express (saturating packs, square roots), its wrapper
 // lives here too, with a lane-by-lane form for other processors.
 //
@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#include "math/CpuFeatures.h"
+
+#if defined(TARVO_X86)
 #include <emmintrin.h>
 #endif
 
@@ -26,6 +28,13 @@ using u32x4 = uint32_t __attribute__((vector_size(16)));
 using u64x2 = uint64_t __attribute__((vector_size(16)));
 using f32x4 = float __attribute__((vector_size(16)));
 using f64x2 = double __attribute__((vector_size(16)));
+
+// Eight lanes: for functions compiled for AVX2 (TARVO_AVX2) and what is inlined into them;
+// elsewhere the compiler splits them into pairs of the four-lane registers.
+using f32x8 = float __attribute__((vector_size(32)));
+using f64x4 = double __attribute__((vector_size(32)));
+using i32x8 = int32_t __attribute__((vector_size(32)));
+using u32x8 = uint32_t __attribute__((vector_size(32)));
 
 // Loads and stores at any alignment.
 template <typename V>
@@ -52,7 +61,7 @@ inline f32x4 Broadcast(f32x4 v)
 // A bit for each lane of a comparison's result, lane 0 the lowest.
 inline uint32_t LaneBits(i32x4 mask)
 {
-#if defined(__SSE2__)
+#if defined(TARVO_X86)
     return static_cast<uint32_t>(_mm_movemask_ps(std::bit_cast<__m128>(mask)));
 #else
     const u32x4 bits = std::bit_cast<u32x4>(mask) & u32x4{1, 2, 4, 8};
@@ -65,7 +74,7 @@ inline uint32_t LaneBits(i32x4 mask)
 // The eight bytes of two pixels (the first in the low half), each widened to a 16-bit lane.
 inline u16x8 WidenBytes(uint64_t twoPixels)
 {
-#if defined(__SSE2__)
+#if defined(TARVO_X86)
     const __m128i bytes = _mm_cvtsi64_si128(static_cast<int64_t>(twoPixels));
     return std::bit_cast<u16x8>(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
 #else
@@ -78,7 +87,7 @@ inline u16x8 WidenBytes(uint64_t twoPixels)
 // negative lane gives 0): the two pixels, the first in the low half.
 inline uint64_t NarrowSaturated(i16x8 lanes)
 {
-#if defined(__SSE2__)
+#if defined(TARVO_X86)
     const __m128i packed = _mm_packus_epi16(std::bit_cast<__m128i>(lanes), std::bit_cast<__m128i>(lanes));
     return std::bit_cast<u64x2>(packed)[0];
 #else
@@ -95,7 +104,7 @@ inline uint64_t NarrowSaturated(u16x8 lanes) { return NarrowSaturated(std::bit_c
 // The same for pixels kept in 32-bit lanes: lanes 0 and 1 of pixels, widened, and back.
 inline u16x8 WidenPixels(u32x4 pixels)
 {
-#if defined(__SSE2__)
+#if defined(TARVO_X86)
     return std::bit_cast<u16x8>(_mm_unpacklo_epi8(std::bit_cast<__m128i>(pixels), _mm_setzero_si128()));
 #else
     return WidenBytes(std::bit_cast<u64x2>(pixels)[0]);
@@ -104,7 +113,7 @@ inline u16x8 WidenPixels(u32x4 pixels)
 
 inline u32x4 NarrowPixels(i16x8 lanes)
 {
-#if defined(__SSE2__)
+#if defined(TARVO_X86)
     return std::bit_cast<u32x4>(
         _mm_packus_epi16(std::bit_cast<__m128i>(lanes), std::bit_cast<__m128i>(lanes)));
 #else
@@ -115,7 +124,7 @@ inline u32x4 NarrowPixels(i16x8 lanes)
 // Two pixels from memory into lanes 0 and 1, and back.
 inline u32x4 LoadPixelPair(const uint32_t* pixels)
 {
-#if defined(__SSE2__)
+#if defined(TARVO_X86)
     return std::bit_cast<u32x4>(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels)));
 #else
     return u32x4{pixels[0], pixels[1], 0, 0};
@@ -124,7 +133,7 @@ inline u32x4 LoadPixelPair(const uint32_t* pixels)
 
 inline void StorePixelPair(uint32_t* pixels, u32x4 lanes)
 {
-#if defined(__SSE2__)
+#if defined(TARVO_X86)
     _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels), std::bit_cast<__m128i>(lanes));
 #else
     pixels[0] = lanes[0];
@@ -137,7 +146,7 @@ inline void StorePixelPair(uint32_t* pixels, u32x4 lanes)
 // The low and the high two lanes of v, widened.
 inline f64x2 WidenLow(f32x4 v)
 {
-#if defined(__SSE2__)
+#if defined(TARVO_X86)
     return std::bit_cast<f64x2>(_mm_cvtps_pd(std::bit_cast<__m128>(v)));
 #else
     return f64x2{v[0], v[1]};
@@ -146,7 +155,7 @@ inline f64x2 WidenLow(f32x4 v)
 
 inline f64x2 WidenHigh(f32x4 v)
 {
-#if defined(__SSE2__)
+#if defined(TARVO_X86)
     const __m128 ps = std::bit_cast<__m128>(v);
     return std::bit_cast<f64x2>(_mm_cvtps_pd(_mm_movehl_ps(ps, ps)));
 #else
@@ -157,7 +166,7 @@ inline f64x2 WidenHigh(f32x4 v)
 // Two pairs narrowed to float (rounded to nearest), lo in the low lanes.
 inline f32x4 Narrow(f64x2 lo, f64x2 hi)
 {
-#if defined(__SSE2__)
+#if defined(TARVO_X86)
     return std::bit_cast<f32x4>(
         _mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(lo)), _mm_cvtpd_ps(std::bit_cast<__m128d>(hi))));
 #else
@@ -169,7 +178,7 @@ inline f32x4 Narrow(f64x2 lo, f64x2 hi)
 // The larger of each pair of lanes; b where they are equal or either is NaN, as SSE's max.
 inline f32x4 Max(f32x4 a, f32x4 b)
 {
-#if defined(__SSE2__)
+#if defined(TARVO_X86)
     return std::bit_cast<f32x4>(_mm_max_ps(std::bit_cast<__m128>(a), std::bit_cast<__m128>(b)));
 #else
     return a > b ? a : b;
@@ -179,7 +188,7 @@ inline f32x4 Max(f32x4 a, f32x4 b)
 // The correctly rounded square root of each lane.
 inline f64x2 Sqrt(f64x2 v)
 {
-#if defined(__SSE2__)
+#if defined(TARVO_X86)
     return std::bit_cast<f64x2>(_mm_sqrt_pd(std::bit_cast<__m128d>(v)));
 #else
     return f64x2{std::sqrt(v[0]), std::sqrt(v[1])};

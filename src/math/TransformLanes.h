@@ -1,10 +1,11 @@
 // The forms behind TransformVectors4, plain (Simd false), vector and wide (AVX2 only: where
-// HasAVX2), for the tests and benchmarks that hold them against each other. Not for the show's
+// CpuFeatures().AVX2), for the tests and benchmarks that hold them against each other. Not for the show's
 // own code.
 #pragma once
 
 #include <cstdint>
 
+#include "math/CpuFeatures.h"
 #include "math/Matrices4.h"
 
 template <bool Simd>

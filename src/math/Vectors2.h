@@ -4,9 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-class TMemoryStream;
+#include "math/PackedList.h"
 
 struct TPoint2 {
     float x = 0;
@@ -23,39 +22,14 @@ constexpr TPoint2 Point2Lerp(TPoint2 a, TPoint2 b, float t)
             static_cast<float>(a.y + (static_cast<double>(b.y) - a.y) * t)};
 }
 
-// Lists grow in steps of this many items so that loads and per-frame refills rarely reallocate.
-constexpr int32_t ListGrowStep = 512;
+static_assert(sizeof(TPoint2) == 8, "points are read as packed x, y floats");
 
-constexpr int32_t ListCapacityFor(int32_t n)
-{
-    return n <= 0 ? 0
-                  : static_cast<int32_t>((static_cast<int64_t>(n) + ListGrowStep - 1) / ListGrowStep *
-                                         ListGrowStep);
-}
-
-class TPoints2 {
+class TPoints2 : public TPackedList<TPoint2> {
 public:
-    int32_t Count = 0;
-
-    int32_t Capacity() const { return static_cast<int32_t>(FItems.size()); }
-
     // Address of item i, or null outside 0 … Count - 1.
     TPoint2* Items(int32_t i) { return i < 0 || i >= Count ? nullptr : &FItems[static_cast<size_t>(i)]; }
     const TPoint2* Items(int32_t i) const
     {
         return i < 0 || i >= Count ? nullptr : &FItems[static_cast<size_t>(i)];
     }
-
-    // Makes room for n items (rounded up to the growth step); contents are kept.
-    void Grow(int32_t n);
-    int32_t Add(TPoint2 p);
-    void Clear() { Count = 0; }
-
-    // Replaces the contents with a count and that many points from the stream. A count that
-    // is negative or larger than the bytes left raises EReadError before anything is
-    // allocated; the list is then unchanged.
-    void LoadFromStream(TMemoryStream& stream);
-
-private:
-    std::vector<TPoint2> FItems;
 };

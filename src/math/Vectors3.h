@@ -6,11 +6,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "math/PackedList.h"
 #include "math/Vectors2.h"
-
-class TMemoryStream;
 
 struct TVector3 {
     float x = 0;
@@ -54,26 +52,10 @@ constexpr TVector3 Vector3Cross(TVector3 a, TVector3 b)
             static_cast<float>(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x)};
 }
 
-class TVectors3 {
+static_assert(sizeof(TVector3) == 12, "vectors are read as packed x, y, z floats");
+
+class TVectors3 : public TPackedList<TVector3> {
 public:
-    int32_t Count = 0;
-
-    int32_t Capacity() const { return static_cast<int32_t>(FItems.size()); }
-
     // Copies item i; callers stay below Count.
     void GetItem(int32_t i, TVector3& v) const { v = FItems[static_cast<size_t>(i)]; }
-
-    // Makes room for n items (rounded up to the growth step); contents are kept.
-    void Grow(int32_t n);
-    // Appends v and returns its index; how the content tools and tests build meshes.
-    int32_t Add(TVector3 v);
-    void Clear() { Count = 0; }
-
-    // Replaces the contents with a count and that many vectors from the stream. A count
-    // that is negative or larger than the bytes left raises EReadError before anything is
-    // allocated; Count is then unchanged.
-    void LoadFromStream(TMemoryStream& stream);
-
-private:
-    std::vector<TVector3> FItems;
 };

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/Globals.h"
+#include "globals/Globals.h"
+#include "math/Easing.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxScene.h"
 #include "surfaces/SystemSurfaces.h"

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "math/Easing.h"
 #include "math/FluxMatrix.h"
 
 namespace {

@@ -4,8 +4,7 @@
 #include <array>
 #include <numbers>
 
-#include "app/Globals.h"
-#include "app/ShowSettings.h"
+#include "globals/Globals.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxScene.h"
 
@@ -34,36 +33,62 @@ void AddOrbitLights(TFluxLights& lights)
     }
 }
 
-void PlaceOrbitLight(TFluxLights& lights, int l, TFluxMatrix& matrix, std::initializer_list<TOrbitTurn> turns)
+void PlaceOrbitLights(TFluxLights& lights, TFluxMatrix& matrix, double t, const TOrbitSigns& signs)
 {
+    using M = TFluxMatrix;
+    struct TTurn {
+        void (M::*Rotate)(double angle);
+        double Period;
+    };
     static constexpr std::array<TVector4, 3> axis = {{{250, 0, 0, 1}, {0, 250, 0, 1}, {0, 0, 250, 1}}};
-    matrix.LoadIdentity();
-    for (const TOrbitTurn& turn : turns)
-        (matrix.*turn.Rotate)(turn.Angle);
-    lights.Items(l).Position = Vector4Transform(axis[static_cast<size_t>(l)], *matrix.Matrix);
+    static constexpr std::array<std::array<TTurn, 3>, 3> turns = {{
+        {{{&M::RotateZ, 60}, {&M::RotateY, 50}, {&M::RotateX, 40}}},
+        {{{&M::RotateY, 55}, {&M::RotateZ, 40}, {&M::RotateX, 65}}},
+        {{{&M::RotateX, 40}, {&M::RotateZ, 50}, {&M::RotateY, 35}}},
+    }};
+    for (size_t l = 0; l < 3; ++l) {
+        matrix.LoadIdentity();
+        for (size_t k = 0; k < 3; ++k)
+            (matrix.*turns[l][k].Rotate)(signs[l][k] * t / turns[l][k].Period);
+        lights.Items(static_cast<int>(l)).Position = Vector4Transform(axis[l], *matrix.Matrix);
+    }
 }
 
-TFeedbackTrail::TFeedbackTrail()
+TFeedbackTrail::TFeedbackTrail(int32_t width, int32_t height)
 {
-    TrailSurface.SetSize(RenderWidth, RenderHeight);
-    ShrinkSurface.SetSize(RenderWidth, RenderHeight);
+    TrailSurface.SetSize(width, height);
+    ShrinkSurface.SetSize(width, height);
 }
 
 void TFeedbackTrail::Shrink(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     ShrinkSurface.Clear(0);
-    ShrinkSurface.StretchBilinear(TrailSurface, x, y, width, height, 0, 0, RenderWidth, RenderHeight);
+    ShrinkSurface.StretchBilinear(TrailSurface, x, y, width, height, 0, 0, ShrinkSurface.Width,
+                                  ShrinkSurface.Height);
     TrailSurface.CopyFrom(ShrinkSurface);
 }
 
 // The enlarged crop hides the dark border that shrinking leaves.
 void TFeedbackTrail::Show(TSystemSurface& target) const
 {
-    target.StretchBilinear(ShrinkSurface, 0, 0, RenderWidth, RenderHeight, 3, 3, RenderWidth - 6,
-                           RenderHeight - 6);
+    const int32_t width = ShrinkSurface.Width;
+    const int32_t height = ShrinkSurface.Height;
+    target.StretchBilinear(ShrinkSurface, 0, 0, width, height, 3, 3, width - 6, height - 6);
 }
 
-TElasticScript::TElasticScript(TScriptObject* owner) : TDemoScript3D(owner) { SetTime(8.0f, 9.0f); }
+// The trail is as large as the picture it is shown in.
+TOrbitTrailScript::TOrbitTrailScript(TScriptObject* owner)
+    : TDemoScript3D(owner), Trail(RenderSurface->Width, RenderSurface->Height)
+{
+}
+
+void TOrbitTrailScript::SkipFrame(double position)
+{
+    if (ShownAt(position))
+        Render();
+}
+
+TElasticScript::TElasticScript(TScriptObject* owner) : TOrbitTrailScript(owner) { SetTime(8.0f, 9.0f); }
 
 void TElasticScript::InitScene()
 {
@@ -102,24 +127,12 @@ void TElasticScript::Process()
     ApplyFade();
 }
 
-void TElasticScript::SkipFrame(double position)
-{
-    if (ShownAt(position))
-        Render();
-}
-
 void TElasticScript::Render()
 {
     if (!IsActive())
         return;
     const double t = Ticks;
-    using M = TFluxMatrix;
-    PlaceOrbitLight(Lights, 0, *WorldMatrix,
-                    {{&M::RotateZ, -t / 60}, {&M::RotateY, -t / 50}, {&M::RotateX, -t / 40}});
-    PlaceOrbitLight(Lights, 1, *WorldMatrix,
-                    {{&M::RotateY, -t / 55}, {&M::RotateZ, t / 40}, {&M::RotateX, -t / 65}});
-    PlaceOrbitLight(Lights, 2, *WorldMatrix,
-                    {{&M::RotateX, t / 40}, {&M::RotateZ, -t / 50}, {&M::RotateY, t / 35}});
+    PlaceOrbitLights(Lights, *WorldMatrix, t, {{{-1, -1, -1}, {-1, 1, -1}, {1, -1, 1}}});
 
     RenderSurface->Clear(0x00000000);
     Scene->Clear();

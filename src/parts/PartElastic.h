@@ -6,8 +6,8 @@
 // The three orbiting lights and the feedback trail are shared with the mainstream part.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <initializer_list>
 
 #include "scripts/DemoParts.h"
 #include "surfaces/SystemSurfaces.h"
@@ -21,21 +21,18 @@ void AddOrbitLights(TFluxLights& lights);
 uint32_t OrbitDiffuse(int l);
 uint32_t OrbitSpecular(int l);
 
-// One rotation of an orbit: which axis and by how much.
-struct TOrbitTurn {
-    void (TFluxMatrix::*Rotate)(double angle);
-    double Angle;
-};
-// Puts light l at 250 units along axis l, turned by the rotations in the order given (built
-// in `matrix`, which is left holding them).
-void PlaceOrbitLight(TFluxLights& lights, int l, TFluxMatrix& matrix,
-                     std::initializer_list<TOrbitTurn> turns);
+// The direction (+1 or -1) of each orbit light's three turns; the axes and their speeds are
+// the same in every part that uses the lights.
+using TOrbitSigns = std::array<std::array<double, 3>, 3>;
+// Puts each light at 250 units along its own axis, turned at tick t by its three rotations
+// (built in `matrix`, which is left holding the last light's).
+void PlaceOrbitLights(TFluxLights& lights, TFluxMatrix& matrix, double t, const TOrbitSigns& signs);
 
 // Each new picture of a trail part is drawn over the previous ones, shrunk into `shrinkRect`
-// (x, y, width, height) of the 160 x 100 picture, and the result is shown enlarged from the
-// crop (3, 3, 154, 94) into the render surface.
+// (x, y, width, height) of the picture, and the result is shown enlarged from the crop that
+// leaves out a 3-pixel border into the render surface.
 struct TFeedbackTrail {
-    TFeedbackTrail();
+    explicit TFeedbackTrail(int32_t width, int32_t height);
     void Shrink(int32_t x, int32_t y, int32_t width, int32_t height);
     void Show(TSystemSurface& target) const;
 
@@ -43,13 +40,22 @@ struct TFeedbackTrail {
     TSystemSurface ShrinkSurface;
 };
 
-class TElasticScript : public TDemoScript3D {
+// A part that draws its scene under the orbit lights over a trail of its earlier pictures.
+class TOrbitTrailScript : public TDemoScript3D {
+public:
+    explicit TOrbitTrailScript(TScriptObject* owner);
+
+    // The trail keeps every picture of the activation: they are drawn when it is seen.
+    void SkipFrame(double position) override;
+
+    TFeedbackTrail Trail;
+};
+
+class TElasticScript : public TOrbitTrailScript {
 public:
     explicit TElasticScript(TScriptObject* owner);
 
     void Render() override;
-    // The trail keeps every picture of the activation: they are drawn when it is seen.
-    void SkipFrame(double position) override;
     void Reset() override;
     void Process() override;
     void InitScene() override;
@@ -57,6 +63,5 @@ public:
     // The lights' colours: the base colours scaled by Fade / 256.
     void ApplyFade();
 
-    TFeedbackTrail Trail;
     int32_t Fade = 0;  // 0 ... 255
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Globals.h"
+#include "globals/Globals.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxScene.h"
 
@@ -11,32 +11,20 @@ namespace {
 constexpr uint32_t KnotColor = 0x00FFFFFF;
 }
 
-TMainstreamScript::TMainstreamScript(TScriptObject* owner) : TDemoScript3D(owner) { SetTime(5.0f, 7.0f); }
+TMainstreamScript::TMainstreamScript(TScriptObject* owner) : TOrbitTrailScript(owner) { SetTime(5.0f, 7.0f); }
 
 void TMainstreamScript::InitScene() { AddOrbitLights(Lights); }
 
 // The pull-back starts with the part's second order and ends 200 ticks later.
 void TMainstreamScript::Process() { Zoom = Elapsed < 1.0f ? 0.0f : std::min(Zoom + 1.0f, 200.0f); }
 
-void TMainstreamScript::SkipFrame(double position)
-{
-    if (ShownAt(position))
-        Render();
-}
-
 void TMainstreamScript::Render()
 {
     if (!IsActive())
         return;
     const double t = Ticks;
-    using M = TFluxMatrix;
     // Lights 1 and 2 turn with some signs opposite to the elastic part's.
-    PlaceOrbitLight(Lights, 0, *WorldMatrix,
-                    {{&M::RotateZ, -t / 60}, {&M::RotateY, -t / 50}, {&M::RotateX, -t / 40}});
-    PlaceOrbitLight(Lights, 1, *WorldMatrix,
-                    {{&M::RotateY, t / 55}, {&M::RotateZ, -t / 40}, {&M::RotateX, -t / 65}});
-    PlaceOrbitLight(Lights, 2, *WorldMatrix,
-                    {{&M::RotateX, t / 40}, {&M::RotateZ, -t / 50}, {&M::RotateY, -t / 35}});
+    PlaceOrbitLights(Lights, *WorldMatrix, t, {{{-1, -1, -1}, {1, -1, -1}, {1, -1, -1}}});
 
     RenderSurface->Clear(0x00000000);
     Scene->Clear();

@@ -6,18 +6,15 @@
 
 #include "parts/PartElastic.h"
 
-class TMainstreamScript : public TDemoScript3D {
+class TMainstreamScript : public TOrbitTrailScript {
 public:
     explicit TMainstreamScript(TScriptObject* owner);
 
     void Render() override;
-    // The trail keeps every picture of the activation: they are drawn when it is seen.
-    void SkipFrame(double position) override;
     void Process() override;
     void InitScene() override;
 
     float Zoom = 0;  // extra camera distance, 0 ... 200
-    TFeedbackTrail Trail;
 
 private:
     void PlaceCamera();

@@ -1,7 +1,7 @@
 #include "parts/PartTitles.h"
 
-#include "app/Globals.h"
-#include "content/EmuFonts.h"
+#include "content/fonts/EmuFonts.h"
+#include "globals/Globals.h"
 #include "scripts/CommonScriptHelpers.h"
 
 namespace {
@@ -159,8 +159,8 @@ void TTitlesScript::Render()
     if (TTalvexFont* font = FontAt(FontBenguiat)) {
         const float x = ScrollStart - static_cast<float>(ScrollStep * ScrollerTicks);
         if (ScrollerKind == 0)
-            font->TextOut({x, WallSentenceTop}, WallSentence, 1.0f, ScrollColours);
+            font->TextOut(*RenderSurface, {x, WallSentenceTop}, WallSentence, 1.0f, ScrollColours);
         else if (ScrollerKind == 1)
-            font->TextOut({x, LoopSentenceTop}, LoopSentence, 1.0f, ScrollColours);
+            font->TextOut(*RenderSurface, {x, LoopSentenceTop}, LoopSentence, 1.0f, ScrollColours);
     }
 }

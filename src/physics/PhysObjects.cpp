@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <random>
 
-#include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
+#include "globals/Globals.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-PNewtonWorld NewtonWorld = nullptr;
-
 void CreatePhysicsWorld(TVector3 size)
 {
     NewtonWorld = NewtonCreate();

@@ -11,14 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "globals/Globals.h"
 #include "math/Matrices4.h"
 #include "math/Vectors3.h"
 #include "physics/NewtonImport.h"
 
 class TFluxScene;
-
-// Null while no world exists.
-extern PNewtonWorld NewtonWorld;
 
 // The world spans -size / 2 ... size / 2.
 void CreatePhysicsWorld(TVector3 size);

@@ -31,6 +31,9 @@ public:
 // The one monotonic clock of the process.
 TMonotonicClock& SystemClock();
 
+// The monotonic time in nanoseconds. Async-signal-safe.
+int64_t MonotonicNow();
+
 class TDrivenClock final : public TClock {
 public:
     bool HighResolution = true;

@@ -8,6 +8,7 @@
 #include "platform/ConsoleCells.h"
 #include "platform/Counters.h"
 #include "platform/Cp437.h"
+#include "platform/TerminalSequences.h"
 
 // A cell read as one 32-bit word has its character in the low byte and its attribute on top.
 static_assert(std::endian::native == std::endian::little && sizeof(TCharCell) == 4);
@@ -16,10 +17,22 @@ namespace {
 
 // No 24-bit colour has these bits set: the pen's colour before any cell set it.
 constexpr uint32_t UnknownColour = 0xFFFFFFFF;
+// A repainted frame starts on a cleared screen in plain text's colours; a notice also at the
+// top-left corner, after the cursor is saved.
+constexpr std::string_view RepaintStart = Vt::Join<Vt::ResetColours, Vt::ClearScreen>;
+constexpr std::string_view NoticeStart =
+    Vt::Join<Vt::SaveCursor, Vt::ResetColours, Vt::ClearScreen, Vt::CursorHome>;
 // The upper-half block in code page 437.
 constexpr uint8_t UpperHalfBlock = 223;
-// Worst case per cell: cursor address, both colours, a 3-byte character.
+// Worst case per cell: cursor address, both colours, a 3-byte character, the unchanged cells
+// resent instead of a step over them.
 constexpr size_t CellBytes = 64;
+// Worst case per margin row: two addresses around the spaces.
+constexpr size_t MarginRowBytes = 24;
+// A frame's own sequences, and the slack the fixed-size copies write past the end.
+constexpr size_t FrameBytes = 256;
+// The longest UTF-8 character a notice may hold.
+constexpr size_t NoticeCharBytes = 4;
 
 // What one cell shows: its character and its two colours as 0xRRGGBB.
 struct TCellStyle {
@@ -161,7 +174,7 @@ inline char* PutSpaces(char* out, int32_t count)
 // Cursor to the terminal cell (column, row), both from 0.
 inline char* PutAddress(char* out, int32_t column, int32_t row)
 {
-    out = PutText(out, "\x1b[");
+    out = PutText(out, Vt::Csi);
     out = PutNumber(out, static_cast<uint32_t>(row + 1));
     if (column > 0) {
         *out++ = ';';
@@ -200,14 +213,14 @@ struct TScreenEncoder::TPen {
         if (fg == Fg && bg == Bg)
             return out;
         TARVO_COUNT(ColourChanges, 1);
-        out = PutText(out, "\x1b[");
+        out = PutText(out, Vt::Csi);
         if (fg != Fg) {
-            out = PutRgb(PutText(out, "38;2;"), fg);
+            out = PutRgb(PutText(out, Vt::ForegroundRgb), fg);
             if (bg != Bg)
                 *out++ = ';';
         }
         if (bg != Bg)
-            out = PutRgb(PutText(out, "48;2;"), bg);
+            out = PutRgb(PutText(out, Vt::BackgroundRgb), bg);
         *out++ = 'm';
         Fg = fg;
         Bg = bg;
@@ -228,10 +241,11 @@ TScreenEncoder::TScreenEncoder() { Reserve(); }
 void TScreenEncoder::Reserve()
 {
     const size_t cells = static_cast<size_t>(FGrid.CellCount());
-    const size_t terminal = static_cast<size_t>(TermColumns) * static_cast<size_t>(TermRows);
-    // Every cell, the margin's spaces with two addresses per row, the frame's own sequences
-    // and the slack the fixed-size copies write past the end.
-    const size_t capacity = cells * CellBytes + terminal + static_cast<size_t>(TermRows) * 24 + 256;
+    const size_t columns = static_cast<size_t>(TermColumns);
+    const size_t rows = static_cast<size_t>(TermRows);
+    // The larger of a frame (every cell, the margin's spaces and addresses) and a notice.
+    const size_t picture = cells * CellBytes + columns * rows + rows * MarginRowBytes;
+    const size_t capacity = std::max(picture, columns * NoticeCharBytes) + FrameBytes;
     if (capacity > Capacity) {
         Buffer = std::make_unique<char[]>(capacity);
         Capacity = capacity;
@@ -270,18 +284,18 @@ std::string_view TScreenEncoder::EncodeNotice(std::string_view text)
     if (!Repaint && Last == TShown::Notice)
         return {};
     char* const begin = Buffer.get();
-    char* out = PutText(begin, "\x1b"
-                               "7\x1b[0m\x1b[2J\x1b[H");
-    // Cut at the last column, whole UTF-8 characters only; the buffer holds a terminal's width.
+    char* out = PutText(begin, NoticeStart);
+    // Cut at the last column, whole UTF-8 characters only. Malformed text (continuation bytes
+    // that start nothing, overlong runs) is cut at as many bytes as the widest well-formed line.
+    const size_t room = static_cast<size_t>(TermColumns) * NoticeCharBytes;
     int32_t shown = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size() && i < room; ++i) {
         const bool starts = (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80;
         if (starts && ++shown > TermColumns)
             break;
         *out++ = text[i];
     }
-    out = PutText(out, "\x1b"
-                       "8");
+    out = PutText(out, Vt::RestoreCursor);
     Repaint = false;
     Last = TShown::Notice;
     TARVO_COUNT(Bytes, out - begin);
@@ -331,7 +345,7 @@ char* TScreenEncoder::MoveCursor(char* out, TPen& pen, int32_t x, int32_t y, con
             for (int32_t g = from; g < x; ++g)
                 out = PutGlyph(out, Look::Read(shown, g, FGrid.Columns).Char);
         } else {
-            out = PutText(out, "\x1b[");
+            out = PutText(out, Vt::Csi);
             if (gap > 1)
                 out = PutNumber(out, gap);
             *out++ = 'C';
@@ -348,11 +362,10 @@ std::string_view TScreenEncoder::EncodeFrame(const uint32_t* words, TShown look)
         Repaint = true;
     const bool repaint = Repaint;
     char* const begin = Buffer.get();
-    char* out = PutText(begin, "\x1b"
-                               "7");
+    char* out = PutText(begin, Vt::SaveCursor);
     TPen pen;  // after ESC 7 the colours are those of plain text: the first cell sets its own
     if (repaint)
-        out = PaintMargin(PutText(out, "\x1b[0m\x1b[2J"), pen);
+        out = PaintMargin(PutText(out, RepaintStart), pen);
 
     const int32_t columns = std::min(FGrid.Columns, TermColumns - FGrid.Left);
     const int32_t rows = std::min(FGrid.Rows, TermRows - FGrid.Top);
@@ -379,8 +392,7 @@ std::string_view TScreenEncoder::EncodeFrame(const uint32_t* words, TShown look)
         }
     }
 
-    out = PutText(out, "\x1b"
-                       "8");
+    out = PutText(out, Vt::RestoreCursor);
     Repaint = false;
     Last = look;
     TARVO_COUNT(Bytes, out - begin);

@@ -17,10 +17,7 @@
 // everything they touch is async-signal-safe.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
-#include <string_view>
-#include <termios.h>
 
 void InstallSignalHandlers();
 
@@ -49,25 +46,6 @@ public:
     TSignalsToProgramThread& operator=(const TSignalsToProgramThread&) = delete;
 
 private:
-    sigset_t Previous;
+    // The system's signal mask as it was, kept as bytes so that no system header is needed here.
+    alignas(8) unsigned char Previous[128];
 };
-
-// The monotonic time in nanoseconds.
-int64_t MonotonicNow();
-// When the show was asked to end or to stop (the earliest request still pending, monotonic
-// nanoseconds), 0 when it was not. Writes to the terminal wait for it at most 0.5 s past this.
-int64_t InterruptTime();
-constexpr int64_t InterruptedWriteWait = 500'000'000;
-
-// What a dying or stopping process puts back: the input modes of inputFd (if modes is not
-// null) and, on outputFd, the sequence given to SetScreenRestore (at most ScreenRestoreCapacity
-// bytes; longer ones are cut). Registered while the terminal is held; clearing it stops the
-// process at once if Ctrl-Z came meanwhile, as the stop was only put off for the terminal.
-constexpr size_t ScreenRestoreCapacity = 128;
-void SetTerminalRestore(int outputFd, int inputFd, const termios* modes);
-void SetScreenRestore(std::string_view sequence);
-void ClearTerminalRestore();
-// The program's own restore: writes what of the screen's restore sequence is not on the terminal
-// yet (waiting as WriteAll does), so that a handler that comes meanwhile writes only the rest.
-enum class TWriteResult;
-TWriteResult WriteScreenRestore(int fd, int64_t deadline);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/TerminalSequences.h"
+
 void TMemoryTerminal::Resize(int32_t columns, int32_t rows)
 {
     Columns = columns;
@@ -90,9 +92,9 @@ bool ReadNumber(std::string_view bytes, size_t& pos, int32_t& value)
 
 bool ParseCellSizeReply(std::string_view bytes, int32_t& width, int32_t& height)
 {
-    for (size_t at = bytes.find("\x1b[6;"); at != std::string_view::npos;
-         at = bytes.find("\x1b[6;", at + 1)) {
-        size_t pos = at + 4;
+    for (size_t at = bytes.find(Vt::CellSizeReply); at != std::string_view::npos;
+         at = bytes.find(Vt::CellSizeReply, at + 1)) {
+        size_t pos = at + Vt::CellSizeReply.size();
         int32_t h = 0, w = 0;
         if (ReadNumber(bytes, pos, h) && pos < bytes.size() && bytes[pos++] == ';' &&
             ReadNumber(bytes, pos, w) && pos < bytes.size() && bytes[pos] == 't' && h > 0 && w > 0) {

@@ -13,49 +13,13 @@
 // once the show has been asked to end or to stop: then a write gives up 0.5 s after the request.
 #pragma once
 
-#include <cstdint>
-#include <termios.h>
+#include <cstdio>
+#include <memory>
 
 #include "platform/TerminalDevices.h"
 
-enum class TWriteResult { Written, TimedOut, Failed };
+// The process's own terminal, as described above, not yet opened.
+std::unique_ptr<TTerminalDevice> MakeSystemTerminal();
 
-// Writes the whole block to fd. Without a deadline (monotonic nanoseconds, see
-// platform/Signals.h) it waits as long as the terminal needs until the show is interrupted,
-// then InterruptedWriteWait past the request; with one, never past it. Async-signal-safe.
-TWriteResult WriteAll(int fd, const char* data, size_t size, int64_t deadline = 0);
-// One wait of that loop after write failed with error: Written when it may be tried again.
-TWriteResult WaitWritable(int fd, int error, int64_t deadline);
-
-class TTerminal final : public TTerminalDevice {
-public:
-    TTerminal() = default;
-    ~TTerminal() override;
-    TTerminal(const TTerminal&) = delete;
-    TTerminal& operator=(const TTerminal&) = delete;
-
-    bool Open() override;
-    void Close() override;
-    bool Write(const char* data, size_t size) override;
-    bool GetSize(int32_t& columns, int32_t& rows) override;
-    bool TakeResize() override;
-    void SetRawInput(bool raw) override;
-    size_t ReadInput(uint8_t* buffer, size_t capacity) override;
-    bool Gone() const override { return Lost; }
-    void SetRestoreSequence(std::string_view bytes) override;
-    bool GiveBack() override;
-    bool GetPixelSize(int32_t& width, int32_t& height) override;
-    bool QueryCellSize(int32_t& width, int32_t& height, int32_t timeoutMs) override;
-    bool OutputPending() override;
-
-private:
-    int OutputFd = -1;
-    int InputFd = -1;
-    bool OwnOutput = false;
-    bool OwnInput = false;
-    bool FirstResize = false;
-    bool Lost = false;
-    bool ModesSaved = false;
-    bool Raw = false;
-    termios SavedModes{};
-};
+// Whether the stream is a terminal (a pipe, a file or /dev/null is not).
+bool IsTerminal(std::FILE* file);

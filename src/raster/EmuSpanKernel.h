@@ -88,7 +88,7 @@ struct TMapFetch {
 // Plain integers: a pixel as two words of two 16-bit lanes, blue and red in one, green and
 // alpha in the other. A lane times one common byte stays below 65536, so one multiplication
 // serves two channels; only texel times colour needs one per channel.
-struct TPlainLanes {
+struct TPlainSpanLanes {
     struct Px {
         uint32_t br, ga;
     };
@@ -147,7 +147,7 @@ inline uint32_t ColourStep(int32_t count) { return static_cast<uint32_t>(65280 /
 template <TSpanMember M, class F>
 inline void PlainSpan(TPixel* dest, int32_t count, TPixel left, TPixel right, F fetch)
 {
-    using L = TPlainLanes;
+    using L = TPlainSpanLanes;
     if constexpr (M.Combine == TSpanCombine::Keep) {
         return;
     } else {
@@ -171,7 +171,7 @@ inline void PlainSpan(TPixel* dest, int32_t count, TPixel left, TPixel right, F 
 }
 
 // Two pixels (or one, in the low half) as eight 16-bit lanes b, g, r, a, b, g, r, a.
-struct TVectorLanes {
+struct TVectorSpanLanes {
     using Px = u16x8;
     using Factor = u16x8;  // broadcast to the four lanes of its pixel
     static Px Unpack(u32x4 pixels) { return WidenPixels(pixels); }
@@ -208,7 +208,7 @@ struct TVectorLanes {
 template <TSpanMember M, class F>
 inline void VectorSpan(TPixel* dest, int32_t count, TPixel left, TPixel right, F fetch)
 {
-    using L = TVectorLanes;
+    using L = TVectorSpanLanes;
     if constexpr (M.Combine == TSpanCombine::Keep) {
         return;
     } else {

@@ -1,5 +1,5 @@
 // The lanes the scene's lighting and culling are written over: one vertex or face at a time
-// (TPlainLanes), four (TVectorLanes) or eight at once (TEightLanes, AVX2), and the 3-vectors of
+// (TPlainSceneLanes), four (TVectorSceneLanes) or eight at once (TEightSceneLanes, AVX2), and the 3-vectors of
 // lane values they work on.
 // Every lane type does the same IEEE operations in the same order (float where the scene
 // rounds to float32, double where it forms products in double), so all give the same bits.
@@ -14,7 +14,7 @@
 #include "math/SimdTypes.h"
 #include "math/Vectors4.h"
 
-struct TPlainLanes {
+struct TPlainSceneLanes {
     static constexpr size_t Width = 1;
     using F = float;
     using D = double;
@@ -59,7 +59,7 @@ struct TDoublePair {
 
 using TDouble4 = TDoublePair<f64x2>;
 
-struct TVectorLanes {
+struct TVectorSceneLanes {
     static constexpr size_t Width = 4;
     using F = f32x4;
     using D = TDouble4;
@@ -90,12 +90,7 @@ struct TVectorLanes {
 // lanes: only for the functions compiled for AVX2 (TFluxScene::LightEight and CullEight), into
 // which all of it is inlined, and AVX2 alone, without FMA, so no product and sum are ever
 // fused.
-using f32x8 = float __attribute__((vector_size(32)));
-using f64x4 = double __attribute__((vector_size(32)));
-using i32x8 = int32_t __attribute__((vector_size(32)));
-using u32x8 = uint32_t __attribute__((vector_size(32)));
-
-struct TEightLanes {
+struct TEightSceneLanes {
     static constexpr size_t Width = 8;
     using F = f32x8;
     using D = TDoublePair<f64x4>;

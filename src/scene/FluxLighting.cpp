@@ -4,6 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "math/CpuFeatures.h"
 #include "math/Matrices4.h"
 #include "math/SimdTypes.h"
 #include "scene/FluxLanes.h"
@@ -109,9 +110,9 @@ void TFluxScene::LightWith(const TVector4& eye)
 
 // Everything it calls is inlined, so all of the eight lanes' code is compiled for AVX2, and
 // only this function runs it.
-[[gnu::target("avx2"), gnu::flatten]] void TFluxScene::LightEight(const TVector4& eye)
+[[TARVO_AVX2]] [[gnu::flatten]] void TFluxScene::LightEight(const TVector4& eye)
 {
-    LightWith<TEightLanes>(eye);
+    LightWith<TEightSceneLanes>(eye);
 }
 
 void TFluxScene::LightVertices(const TVector4& eye, int lanes)
@@ -119,9 +120,9 @@ void TFluxScene::LightVertices(const TVector4& eye, int lanes)
     if (lanes == 8)
         LightEight(eye);
     else if (lanes == 4)
-        LightWith<TVectorLanes>(eye);
+        LightWith<TVectorSceneLanes>(eye);
     else
-        LightWith<TPlainLanes>(eye);
+        LightWith<TPlainSceneLanes>(eye);
 }
 
-int TFluxScene::WidestLanes() { return HasAVX2 ? 8 : 4; }
+int TFluxScene::WidestLanes() { return CpuFeatures().AVX2 ? 8 : 4; }

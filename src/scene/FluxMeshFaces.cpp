@@ -1,6 +1,6 @@
 #include "scene/FluxMeshFaces.h"
 
-#include "content/MemoryStreams.h"
+#include "streams/MemoryStreams.h"
 
 static_assert(sizeof(TMeshFace) == 24, "faces are read as six packed 32-bit values");
 

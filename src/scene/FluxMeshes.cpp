@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "content/MemoryStreams.h"
+#include "streams/MemoryStreams.h"
 
 bool TFluxMesh::LoadFromStream(TMemoryStream& stream)
 {

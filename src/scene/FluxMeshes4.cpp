@@ -1,7 +1,7 @@
 #include "scene/FluxMeshes4.h"
 
-#include "content/MemoryStreams.h"
 #include "scene/FluxMeshes.h"
+#include "streams/MemoryStreams.h"
 
 static void Widen(const TVectors3& source, TVectors4& target)
 {

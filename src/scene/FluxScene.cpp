@@ -8,6 +8,7 @@
 #include <cstring>
 #include <span>
 
+#include "math/CpuFeatures.h"
 #include "math/SimdTypes.h"
 #include "scene/FluxLanes.h"
 #include "scene/FluxMeshes4.h"
@@ -153,11 +154,11 @@ int32_t TFluxScene::CullFaces(int32_t first, int32_t visibleCount)
 
 // Everything it calls is inlined, so all of the eight lanes' code is compiled for AVX2, and
 // only this function runs it.
-[[gnu::target("avx2"), gnu::flatten]] int32_t TFluxScene::CullEight()
+[[TARVO_AVX2]] [[gnu::flatten]] int32_t TFluxScene::CullEight()
 {
     int32_t visible = 0;
     for (int32_t first = 0; first + 8 <= FaceCount; first += 8)
-        visible = CullFaces<TEightLanes>(first, visible);
+        visible = CullFaces<TEightSceneLanes>(first, visible);
     return visible;
 }
 
@@ -179,9 +180,9 @@ void TFluxScene::TransformWith(const TMatrix4& view, int lanes)
         first = FaceCount / 8 * 8;
     }
     for (; lanes > 1 && first + 4 <= FaceCount; first += 4)
-        visible = CullFaces<TVectorLanes>(first, visible);
+        visible = CullFaces<TVectorSceneLanes>(first, visible);
     for (; first < FaceCount; ++first)
-        visible = CullFaces<TPlainLanes>(first, visible);
+        visible = CullFaces<TPlainSceneLanes>(first, visible);
     VisibleCount = visible;
     // Marked through local pointers: stores of bytes could alias the members.
     uint8_t* usedVertex = VertexUsed.data();

@@ -1,11 +1,9 @@
 #include "scripts/CommonScriptHelpers.h"
 
-#include "app/Globals.h"
+#include "globals/Globals.h"
 #include "scripts/CommonScripts.h"
 
 #include <cmath>
-
-TScriptObject* ScriptTarget = nullptr;
 
 namespace {
 

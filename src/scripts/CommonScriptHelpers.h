@@ -15,16 +15,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "content/EmuFonts.h"
+#include "content/fonts/EmuFonts.h"
+#include "globals/Globals.h"
 #include "math/FluxMatrix.h"
 #include "math/Vectors2.h"
 
 class TScriptObject;
 class TSystemSurface;
-
-// Where the creation functions create their scripts; not owned. The titles part points it at
-// its private container before it creates titles.
-extern TScriptObject* ScriptTarget;
 
 // What AddLetterTitle hands through the font's glyph callback to SpawnLetter.
 struct LetterParams {

@@ -1,7 +1,8 @@
 #include "scripts/CommonScripts.h"
 
-#include "app/Globals.h"
-#include "content/EmuFonts.h"
+#include "content/fonts/EmuFonts.h"
+#include "globals/Globals.h"
+#include "math/Easing.h"
 #include "raster/EmuCore.h"
 #include "surfaces/SystemSurfaces.h"
 
@@ -119,11 +120,11 @@ void TPresentScript::AfterUpdate(TPoint2, float, float) {}
 void TTitleScript::Draw(TPoint2 position, float scale, float)
 {
     TTalvexFont* font = Fonts ? Fonts->Item(FontIndex) : nullptr;
-    if (!font)
+    if (!font || !RenderSurface)
         return;
     const float fontScale = font->Scale;
     font->Scale = static_cast<float>(2.0 * scale);
-    font->TextOutCentered(position, Text, Opacity, Colors);
+    font->TextOutCentered(*RenderSurface, position, Text, Opacity, Colors);
     font->Scale = fontScale;
 }
 

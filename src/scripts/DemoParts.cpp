@@ -1,7 +1,7 @@
 #include "scripts/DemoParts.h"
 
-#include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
+#include "globals/Globals.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"

@@ -1,6 +1,6 @@
 #include "surfaces/AsciiDraw.h"
 
-#include "content/MemoryStreams.h"
+#include "streams/MemoryStreams.h"
 
 #include "surfaces/AsciiDrawLanes.h"
 

@@ -235,7 +235,7 @@ void TResampler::Resample(const TSystemSurface& source, TSystemSurface& dest, in
                           int32_t dw, int32_t dh)
 {
     State.Prepare(source.Width, source.Height, dw, dh);
-#if defined(__SSE2__)
+#if defined(TARVO_X86)
     ResampleRect<true>(State, source, dest, dx, dy);
 #else
     ResampleRect<false>(State, source, dest, dx, dy);

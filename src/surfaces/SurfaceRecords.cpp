@@ -2,8 +2,8 @@
 
 #include "surfaces/SystemSurfaces.h"
 
-#include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
+#include "streams/MemoryStreams.h"
 
 #include <cstring>
 #include <exception>

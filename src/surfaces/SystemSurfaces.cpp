@@ -3,6 +3,8 @@
 
 #include "surfaces/SystemSurfaces.h"
 
+#include "content/AsciiCase.h"
+#include "content/TalvexLinks.h"
 #include "content/TalvexXML.h"
 
 #include <algorithm>
@@ -55,14 +57,8 @@ int32_t TSystemSurfaces::LoadFromArchive(const std::string& key, TTXDb& archive)
 
 int32_t TSystemSurfaces::IndexOf(const std::string& name) const
 {
-    const auto lower = [](unsigned char ch) { return ch >= 'A' && ch <= 'Z' ? ch + 32 : ch; };
-    const auto equal = [&](const std::string& a) {
-        return a.size() == name.size() && std::equal(a.begin(), a.end(), name.begin(), [&](char x, char y) {
-                   return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-               });
-    };
     for (int32_t i = 0; i < Count(); ++i)
-        if (equal(Items[static_cast<size_t>(i)]->Name))
+        if (EqualIgnoringAsciiCase(Items[static_cast<size_t>(i)]->Name, name))
             return i;
     return -1;
 }

@@ -9,6 +9,7 @@
 
 #include "TestPaths.h"
 #include "app/Consoles.h"
+#include "app/GridFit.h"
 
 using testing::StartsWith;
 
@@ -303,4 +304,32 @@ TEST(Console, EscapeIsALoneEscByteDecidedWhenNoMoreInputFollows)
     EXPECT_FALSE(f.Console.EscapePressed());  // could still be the start of a key's sequence
     EXPECT_TRUE(f.Console.EscapePressed());   // nothing followed
     EXPECT_FALSE(f.Console.EscapePressed());  // reported once
+}
+
+TEST(GridFit, TheOptionsChooseBetweenTheDesignedAFixedAndAFittedGrid)
+{
+    const struct {
+        bool Classic;
+        int32_t GridColumns, GridRows;
+        int32_t Columns, Rows, CellWidth, CellHeight;
+        TCellGrid Grid;
+        bool NeedsCellShape;
+    } cases[] = {
+        {true, 0, 0, 200, 60, 1, 2, {80, 50, 0, 0}, false},
+        {true, 100, 30, 200, 60, 1, 2, {80, 50, 0, 0}, false},  // classic wins over a fixed grid
+        {false, 100, 30, 200, 60, 1, 2, {100, 30, 50, 15}, false},
+        {false, 100, 0, 80, 50, 1, 2, {80, 25, 0, 12}, true},  // half a fixed grid is none
+        {false, 0, 0, 160, 50, 1, 2, {160, 50, 0, 0}, true},
+        {false, 0, 0, 80, 24, 6, 13, {80, 23, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        TShowOptions options;
+        options.Classic = c.Classic;
+        options.GridColumns = c.GridColumns;
+        options.GridRows = c.GridRows;
+        EXPECT_EQ(FitGrid(options, c.Columns, c.Rows, c.CellWidth, c.CellHeight), c.Grid)
+            << c.Classic << " " << c.GridColumns << " x " << c.GridRows << " on " << c.Columns << " x "
+            << c.Rows;
+        EXPECT_EQ(FitNeedsCellShape(options), c.NeedsCellShape);
+    }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Consoles.h"
+#include "app/JobControl.h"
 #include "app/Main.h"
 #include "common/ShowStage.h"
 #include "platform/Clocks.h"
@@ -53,8 +54,6 @@ struct TControllerFixture : testing::Test {
     TSystemSurfaces& SurfaceList = Stage.Bind(Surfaces);
     TScriptObject& Root = Stage.Bind(ScriptRoot, std::make_unique<TScriptObject>(nullptr));
     TDemoMain& Controller = Stage.Bind(DemoMain, std::make_unique<TDemoMain>(Clock, 0));
-    // Every colour converts to the same cell, whatever the bilinear copy made of the probe's.
-    std::unique_ptr<TAsciiTable> SavedTable = std::make_unique<TAsciiTable>(AsciiTable);
 
     TControllerFixture()
     {
@@ -62,11 +61,11 @@ struct TControllerFixture : testing::Test {
         const int32_t render = SurfaceList.AddNew(RenderWidth, RenderHeight);
         Stage.Set(RenderSurfaceIndex, render);
         Stage.Set(RenderSurface, SurfaceList.Item(render));
+        // Every colour converts to the same cell, whatever the bilinear copy made of the probe's.
+        Stage.KeepAsciiTable();
         AsciiTable.Fill({'X', 0x1E, 0x40, 0xC0, 0x20});
         ConsoleObject.Acquire();
     }
-
-    ~TControllerFixture() override { AsciiTable = *SavedTable; }
 
     void Frame(double milliseconds)
     {

@@ -12,14 +12,15 @@
 
 #include "TestPaths.h"
 #include "app/Main.h"
+#include "app/ShowContent.h"
 #include "audio/Dynamic_Bass.h"
 #include "common/ShowStage.h"
-#include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
 #include "packer/ArchivePacker.h"
 #include "platform/Clocks.h"
 #include "scene/FluxMeshes.h"
 #include "scene/FluxMeshes4.h"
+#include "streams/MemoryStreams.h"
 #include "surfaces/AsciiDraw.h"
 
 namespace {
@@ -56,12 +57,12 @@ struct TLoading : testing::Test {
 
 TEST_F(TLoading, LookupTableLoadsOnlyWhenTheRecordIsWhole)
 {
-    EXPECT_FALSE(Controller.LoadAsciiTable());  // no archive at all
+    EXPECT_FALSE(LoadAsciiTable(*Controller.Archive, Controller.Shades));  // no archive at all
 
     std::vector<uint8_t> table(static_cast<size_t>(AsciiTableBytes));
     for (size_t i = 0; i < table.size(); ++i)
         table[i] = static_cast<uint8_t>(i * 7 / 5);
-    const auto saved = std::make_unique<TAsciiTable>(AsciiTable);
+    const TAsciiTable* saved = &Stage.KeepAsciiTable();
     // Whether every index of the table holds the entry expected(index).
     const auto holds = [](auto expected) {
         for (size_t i = 0; i < AsciiTableEntries; ++i) {
@@ -73,23 +74,22 @@ TEST_F(TLoading, LookupTableLoadsOnlyWhenTheRecordIsWhole)
     };
 
     WriteArchiveFile(Path, {Record("asciilookup.data", {table.begin(), table.end() - 1})});
-    EXPECT_FALSE(Controller.LoadAsciiTable());
+    EXPECT_FALSE(LoadAsciiTable(*Controller.Archive, Controller.Shades));
     EXPECT_TRUE(holds([&](size_t i) { return (*saved)[i]; }));
 
     // One byte more than the table is a damaged record, refused before it is inflated.
     table.push_back(0);
     WriteArchiveFile(Path, {Record("asciilookup.data", table)});
-    EXPECT_FALSE(Controller.LoadAsciiTable());
+    EXPECT_FALSE(LoadAsciiTable(*Controller.Archive, Controller.Shades));
     table.pop_back();
 
     WriteArchiveFile(Path, {Record("ASCIILookup.data", table)});  // keys match ignoring case
-    EXPECT_TRUE(Controller.LoadAsciiTable());
+    EXPECT_TRUE(LoadAsciiTable(*Controller.Archive, Controller.Shades));
     EXPECT_TRUE(holds([&](size_t i) {
         TAsciiEntry e;
         std::memcpy(&e, table.data() + i * sizeof e, sizeof e);
         return e;
     }));
-    AsciiTable = *saved;
 }
 
 TEST_F(TLoading, MeshesLoadIntoNewSlotsAndFailuresAddNothing)
@@ -97,10 +97,10 @@ TEST_F(TLoading, MeshesLoadIntoNewSlotsAndFailuresAddNothing)
     const std::vector<uint8_t> mesh = MeshRecord();
     WriteArchiveFile(Path, {Record("box1.mesh", mesh), Record("cut.mesh", {mesh.begin(), mesh.end() - 1}),
                             Record("chamfer1.mesh", mesh)});
-    EXPECT_EQ(Controller.LoadMesh("box1.mesh"), 0);
-    EXPECT_EQ(Controller.LoadMesh("cut.mesh"), -1);
-    EXPECT_EQ(Controller.LoadMesh("wormhole.mesh"), -1);
-    EXPECT_EQ(Controller.LoadMesh("chamfer1.mesh"), 1);
+    EXPECT_EQ(LoadMesh(*Controller.Archive, "box1.mesh"), 0);
+    EXPECT_EQ(LoadMesh(*Controller.Archive, "cut.mesh"), -1);
+    EXPECT_EQ(LoadMesh(*Controller.Archive, "wormhole.mesh"), -1);
+    EXPECT_EQ(LoadMesh(*Controller.Archive, "chamfer1.mesh"), 1);
     EXPECT_EQ(MeshList.Count(), 2);
 }
 
@@ -125,9 +125,9 @@ TEST_F(TLoading, MusicFailuresShowTheirMessages)
     for (TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         WriteArchiveFile(Path, std::move(c.Records));
-        ASSERT_TRUE(Controller.InitMusic());  // the no-sound device always opens
+        ASSERT_TRUE(Controller.Music.Open(false));  // the no-sound device always opens
         testing::internal::CaptureStdout();
-        EXPECT_FALSE(Controller.PlayMusic());
+        EXPECT_FALSE(Controller.Music.Play(*Controller.Archive));
         const std::string shown = testing::internal::GetCapturedStdout();
         EXPECT_EQ(shown, std::string(c.Message) + "\n");
         BASS_Free();
@@ -143,9 +143,9 @@ TEST(Music, NoSoundDevicePlaysOnTheSilentOutput)
     TDemoMain controller{clock, -1};
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(controller.InitMusic());
+    EXPECT_TRUE(controller.Music.Open(false));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     unsetenv("SDL_AUDIODRIVER");
-    EXPECT_TRUE(controller.PlaysSilently);
+    EXPECT_TRUE(controller.Music.PlaysSilently());
     BASS_Free();
 }

@@ -11,12 +11,12 @@
 #include "PtyShow.h"
 #include "TestPaths.h"
 #include "app/Consoles.h"
-#include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
 #include "common/OfflineShow.h"
-#include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
+#include "globals/Globals.h"
 #include "packer/ArchivePacker.h"
+#include "streams/MemoryStreams.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "audio/AudioFixtures.h"
+#include "common/ShowStage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,11 @@ protected:
     {
         ASSERT_TRUE(LoadBass("bass.dll"));
         ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr));
-        MusicPosition.store(0.0f);
+        Stage.SetMusicPosition(0.0f);
     }
     void TearDown() override { UnloadBass(); }
+
+    TShowStage Stage;
 
     HMUSIC Load(const TItModule& module)
     {

@@ -2,6 +2,7 @@
 // Exact timing is tested offline; this holds only what a loaded machine cannot excuse. The
 // drift itself is measured by bench_audio.
 #include "audio/AudioFixtures.h"
+#include "common/ShowStage.h"
 #include "compose/Composition.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,10 @@ TEST(RealtimePlayback, MusicNeverLeadsTheWallClockAndLagsByLittle)
     const std::vector<uint8_t> tune = WriteItModule(ComposeTune());
     ASSERT_TRUE(LoadBass("bass.dll"));
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
-    MusicPosition.store(0.0f);
-    MusicHandle = BASS_MusicLoad(-1, tune.data(), 0, static_cast<DWORD>(tune.size()), BASS_MUSIC_RAMPS, 0);
+    TShowStage stage;
+    stage.SetMusicPosition(0.0f);
+    stage.Set(MusicHandle,
+              BASS_MusicLoad(-1, tune.data(), 0, static_cast<DWORD>(tune.size()), BASS_MUSIC_RAMPS, 0));
     ASSERT_NE(MusicHandle, 0u);
     const auto start = std::chrono::steady_clock::now();
     const auto wallSeconds = [start] {

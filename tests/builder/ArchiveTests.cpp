@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include "builder/ArchiveContent.h"
-#include "content/EmuFonts.h"
 #include "content/TalvexDb.h"
 #include "content/TalvexXML.h"
+#include "content/fonts/EmuFonts.h"
 #include "surfaces/SystemSurfaces.h"
 
 namespace {

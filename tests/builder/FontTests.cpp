@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <map>
 
-#include "app/Globals.h"
 #include "builder/FontBuilder.h"
 #include "builder/ImageRecords.h"
-#include "content/EmuFonts.h"
-#include "content/MemoryStreams.h"
+#include "common/ShowStage.h"
 #include "content/TalvexXML.h"
+#include "content/fonts/EmuFonts.h"
+#include "globals/Globals.h"
+#include "streams/MemoryStreams.h"
 
 namespace {
 
@@ -122,7 +123,8 @@ TEST(ShowFonts, DescendersEndOnTheGradientsLastColour)
     TSystemSurfaces pictures;
     pictures.Add(std::make_unique<TSystemSurface>(show.Image));
     font.ImageIndex = 0;
-    const TGlobalBinding<TSystemSurfaces*> bound(Surfaces, &pictures);
+    TShowStage stage;
+    stage.Set(Surfaces, &pictures);
     const TColorPair scroller{0xFFD00000, 0xFFFFE000};  // the scrolling sentences' colours
     std::vector<TCornerColors> drawn;
     font.TextOutEffect(

@@ -8,10 +8,10 @@
 
 #include "app/ShowSettings.h"
 #include "builder/MeshBuilder.h"
-#include "content/MemoryStreams.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
+#include "streams/MemoryStreams.h"
 #include "surfaces/SystemSurfaces.h"
 
 namespace {

@@ -20,13 +20,13 @@
 #include "ConsoleScreen.h"
 #include "MediaFiles.h"
 #include "app/Consoles.h"
-#include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
 #include "capture/ShowCapture.h"
 #include "common/CellPictures.h"
 #include "common/OfflineShow.h"
 #include "common/TerminalPictures.h"
 #include "common/VtermScreen.h"
+#include "globals/Globals.h"
 #include "surfaces/SystemSurfaces.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/Consoles.h"
-#include "app/Globals.h"
 #include "common/VtermScreen.h"
+#include "globals/Globals.h"
 
 // One frame of the console, kept.
 struct TConsoleFrame {

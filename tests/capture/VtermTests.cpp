@@ -8,8 +8,8 @@
 
 #include "ConsoleScreen.h"
 #include "app/Consoles.h"
-#include "app/Globals.h"
 #include "common/OfflineShow.h"
+#include "globals/Globals.h"
 #include "platform/CellGrid.h"
 #include "platform/ScreenEncoder.h"
 

@@ -1,8 +1,8 @@
 #include "ContentFixtures.h"
 
-#include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
 #include "packer/ArchivePacker.h"
+#include "streams/MemoryStreams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,15 @@
 #include "ContentFixtures.h"
 
-#include "app/Globals.h"
-#include "content/MemoryStreams.h"
+#include "common/ShowStage.h"
+#include "content/IntegerText.h"
 #include "content/TalvexAuth.h"
 #include "content/TalvexDb.h"
+#include "content/TalvexLinks.h"
 #include "content/TalvexXML.h"
+#include "globals/Globals.h"
 #include "packer/ArchivePacker.h"
+#include "platform/ProgramPaths.h"
+#include "streams/MemoryStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +164,7 @@ TEST(Links, PathAndKeyParts)
         {"a|b", true, "a", "b"},
         {"", false, "", ""},
     };
-    const std::string dir = ProgramDirectory();
+    const std::string dir = ProgramFolder();
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(dir.back(), '/');
     for (const auto& c : cases) {
@@ -214,7 +218,7 @@ protected:
     void SetUp() override
     {
         Name = "content-links-" + std::to_string(::getpid()) + ".tarvo";
-        Path = ProgramDirectory() + Name;
+        Path = ProgramFolder() + Name;
     }
     void TearDown() override { std::filesystem::remove(Path); }
     std::string Name, Path;
@@ -248,17 +252,20 @@ TEST_F(ArchiveLinks, LoadsRecordsThroughLinksAndTheKeyProvider)
             archive->CipherKey = nullptr;
         }
     });
-    const TGlobalBinding<TTalvexAuth*> bound(AuthProvider, &auth);
+    TShowStage stage;
+    stage.Set(AuthProvider, static_cast<TTalvexAuth*>(&auth));
     root = LoadXMLFromLink("/" + Name + " | secret.xml");
     ASSERT_TRUE(root);
     EXPECT_EQ(root->FieldValue("Height"), "22");
     EXPECT_EQ(calls, "01");
     EXPECT_FALSE(auth.Authorized);
 
-    // After a failed read the provider stays as Authorize left it.
+    // A failed read withdraws too, and the provider keeps no pointer to the archive that the
+    // load destroyed.
     EXPECT_EQ(LoadXMLFromLink("/" + Name + " | missing.xml"), nullptr);
-    EXPECT_EQ(calls, "010");
-    EXPECT_TRUE(auth.Authorized);
+    EXPECT_EQ(calls, "0101");
+    EXPECT_FALSE(auth.Authorized);
+    EXPECT_EQ(auth.Archive, nullptr);
 
     EXPECT_EQ(LoadXMLFromArchive("tahoma.xml", nullptr), nullptr);
 }

@@ -1,9 +1,10 @@
-#include "content/EmuFonts.h"
 #include "content/TalvexXML.h"
+#include "content/fonts/EmuFonts.h"
 #include "raster/EmuCore.h"
 #include "surfaces/SystemSurfaces.h"
 
 #include "common/ShowStage.h"
+#include "platform/ProgramPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -208,14 +209,14 @@ TEST_F(FontTest, LaterItemWinsAndBadItemsAreSkipped)
     EXPECT_EQ(f.FontWidth, 8);
 }
 
-TEST_F(FontTest, DrawTextDrawsTheLaidOutGlyphsIntoTheRenderSurface)
+TEST_F(FontTest, TextOutDrawsTheLaidOutGlyphsIntoItsTarget)
 {
     const std::vector<TDrawn> layout = Layout({3.4f, 2}, "A<A", 0.75f);
     TSystemSurface want;
     want.CopyFrom(Render);
     for (const TDrawn& g : layout)
         DrawTexturedRect(want, *SurfaceList.Item(0), g.Dest, g.Src, g.Colors);
-    Font->TextOut({3.4f, 2}, "A<A", 0.75f, Pair);
+    Font->TextOut(Render, {3.4f, 2}, "A<A", 0.75f, Pair);
     EXPECT_TRUE(Font->ColorStack.empty());
     int32_t changed = 0;
     for (int32_t y = 0; y < Render.Height; ++y)
@@ -230,7 +231,7 @@ TEST_F(FontTest, CentredTextIsShiftedByHalfItsExtent)
 {
     const TPoint2 e = Font->TextExtent("AA");
     const std::vector<TDrawn> d = Layout({20 - e.x * 0.5f, 15 - e.y * 0.5f}, "AA");
-    Font->TextOutCentered({20, 15}, "AA", 1, Pair);
+    Font->TextOutCentered(Render, {20, 15}, "AA", 1, Pair);
     TSystemSurface want;
     want.SetSize(Render.Width, Render.Height);
     want.Clear(0xFF000000);
@@ -241,13 +242,10 @@ TEST_F(FontTest, CentredTextIsShiftedByHalfItsExtent)
             ASSERT_EQ(Render.GetPixel(x, y), want.GetPixel(x, y)) << x << "," << y;
 }
 
-TEST_F(FontTest, NothingIsDrawnWithoutImageOrTarget)
+TEST_F(FontTest, NothingIsDrawnWithoutImage)
 {
-    RenderSurface = nullptr;
-    Font->TextOut({0, 0}, "AAA", 1, Pair);
-    RenderSurface = &Render;
     Font->ImageIndex = 5;
-    Font->TextOut({0, 0}, "AAA", 1, Pair);
+    Font->TextOut(Render, {0, 0}, "AAA", 1, Pair);
     EXPECT_TRUE(Layout({0, 0}, "AAA").empty());
     for (int32_t y = 0; y < Render.Height; ++y)
         for (int32_t x = 0; x < Render.Width; ++x)
@@ -261,7 +259,7 @@ protected:
     {
         const std::string name =
             std::string("font-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xml";
-        Path = ProgramDirectory() + name;
+        Path = ProgramFolder() + name;
         std::ofstream(Path) << text;
         return name;
     }

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "content/MemoryStreams.h"
 #include "math/FluxMatrix.h"
+#include "streams/MemoryStreams.h"
 
 namespace {
 

@@ -145,7 +145,9 @@ TEST(TransformVectors4, OddCountWritesOneSlotMoreAndMatchesVector4Transform)
 // The wide form only where the processor has AVX2.
 TEST(TransformVectors4, EveryPathGivesTheSameBitsForWOne)
 {
-    ASSERT_TRUE(HasSSE) << "every x86-64 processor has SSE";
+#if defined(TARVO_X86)
+    ASSERT_TRUE(CpuFeatures().SSE) << "every x86-64 processor has SSE";
+#endif
     std::mt19937 random(7);
     std::uniform_real_distribution<float> value(-1000, 1000);
     constexpr int count = 4096;
@@ -168,7 +170,7 @@ TEST(TransformVectors4, EveryPathGivesTheSameBitsForWOne)
         for (int i = 0; i < count; ++i)
             differing += !SameBits(*scalar.Items(i), *vector.Items(i));
         EXPECT_EQ(differing, 0) << "trial " << trial;
-        if (HasAVX2) {
+        if (CpuFeatures().AVX2) {
             TransformVectors4Wide(source.Items(0), wide.Items(0), count / 2, *m.Matrix);
             int wideDiffering = 0;
             for (int i = 0; i < count; ++i)
@@ -185,7 +187,7 @@ TEST(TransformVectors4, EveryPathGivesTheSameBitsForWOne)
     for (int i = 0; i < count; ++i)
         differing += !SameBits(*source.Items(i), *vector.Items(i));
     EXPECT_EQ(differing, 0);
-    if (HasAVX2) {
+    if (CpuFeatures().AVX2) {
         TransformVectors4Wide(copy.Items(0), copy.Items(0), count / 2, *m.Matrix);
         int wideDiffering = 0;
         for (int i = 0; i < count; ++i)

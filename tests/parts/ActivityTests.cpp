@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/Dynamic_Bass.h"
+#include "common/ShowStage.h"
 #include "scripts/DemoParts.h"
 
 namespace {
@@ -14,38 +15,38 @@ struct TCountingPart : TDemoScript {
 };
 
 struct Activity : testing::Test {
-    void TearDown() override { MusicPosition.store(0); }
+    TShowStage Stage;
     TScriptObject Root{nullptr};
 };
 
 TEST_F(Activity, ResetRunsAtCreationOnceAfterEachActivePeriodAndNotForASkippedPart)
 {
-    MusicPosition.store(0.5f);
+    Stage.SetMusicPosition(0.5f);
     auto* part = NewScript<TCountingPart>(&Root);
     EXPECT_EQ(part->Resets, 1);
     Root.UpdateTree();  // inactive, and construction left ResetDone false
     Root.UpdateTree();
     EXPECT_EQ(part->Resets, 2);
 
-    MusicPosition.store(1.0f);  // start time is inclusive
+    Stage.SetMusicPosition(1.0f);  // start time is inclusive
     Root.UpdateTree();
     Root.UpdateTree();
     EXPECT_EQ(part->SeenTicks, (std::vector<int32_t>{0, 1}));
     EXPECT_FLOAT_EQ(part->Elapsed, 0.0f);
 
-    MusicPosition.store(2.0f);  // end time is exclusive
+    Stage.SetMusicPosition(2.0f);  // end time is exclusive
     Root.UpdateTree();
     Root.UpdateTree();
     EXPECT_EQ(part->Resets, 3);
     EXPECT_EQ(part->Ticks, 0);
 
-    MusicPosition.store(5.0f);  // the music jumped past the part: no further reset
+    Stage.SetMusicPosition(5.0f);  // the music jumped past the part: no further reset
     Root.UpdateTree();
-    MusicPosition.store(0.0f);
+    Stage.SetMusicPosition(0.0f);
     Root.UpdateTree();
     EXPECT_EQ(part->Resets, 3);
 
-    MusicPosition.store(1.5f);
+    Stage.SetMusicPosition(1.5f);
     Root.UpdateTree();
     EXPECT_EQ(part->SeenTicks.back(), 0);
     EXPECT_FLOAT_EQ(part->Elapsed, 0.5f);

@@ -17,15 +17,14 @@ struct Hits : TPartFixture {
         TMemoryStream tune;
         ASSERT_TRUE(archive.ReadStream("tune.it", tune, TXDbAnyRecordSize));
         ASSERT_NE(BASS_Init(0, 44100, 0, nullptr, nullptr), 0);
-        MusicHandle =
-            BASS_MusicLoad(-1, tune.Memory(), 0, static_cast<DWORD>(tune.Size()), BASS_MUSIC_RAMPS, 0);
+        Stage.Set(MusicHandle,
+                  BASS_MusicLoad(-1, tune.Memory(), 0, static_cast<DWORD>(tune.Size()), BASS_MUSIC_RAMPS, 0));
         ASSERT_NE(MusicHandle, 0u);
         ASSERT_NE(BASS_ChannelPlay(MusicHandle, -1), 0);
     }
     void TearDown() override
     {
         BASS_Free();
-        MusicHandle = 0;
         TPartFixture::TearDown();
     }
     static void PlaySeconds(double seconds)

@@ -9,9 +9,9 @@
 
 #include "audio/Dynamic_Bass.h"
 #include "common/ShowStage.h"
-#include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
 #include "scripts/DemoScripts.h"
+#include "streams/MemoryStreams.h"
 
 class TPartFixture : public testing::Test {
 protected:
@@ -33,13 +33,9 @@ protected:
         SetPosition(0);
     }
 
-    void TearDown() override
-    {
-        Root.RemoveAll();
-        SetPosition(0);
-    }
+    void TearDown() override { Root.RemoveAll(); }
 
-    static void SetPosition(float position) { MusicPosition.store(position); }
+    void SetPosition(float position) { Stage.SetMusicPosition(position); }
 
     // Ticks the tree at a fixed position.
     void Tick(int count = 1)

@@ -127,20 +127,20 @@ TEST_F(Elastic, LightsFadeInOverElevenTicksAndOutWithinEight)
     SetPosition(8.0f);
     part->RenderTree();  // Fade 0: the knots are lit by nothing
     EXPECT_EQ(CountPixels(Lit), 0);
+    // The lights' colours are the base colours scaled by the fade in 16 bits: red 65535 at
+    // 240 / 256 is 61439 (0xEF on top), at 255 / 256 it is 65279 (0xFE).
     Tick(10);
-    EXPECT_EQ(part->Fade, 240);
+    EXPECT_EQ(part->Lights.Items(0).Diffuse, 0x00EF0000u);
     Tick();
-    EXPECT_EQ(part->Fade, 255);
-    EXPECT_EQ(part->Lights.Items(0).Diffuse,
-              WideToColor(WideLerpFixed(ColorToWide(0), ColorToWide(0x00FF0000), 255)));
+    EXPECT_EQ(part->Lights.Items(0).Diffuse, 0x00FE0000u);
     part->RenderTree();
     EXPECT_GT(CountPixels(Lit), 300);
 
     SetPosition(8.984375f);  // Elapsed 0.984375: past 0.975
-    Tick(7);
-    EXPECT_EQ(part->Fade, 31);
+    Tick(7);                 // at 31 / 256: 7935, 0x1E on top
+    EXPECT_EQ(part->Lights.Items(0).Diffuse, 0x001E0000u);
     Tick();
-    EXPECT_EQ(part->Fade, 0);
+    EXPECT_EQ(part->Lights.Items(0).Diffuse, 0u);
     EXPECT_EQ(part->Lights.Items(2).Specular, 0u);
 }
 
@@ -174,7 +174,7 @@ TEST_F(SharedScene, APartDrawsAsIfAloneAfterAnotherAndThePhysicsLightStays)
 
 TEST(FeedbackTrail, APictureShrinksTowardsTheMiddle)
 {
-    TFeedbackTrail trail;
+    TFeedbackTrail trail(RenderWidth, RenderHeight);
     trail.TrailSurface.Clear(0);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)

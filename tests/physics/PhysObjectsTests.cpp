@@ -27,7 +27,7 @@ protected:
 // the end of the 16th tick's update, before anything could draw it again.
 TEST_F(DemoBoxTest, BoxPastItsDeathTimeGrowsAndShrinksAtOnceAndIsFreedAfter16Ticks)
 {
-    MusicPosition.store(4.96f);
+    Stage.SetMusicPosition(4.96f);
     TDemoBox* box = NewtonObjects->Create<TDemoBox>(Vector3(2, 2, 2));
     box->DeathTime = 4.95f;
     const int32_t id = box->Id;
@@ -48,7 +48,7 @@ TEST_F(DemoBoxTest, BoxPastItsDeathTimeGrowsAndShrinksAtOnceAndIsFreedAfter16Tic
 
 TEST_F(DemoBoxTest, BoxGrowsInThenLivesUntilTheMusicReachesItsDeathTime)
 {
-    MusicPosition.store(3.5f);
+    Stage.SetMusicPosition(3.5f);
     TDemoBox* box = NewtonObjects->Create<TDemoBox>(Vector3(2, 2, 2));
     box->DeathTime = 3.95f;
     box->Color = 0x00FF0000;
@@ -58,13 +58,13 @@ TEST_F(DemoBoxTest, BoxGrowsInThenLivesUntilTheMusicReachesItsDeathTime)
     EXPECT_EQ(box->ShrinkLevel, 0);
     EXPECT_NEAR(DrawnHalfWidth(), 1, 1e-5) << "a 2-unit box at full size";
 
-    MusicPosition.store(3.95f);
+    Stage.SetMusicPosition(3.95f);
     NewtonObjects->UpdateAll();
     EXPECT_EQ(box->ShrinkLevel, 16);
     // Without a death time a box is full-sized from its first tick and never goes.
     TDemoBox* forever = NewtonObjects->Create<TDemoBox>(Vector3(2, 2, 2));
     forever->SetPosition(Vector3(0, 50, 0));
-    MusicPosition.store(100);
+    Stage.SetMusicPosition(100);
     for (int tick = 0; tick < 20; ++tick)
         NewtonObjects->UpdateAll();
     EXPECT_EQ(forever->GrowLevel, 255);

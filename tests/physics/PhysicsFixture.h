@@ -8,8 +8,8 @@
 #include "audio/Dynamic_Bass.h"
 #include "builder/MeshBuilder.h"
 #include "common/ShowStage.h"
-#include "content/MemoryStreams.h"
 #include "physics/PhysObjects.h"
+#include "streams/MemoryStreams.h"
 
 class TPhysicsFixture : public testing::Test {
 protected:
@@ -22,7 +22,7 @@ protected:
         ASSERT_GE(chamfer, 0);
         Stage.Set(MeshChamfer1, chamfer);
         Stage.BindRenderSurface();
-        MusicPosition.store(0);
+        Stage.SetMusicPosition(0);
         Random.seed(1);
         CreatePhysicsWorld(Vector3(200, 200, 200));
         AddFloor(Objects);
@@ -32,7 +32,6 @@ protected:
     {
         Objects.FreeAll();
         DestroyPhysicsWorld();
-        MusicPosition.store(0);
     }
 
     // The controller's per-frame drawing of every box into PhysicsSurface.

@@ -1,5 +1,5 @@
-#include "physics/OneWallChoke.h"
-#include "physics/ThreeWallChoke.h"
+#include "physics/walls/OneWallChoke.h"
+#include "physics/walls/ThreeWallChoke.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,10 +48,10 @@ TEST_F(WallChokeTest, WallsBuildTheirBoxesOnTheFirstActiveFrameOnly)
     for (const Case& c : {Case{one, 3.0f, 42, 3.95f}, Case{three, 4.0f, 175, 4.95f}}) {
         SCOPED_TRACE(c.Count);
         NewtonObjects->FreeAll();
-        MusicPosition.store(c.Position - 0.01f);
+        Stage.SetMusicPosition(c.Position - 0.01f);
         c.Part->Render();
         EXPECT_TRUE(Boxes().empty()) << "nothing before the part starts";
-        MusicPosition.store(c.Position);
+        Stage.SetMusicPosition(c.Position);
         c.Part->Render();
         c.Part->Render();
         const std::vector<TDemoBox*> boxes = Boxes();
@@ -62,9 +62,9 @@ TEST_F(WallChokeTest, WallsBuildTheirBoxesOnTheFirstActiveFrameOnly)
             EXPECT_EQ(box->Size.x, 2);
         }
         // After the part's interval it resets and would build again on the next pass.
-        MusicPosition.store(c.Position + 1);
+        Stage.SetMusicPosition(c.Position + 1);
         c.Part->Update();
-        MusicPosition.store(c.Position);
+        Stage.SetMusicPosition(c.Position);
         c.Part->Render();
         EXPECT_EQ(Boxes().size(), 2 * c.Count);
     }
@@ -73,8 +73,8 @@ TEST_F(WallChokeTest, WallsBuildTheirBoxesOnTheFirstActiveFrameOnly)
 TEST_F(WallChokeTest, WallAndStackStandWhereTheyAreMeantTo)
 {
     TOneWallChoke* one = NewScript<TOneWallChoke>(Root.get());
-    MusicPosition.store(3.0f);
-    one->BuildWall();
+    Stage.SetMusicPosition(3.0f);
+    one->BuildBoxes();
     std::vector<TDemoBox*> wall = Boxes();
     ASSERT_EQ(wall.size(), 42u);
     // Row i, column j: ((j - 2.5) * 2, i * 3.5 + 5, 0), coloured by row.
@@ -88,7 +88,7 @@ TEST_F(WallChokeTest, WallAndStackStandWhereTheyAreMeantTo)
 
     NewtonObjects->FreeAll();
     TThreeWallChoke* three = NewScript<TThreeWallChoke>(Root.get());
-    three->BuildStack();
+    three->BuildBoxes();
     const std::vector<TDemoBox*> stack = Boxes();
     ASSERT_EQ(stack.size(), 175u);
     // Layer 24, box 6: (6, 24 * 7 + 5 + 18, 8.5).
@@ -170,7 +170,7 @@ TEST_F(WallChokeTest, PartsLightTheSceneAndPlaceTheCameraEveryFrame)
 TEST_F(WallChokeTest, TallStackFallsAndComesToRestOnTheFloor)
 {
     TThreeWallChoke* three = NewScript<TThreeWallChoke>(Root.get());
-    three->BuildStack();
+    three->BuildBoxes();
     const std::vector<TDemoBox*> boxes = Boxes();
     float lowest = 1e9f;
     for (int t = 0; t < 900; ++t) {
@@ -201,13 +201,13 @@ TEST_F(WallChokeTest, ActivePartShowsThePhysicsPictureOverTheWholeSurface)
     TThreeWallChoke* three = NewScript<TThreeWallChoke>(Root.get());
     RenderSurface->Clear(0xFF123456);
     PhysicsSurface->Clear(0x00ABCDEF);
-    MusicPosition.store(4.5f);
+    Stage.SetMusicPosition(4.5f);
     three->Render();
     for (int y = 0; y < 100; y += 9)
         for (int x = 0; x < 160; x += 7)
             ASSERT_EQ(RenderSurface->GetPixel(x, y), 0x00ABCDEFu);
     RenderSurface->Clear(0xFF123456);
-    MusicPosition.store(5.0f);
+    Stage.SetMusicPosition(5.0f);
     three->Render();
     EXPECT_EQ(RenderSurface->GetPixel(0, 0), 0xFF123456u) << "inactive: draws nothing";
 }

@@ -17,8 +17,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/Clocks.h"
+#include "platform/Interrupts.h"
 #include "platform/Signals.h"
-#include "platform/Terminals.h"
+#include "platform/posix/Terminals.h"
+#include "platform/posix/Writes.h"
 
 TEST(WriteAll, FinishesTheBlockOnANonBlockingPipeAndFailsOnAClosedOne)
 {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <utility>
 
-#include "content/MemoryStreams.h"
 #include "scene/FluxMeshes.h"
 #include "scene/FluxMeshes4.h"
+#include "streams/MemoryStreams.h"
 
 namespace fixtures {
 

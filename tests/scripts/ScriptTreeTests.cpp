@@ -1,3 +1,4 @@
+#include "math/Easing.h"
 #include "scripts/DemoScripts.h"
 
 #include <gtest/gtest.h>

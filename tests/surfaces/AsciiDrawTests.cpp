@@ -2,7 +2,7 @@
 #include "surfaces/AsciiDrawLanes.h"
 
 #include "common/TableRecords.h"
-#include "content/MemoryStreams.h"
+#include "streams/MemoryStreams.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "surfaces/SystemSurfaces.h"
 
 #include "app/ShowSettings.h"
-#include "content/MemoryStreams.h"
 #include "platform/ConsoleCells.h"
+#include "streams/MemoryStreams.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "math/Easing.h"
 #include "scripts/CommonScripts.h"
 
 namespace {
@@ -411,7 +412,7 @@ TEST_F(TitleEffects, NothingIsCreatedWithoutATargetOrAFont)
     AddZoomTitle("Code", -1, {}, {80, 50}, 0, 1, 1);
     AddLetterTitle("Code", 7, {}, {80, 50}, {}, {}, 0, 1, 1, 1, 0.25f, 1);
     EXPECT_EQ(ChildCount(), 0);
-    ScriptTarget = nullptr;
+    Stage.Set(ScriptTarget, static_cast<TScriptObject*>(nullptr));
     AddSlideTitle("Code", font, {}, {80, 50}, 0, 1, 1, 1, 0, 0);
     AddLetterTitle("Code", font, {}, {80, 50}, {}, {}, 0, 1, 1, 1, 0.25f, 1);
     EXPECT_EQ(ChildCount(), 0);

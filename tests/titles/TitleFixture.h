@@ -39,15 +39,11 @@ class TTitleFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        ScriptTarget = &Root;
+        Stage.Set(ScriptTarget, &Root);
         Random.seed(1);
     }
 
-    void TearDown() override
-    {
-        Root.RemoveAll();
-        ScriptTarget = nullptr;
-    }
+    void TearDown() override { Root.RemoveAll(); }
 
     // A font whose every printable character but the space is a solid white block `width`
     // wide and `height` high, at the top of a line cell `cell` high, with no leading and a

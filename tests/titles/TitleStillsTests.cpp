@@ -15,11 +15,11 @@
 #include "audio/Dynamic_Bass.h"
 #include "common/CellPictures.h"
 #include "common/PngWriter.h"
-#include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
 #include "content/TalvexXML.h"
 #include "parts/PartTitles.h"
 #include "scripts/CommonScriptHelpers.h"
+#include "streams/MemoryStreams.h"
 #include "surfaces/AsciiDraw.h"
 #include "titles/TitleFixture.h"
 
@@ -74,17 +74,17 @@ protected:
     void TearDown() override
     {
         Show.RemoveAll();
-        MusicPosition.store(0);
+        Stage.SetMusicPosition(0);
     }
 
     // Plays on to the first row at or after the position, then draws the frame.
     void PlayTo(float position)
     {
         while (RowPosition(Tick) < position) {
-            MusicPosition.store(RowPosition(Tick++));
+            Stage.SetMusicPosition(RowPosition(Tick++));
             Show.UpdateTree();
         }
-        MusicPosition.store(RowPosition(Tick));
+        Stage.SetMusicPosition(RowPosition(Tick));
         Render.Clear(0xFF000000);
         Show.RenderTree();
     }

@@ -23,27 +23,25 @@ protected:
     void SetUp() override
     {
         TTitleFixture::SetUp();
-        MusicPosition.store(0);
-        FontTahoma = AddBlockFont(4, 6, 8);
-        FontDiskus = AddBlockFont(5, 7, 8);
-        FontBenguiat = AddBlockFont(4, 6, 8);
-        FontSmaller = AddBlockFont(3, 5, 6);
-        ScriptTarget = nullptr;
+        Stage.SetMusicPosition(0);
+        Stage.Set(FontTahoma, AddBlockFont(4, 6, 8));
+        Stage.Set(FontDiskus, AddBlockFont(5, 7, 8));
+        Stage.Set(FontBenguiat, AddBlockFont(4, 6, 8));
+        Stage.Set(FontSmaller, AddBlockFont(3, 5, 6));
+        Stage.Set(ScriptTarget, static_cast<TScriptObject*>(nullptr));
         Titles = NewScript<TTitlesScript>(&Show);
     }
 
     void TearDown() override
     {
         Show.RemoveAll();
-        FontTahoma = FontDiskus = FontBenguiat = FontSmaller = -1;
-        MusicPosition.store(0);
         TTitleFixture::TearDown();
     }
 
     // One tick at the position; the number of title scripts it created.
     int32_t TickAt(float position)
     {
-        MusicPosition.store(position);
+        Stage.SetMusicPosition(position);
         Show.UpdateTree();
         const TScriptObject* newest = Titles->Container->FirstChild();
         // New scripts join at the head with the highest numbers yet, and die in their own time.

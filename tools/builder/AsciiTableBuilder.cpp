@@ -7,7 +7,7 @@
 
 #include "app/Consoles.h"
 #include "common/Lab.h"
-#include "content/MemoryStreams.h"
+#include "streams/MemoryStreams.h"
 
 uint32_t AsciiIndexColor(int32_t index)
 {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "content/MemoryStreams.h"
+#include "streams/MemoryStreams.h"
 
 namespace {
 

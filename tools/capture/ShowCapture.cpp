@@ -1,7 +1,5 @@
 #include "capture/ShowCapture.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -9,7 +7,6 @@
 #include <string>
 
 #include "app/Consoles.h"
-#include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
 #include "capture/CastWriter.h"
 #include "capture/StripWriter.h"
@@ -19,8 +16,10 @@
 #include "common/TerminalPictures.h"
 #include "common/VtermScreen.h"
 #include "common/WavFiles.h"
+#include "globals/Globals.h"
 #include "platform/Signals.h"
 #include "platform/TerminalDevices.h"
+#include "platform/Terminals.h"
 #include "surfaces/SystemSurfaces.h"
 
 namespace {
@@ -113,7 +112,7 @@ private:
 // "frames done / total, frames a second, time left" on one line, rewritten four times a second.
 class TProgress {
 public:
-    TProgress(double from, double to) : From(from), To(to), Shown(isatty(STDERR_FILENO) == 1) {}
+    TProgress(double from, double to) : From(from), To(to), Shown(IsTerminal(stderr)) {}
     ~TProgress()
     {
         if (Shown && Written)

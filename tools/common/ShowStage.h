@@ -9,13 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/Globals.h"
 #include "app/ShowSettings.h"
-#include "content/EmuFonts.h"
+#include "content/fonts/EmuFonts.h"
+#include "globals/Globals.h"
 #include "math/FluxMatrix.h"
 #include "physics/TalvexPhysics.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
+#include "surfaces/AsciiDraw.h"
 #include "surfaces/SystemSurfaces.h"
 
 class TShowStage {
@@ -33,8 +34,9 @@ public:
     template <typename T>
     T& Bind(T*& reference, std::unique_ptr<T> object)
     {
-        T& kept = *object;
-        FEntries.push_back(std::make_unique<TOwned<T>>(reference, std::move(object)));
+        auto entry = std::make_unique<TOwned<T>>(reference, std::move(object));
+        T& kept = *entry->Object;
+        FEntries.push_back(std::move(entry));
         return kept;
     }
     template <typename T>
@@ -47,6 +49,26 @@ public:
     void Set(T& reference, T value)
     {
         FEntries.push_back(std::make_unique<TSet<T>>(reference, value));
+    }
+
+    // MusicPosition at position; later calls move it, and the stage puts back what it held
+    // before the first.
+    void SetMusicPosition(float position)
+    {
+        if (!FMusicPositionKept) {
+            FEntries.push_back(std::make_unique<TKeptMusicPosition>());
+            FMusicPositionKept = true;
+        }
+        MusicPosition.store(position);
+    }
+    // AsciiTable comes back as it is now, whatever the caller fills or loads into it; the copy
+    // is returned for comparisons.
+    const TAsciiTable& KeepAsciiTable()
+    {
+        auto entry = std::make_unique<TKeptAsciiTable>();
+        const TAsciiTable& kept = *entry->Saved;
+        FEntries.push_back(std::move(entry));
+        return kept;
     }
 
     // RenderSurface: a picture of the show's size.
@@ -67,16 +89,10 @@ private:
     struct TEntry {
         virtual ~TEntry() = default;
     };
-    // The binding is the later member, so it goes first and the reference never points at a
-    // freed object.
     template <typename T>
     struct TOwned final : TEntry {
-        TOwned(T*& reference, std::unique_ptr<T> object)
-            : Object(std::move(object)), Binding(reference, Object.get())
-        {
-        }
-        std::unique_ptr<T> Object;
-        TGlobalBinding<T*> Binding;
+        TOwned(T*& reference, std::unique_ptr<T> object) : Object(reference, std::move(object)) {}
+        TOwnedBinding<T> Object;
     };
     template <typename T>
     struct TSet final : TEntry {
@@ -84,5 +100,15 @@ private:
         TGlobalBinding<T> Binding;
     };
 
+    struct TKeptMusicPosition final : TEntry {
+        ~TKeptMusicPosition() override { MusicPosition.store(Saved); }
+        float Saved = MusicPosition.load();
+    };
+    struct TKeptAsciiTable final : TEntry {
+        ~TKeptAsciiTable() override { AsciiTable = *Saved; }
+        std::unique_ptr<TAsciiTable> Saved = std::make_unique<TAsciiTable>(AsciiTable);
+    };
+
     std::vector<std::unique_ptr<TEntry>> FEntries;
+    bool FMusicPositionKept = false;
 };

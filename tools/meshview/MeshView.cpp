@@ -15,11 +15,11 @@
 
 #include "app/ShowSettings.h"
 #include "common/ShowPictures.h"
-#include "content/MemoryStreams.h"
 #include "content/TalvexDb.h"
 #include "scene/FluxMeshes.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
+#include "streams/MemoryStreams.h"
 #include "surfaces/AsciiDraw.h"
 #include "surfaces/SystemSurfaces.h"
 

@@ -2,14 +2,12 @@
 
 #include "content/TalvexDb.h"
 #include "content/TalvexMD5.h"
+#include "platform/Files.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -71,24 +69,6 @@ std::vector<uint8_t> DeflateBuffer(const void* data, size_t size)
         throw EPackError("deflate failed");
     out.resize(length);
     return out;
-}
-
-void XteaEncipherBuffer(const void* source, void* dest, int64_t count, const TXteaBlock& initVector,
-                        const TXteaKey& key)
-{
-    if (count <= 0)
-        return;
-    const auto* src = static_cast<const uint8_t*>(source);
-    auto* dst = static_cast<uint8_t*>(dest);
-    TXteaBlock chain = initVector;
-    const int64_t blocks = count / 8;
-    for (int64_t i = 0; i < blocks; ++i) {
-        for (size_t k = 0; k < 8; ++k)
-            chain[k] ^= src[8 * i + static_cast<int64_t>(k)];
-        XteaEncipherBlock(chain.data(), chain.data(), key);
-        std::memcpy(dst + 8 * i, chain.data(), 8);
-    }
-    XteaCipherTail(src, dst, count, chain, key);
 }
 
 TPackedArchive PackArchive(const std::vector<TPackEntry>& entries, const TPackLayout& layout)
@@ -157,28 +137,7 @@ void WriteArchiveFile(const std::string& path, const std::vector<TPackEntry>& en
                       const TPackLayout& layout)
 {
     const TPackedArchive archive = PackArchive(entries, layout);
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw EPackError("cannot create " + temp + ": " + std::strerror(errno));
-    const uint8_t* data = archive.Bytes.data();
-    size_t left = archive.Bytes.size();
-    bool ok = true;
-    while (left > 0 && ok) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok) {
-            data += n;
-            left -= size_t(n);
-        }
-    }
-    ok = ::fchmod(fd, 0644) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        ::unlink(temp.c_str());
+    std::string reason;
+    if (!ReplaceFileWhole(path, archive.Bytes.data(), static_cast<int64_t>(archive.Bytes.size()), reason))
         throw EPackError("cannot write " + path + ": " + reason);
-    }
 }

@@ -58,8 +58,3 @@ void WriteArchiveFile(const std::string& path, const std::vector<TPackEntry>& en
 
 // Level-9 zlib stream of size bytes.
 std::vector<uint8_t> DeflateBuffer(const void* data, size_t size);
-
-// The inverse of XteaDecipherBuffer: CBC over the whole blocks, the tail XORed with the
-// encipherment of the last ciphertext block (twice-enciphered vector below one block).
-void XteaEncipherBuffer(const void* source, void* dest, int64_t count, const TXteaBlock& initVector,
-                        const TXteaKey& key);

@@ -22,12 +22,12 @@
 #include "common/CellPictures.h"
 #include "common/PngWriter.h"
 #include "common/ShowStage.h"
-#include "content/EmuFonts.h"
-#include "content/MemoryStreams.h"
 #include "content/TalvexXML.h"
+#include "content/fonts/EmuFonts.h"
 #include "math/FluxMatrix.h"
 #include "scene/FluxMeshes4.h"
 #include "scene/FluxScene.h"
+#include "streams/MemoryStreams.h"
 #include "surfaces/AsciiDraw.h"
 
 namespace {
@@ -258,9 +258,9 @@ bool WriteTitleCards(const std::string& dir)
         render.Clear(0xFF000000);
         for (const TLine& l : cards[i]) {
             if (l.Centred)
-                l.Font->TextOutCentered({l.X, l.Y}, l.Text, 1.0f, {l.Top, l.Bottom});
+                l.Font->TextOutCentered(render, {l.X, l.Y}, l.Text, 1.0f, {l.Top, l.Bottom});
             else
-                l.Font->TextOut({l.X, l.Y}, l.Text, 1.0f, {l.Top, l.Bottom});
+                l.Font->TextOut(render, {l.X, l.Y}, l.Text, 1.0f, {l.Top, l.Bottom});
         }
         ok = WriteConversion(dir, "titles-" + std::to_string(i + 1), render) && ok;
     }

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/Consoles.h"
-#include "app/Globals.h"
 #include "audio/Dynamic_Bass.h"
 #include "common/OfflineShow.h"
 #include "common/ShowPictures.h"
+#include "globals/Globals.h"
 
 namespace {
 

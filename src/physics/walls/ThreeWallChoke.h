@@ -4,22 +4,15 @@
 
 #include <cstdint>
 
-#include "scripts/DemoParts.h"
+#include "physics/walls/WallChoke.h"
 
-class TThreeWallChoke : public TDemoScript {
+class TThreeWallChoke : public TWallChoke {
 public:
     explicit TThreeWallChoke(TScriptObject* owner);
 
-    bool Built = false;
-
-    void Render() override;
-    // The boxes come with the part's first frame, drawn or not.
-    void SkipFrame(double position) override;
-    void Reset() override;
     void PrepareScene() override;
-
-    void BuildStack();
-    void BuildOnce();
+    // The 25 layers of boxes.
+    void BuildBoxes() override;
 };
 
 inline constexpr uint32_t ThreeWallColors[6] = {0x00FF0000, 0x0000FF00, 0x00FFFFFF,

@@ -5,8 +5,11 @@
 // them links without the program's entry routine.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <random>
+#include <utility>
 
 class TConsole;
 class TAsciiDevice;
@@ -19,6 +22,8 @@ class TNewtonObjects;
 class TFluxScene;
 class TScriptObject;
 class TDemoMain;
+class TTalvexAuth;
+struct TNewtonWorld;
 
 inline TConsole* Console = nullptr;
 inline TAsciiDevice* AsciiDevice = nullptr;
@@ -32,6 +37,19 @@ inline TFluxScene* PhysicsScene = nullptr;
 inline TFluxMatrix* PhysicsCamera = nullptr;
 inline TScriptObject* ScriptRoot = nullptr;
 inline TDemoMain* DemoMain = nullptr;
+
+// The key provider the archive reader asks for enciphered records.
+inline TTalvexAuth* AuthProvider = nullptr;
+// The physics world the boxes live in; null while none exists.
+inline TNewtonWorld* NewtonWorld = nullptr;
+// The music module playing the show (an HMUSIC of the audio layer; 0 while none), and its
+// position in orders: order + row / 64, written from the audio thread by the row callback with
+// one relaxed store, read by everything else; 0 until the first row is reported.
+inline uint32_t MusicHandle = 0;
+inline std::atomic<float> MusicPosition{0.0f};
+// Where the script creation functions create their scripts; not owned. The titles part points
+// it at its private container before it creates titles.
+inline TScriptObject* ScriptTarget = nullptr;
 
 // Content slots: indices into Surfaces, Fonts and Meshes, -1 while not loaded.
 inline int32_t RenderSurfaceIndex = -1;
@@ -67,4 +85,23 @@ public:
 private:
     T& Reference;
     T Previous;
+};
+
+// An object that a reference is bound to for as long as it lives. The binding is the later
+// member, so it goes first and the reference never points at a freed object.
+template <typename T>
+class TOwnedBinding {
+public:
+    TOwnedBinding(T*& reference, std::unique_ptr<T> object)
+        : Object(std::move(object)), Binding(reference, Object.get())
+    {
+    }
+    explicit TOwnedBinding(T*& reference) : TOwnedBinding(reference, std::make_unique<T>()) {}
+
+    T* operator->() const { return Object.get(); }
+    T& operator*() const { return *Object; }
+
+private:
+    std::unique_ptr<T> Object;
+    TGlobalBinding<T*> Binding;
 };

@@ -1,7 +1,10 @@
-#include "content/EmuFonts.h"
+#include "content/fonts/EmuFonts.h"
 
-#include "app/Globals.h"
+#include "content/AsciiCase.h"
+#include "content/IntegerText.h"
+#include "content/TalvexLinks.h"
 #include "content/TalvexXML.h"
+#include "globals/Globals.h"
 #include "raster/EmuCore.h"
 #include "surfaces/SystemSurfaces.h"
 
@@ -21,14 +24,7 @@ int32_t Nearest(double v)
     return std::isnan(r) ? 0 : static_cast<int32_t>(std::clamp(r, -Limit, Limit));
 }
 
-std::string LowerName(std::string_view name)
-{
-    std::string s(name.substr(0, MaxNameLength));
-    for (char& ch : s)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch + 32);
-    return s;
-}
+std::string LowerName(std::string_view name) { return LowerAscii(name.substr(0, MaxNameLength)); }
 
 // Adds an advance to the pen, formed in double and stored as the 32-bit pen.
 void Advance(float& pen, double by) { pen = static_cast<float>(pen + by); }
@@ -176,24 +172,21 @@ void TTalvexFont::DrawText(TSystemSurface& Target, TPoint2 Position, std::string
     });
 }
 
-void TTalvexFont::DrawText(TPoint2 Position, std::string_view Text, float Alpha)
-{
-    if (RenderSurface)
-        DrawText(*RenderSurface, Position, Text, Alpha);
-}
-
-void TTalvexFont::TextOut(TPoint2 Position, std::string_view Text, float Alpha, TColorPair Colors)
+void TTalvexFont::TextOut(TSystemSurface& Target, TPoint2 Position, std::string_view Text, float Alpha,
+                          TColorPair Colors)
 {
     ClearColors();
     PushColors(Colors, 0);
-    DrawText(Position, Text, Alpha);
+    DrawText(Target, Position, Text, Alpha);
     ClearColors();
 }
 
-void TTalvexFont::TextOutCentered(TPoint2 Position, std::string_view Text, float Alpha, TColorPair Colors)
+void TTalvexFont::TextOutCentered(TSystemSurface& Target, TPoint2 Position, std::string_view Text,
+                                  float Alpha, TColorPair Colors)
 {
     const TPoint2 extent = TextExtent(Text);
-    TextOut({static_cast<float>(Position.x - static_cast<double>(extent.x) * 0.5),
+    TextOut(Target,
+            {static_cast<float>(Position.x - static_cast<double>(extent.x) * 0.5),
              static_cast<float>(Position.y - static_cast<double>(extent.y) * 0.5)},
             Text, Alpha, Colors);
 }

@@ -4,7 +4,8 @@
 // truncated under a read.
 #pragma once
 
-#include "content/MemoryStreams.h"
+#include "platform/Files.h"
+#include "streams/MemoryStreams.h"
 
 #include <string>
 
@@ -19,7 +20,7 @@ public:
     // read or is locked by a writer.
     bool Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return Handle >= 0; }
+    bool IsOpen() const { return File.IsOpen(); }
 
     int64_t Size() const override { return FileSize; }
     int64_t Position() const override { return Pos; }
@@ -29,10 +30,7 @@ public:
     int64_t Read(void* buffer, int64_t count) override;
 
 private:
-    // Reads the span [offset, offset + count) straight from the file; returns what it got.
-    int64_t ReadAt(int64_t offset, uint8_t* out, int64_t count) const;
-
-    int Handle = -1;
+    TFile File;
     int64_t FileSize = 0;
     int64_t Pos = 0;
     // Read-ahead for the many small reads of a record table (a key length, a key, an offset,

@@ -3,10 +3,15 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <ctime>
+#include <cstring>
 #include <unistd.h>
 
-#include "platform/Terminals.h"
+#include "platform/Clocks.h"
+#include "platform/Interrupts.h"
+#include "platform/posix/TerminalRestore.h"
+#include "platform/posix/Writes.h"
+
+static_assert(sizeof(sigset_t) <= 128 && alignof(sigset_t) <= 8, "the saved mask fits its bytes");
 
 namespace {
 
@@ -14,8 +19,6 @@ std::atomic<bool> Terminate{false};
 std::atomic<bool> Resized{false};
 std::atomic<bool> Suspend{false};
 std::atomic<bool> Continued{false};
-std::atomic<int64_t> TerminateTime{0};
-std::atomic<int64_t> SuspendTime{0};
 
 // The modes are written only while they are marked invalid, and the sequence only while its
 // length is 0, so a handler that interrupts an update sees either the old state or nothing.
@@ -70,24 +73,18 @@ void DieOf(int sig, siginfo_t* info, void* context)
     raise(sig);
 }
 
-void Record(std::atomic<int64_t>& time)
-{
-    int64_t none = 0;
-    time.compare_exchange_strong(none, MonotonicNow());
-}
-
 void OnTermination(int sig, siginfo_t* info, void* context)
 {
     if (Terminate.exchange(true))
         DieOf(sig, info, context);
-    Record(TerminateTime);
+    NoteInterrupt(TInterrupt::Termination);
 }
 
 void OnSuspend(int, siginfo_t*, void*)
 {
     const int savedErrno = errno;
     if (RestoreOutput.load() >= 0) {
-        Record(SuspendTime);
+        NoteInterrupt(TInterrupt::Suspend);
         Suspend.store(true);
     } else {
         StopProcess();
@@ -149,7 +146,7 @@ bool TerminationRequested() { return Terminate.load(); }
 void ClearTerminationRequest()
 {
     Terminate.store(false);
-    TerminateTime.store(0);
+    ClearInterrupt(TInterrupt::Termination);
 }
 
 bool TakeWindowResize() { return Resized.exchange(false); }
@@ -157,7 +154,7 @@ bool TakeWindowResize() { return Resized.exchange(false); }
 bool TakeSuspendRequest()
 {
     const bool requested = Suspend.exchange(false);
-    SuspendTime.store(0);
+    ClearInterrupt(TInterrupt::Suspend);
     return requested;
 }
 
@@ -188,25 +185,16 @@ TSignalsToProgramThread::TSignalsToProgramThread()
     sigfillset(&asynchronous);
     for (int sig : FaultSignals)
         sigdelset(&asynchronous, sig);
-    pthread_sigmask(SIG_BLOCK, &asynchronous, &Previous);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &asynchronous, &previous);
+    std::memcpy(Previous, &previous, sizeof previous);
 }
 
-TSignalsToProgramThread::~TSignalsToProgramThread() { pthread_sigmask(SIG_SETMASK, &Previous, nullptr); }
-
-int64_t MonotonicNow()
+TSignalsToProgramThread::~TSignalsToProgramThread()
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-int64_t InterruptTime()
-{
-    const int64_t terminate = TerminateTime.load();
-    const int64_t suspend = SuspendTime.load();
-    if (terminate == 0 || suspend == 0)
-        return terminate + suspend;
-    return terminate < suspend ? terminate : suspend;
+    sigset_t previous;
+    std::memcpy(&previous, Previous, sizeof previous);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void SetTerminalRestore(int outputFd, int inputFd, const termios* modes)

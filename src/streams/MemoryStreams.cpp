@@ -1,4 +1,4 @@
-#include "content/MemoryStreams.h"
+#include "streams/MemoryStreams.h"
 
 #include <algorithm>
 #include <bit>

@@ -90,10 +90,11 @@ public:
     TPoint2 TextExtent(std::string_view Text) const;
     // Draws with whatever ColorStack holds into Target: nothing without an image.
     void DrawText(TSystemSurface& Target, TPoint2 Position, std::string_view Text, float Alpha);
-    // The same into RenderSurface: nothing while there is none.
-    void DrawText(TPoint2 Position, std::string_view Text, float Alpha);
-    void TextOut(TPoint2 Position, std::string_view Text, float Alpha, TColorPair Colors);
-    void TextOutCentered(TPoint2 Position, std::string_view Text, float Alpha, TColorPair Colors);
+    // Draws in Colors alone (tags in the text still apply), then empties ColorStack.
+    void TextOut(TSystemSurface& Target, TPoint2 Position, std::string_view Text, float Alpha,
+                 TColorPair Colors);
+    void TextOutCentered(TSystemSurface& Target, TPoint2 Position, std::string_view Text, float Alpha,
+                         TColorPair Colors);
     void TextOutEffect(TPoint2 Position, std::string_view Text, TColorPair Colors, float Alpha,
                        TGlyphDrawEvent Callback, void* UserData);
 

@@ -1,75 +1,20 @@
-#include "physics/OneWallChoke.h"
+#include "physics/walls/OneWallChoke.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "app/Globals.h"
-#include "math/FluxMatrix.h"
+#include "globals/Globals.h"
 #include "physics/PhysObjects.h"
-#include "scene/FluxScene.h"
-#include "surfaces/SystemSurfaces.h"
 
-TDemoBox* AddWallBox(TVector3 position, float mass, float deathTime)
-{
-    TDemoBox* box = NewtonObjects->Create<TDemoBox>(Vector3(2, 2, 2));
-    box->SetPosition(position);
-    box->SetMass(mass);
-    box->DeathTime = deathTime;
-    return box;
-}
-
-float WallDeathTime(float endTime) { return static_cast<float>(static_cast<double>(endTime) - 0.05); }
-
-void SetWallLight(uint32_t specular)
-{
-    TFluxLight light;
-    light.Position = Vector4(20, 20, -20);
-    light.Range = 4000.0f;
-    light.Diffuse = 0x00FFFFFF;
-    light.Specular = specular;
-    PhysicsScene->Lights.Clear();
-    PhysicsScene->Lights.Add(light);
-}
-
-void SetWallCamera(double angle, int32_t ticks)
-{
-    PhysicsCamera->LoadIdentity();
-    PhysicsCamera->RotateY(angle);
-    const float targetY = static_cast<float>(5 - 2 * std::sin(ticks * 0.008));
-    PhysicsCamera->LookAt(Vector4(5, 10, -15), Vector4(0, targetY, 0), Vector4(0, 1, 0));
-}
-
-TOneWallChoke::TOneWallChoke(TScriptObject* owner) : TDemoScript(owner) { SetTime(3.0f, 4.0f); }
+TOneWallChoke::TOneWallChoke(TScriptObject* owner) : TWallChoke(owner) { SetTime(3.0f, 4.0f); }
 
 void TOneWallChoke::Reset()
 {
-    Built = false;
+    TWallChoke::Reset();
     Shot = false;
 }
 
-void TOneWallChoke::Render()
-{
-    if (!IsActive())
-        return;
-    BuildOnce();
-    RenderSurface->CopyFrom(*PhysicsSurface);
-}
-
-void TOneWallChoke::SkipFrame(double)
-{
-    if (IsActive())
-        BuildOnce();
-}
-
-void TOneWallChoke::BuildOnce()
-{
-    if (!Built) {
-        BuildWall();
-        Built = true;
-    }
-}
-
-void TOneWallChoke::BuildWall()
+void TOneWallChoke::BuildBoxes()
 {
     const float deathTime = WallDeathTime(EndTime);
     for (int i = 0; i < 7; ++i)

@@ -1,40 +1,14 @@
-#include "physics/ThreeWallChoke.h"
+#include "physics/walls/ThreeWallChoke.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "app/Globals.h"
-#include "physics/OneWallChoke.h"
+#include "globals/Globals.h"
 #include "physics/PhysObjects.h"
-#include "surfaces/SystemSurfaces.h"
 
-TThreeWallChoke::TThreeWallChoke(TScriptObject* owner) : TDemoScript(owner) { SetTime(4.0f, 5.0f); }
+TThreeWallChoke::TThreeWallChoke(TScriptObject* owner) : TWallChoke(owner) { SetTime(4.0f, 5.0f); }
 
-void TThreeWallChoke::Reset() { Built = false; }
-
-void TThreeWallChoke::Render()
-{
-    if (!IsActive())
-        return;
-    BuildOnce();
-    RenderSurface->CopyFrom(*PhysicsSurface);
-}
-
-void TThreeWallChoke::SkipFrame(double)
-{
-    if (IsActive())
-        BuildOnce();
-}
-
-void TThreeWallChoke::BuildOnce()
-{
-    if (!Built) {
-        BuildStack();
-        Built = true;
-    }
-}
-
-void TThreeWallChoke::BuildStack()
+void TThreeWallChoke::BuildBoxes()
 {
     const float deathTime = WallDeathTime(EndTime);
     for (int i = 0; i < 25; ++i)

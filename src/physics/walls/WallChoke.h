@@ -1,6 +1,5 @@
-// TOneWallChoke: a wall of 42 boxes falls onto the floor, two heavy boxes are fired into it
-// from the camera's side and further boxes rain onto it until the part ends; every box
-// shrinks away in the part's last 0.05 orders. The part shows the physics picture.
+// TWallChoke: a part that fills the physics world with boxes on its first frame, drawn or not,
+// and shows the physics picture while active. What the two wall parts share lives here.
 #pragma once
 
 #include <cstdint>
@@ -10,29 +9,24 @@
 
 class TDemoBox;
 
-class TOneWallChoke : public TDemoScript {
+class TWallChoke : public TDemoScript {
 public:
-    explicit TOneWallChoke(TScriptObject* owner);
+    explicit TWallChoke(TScriptObject* owner);
 
     bool Built = false;
-    bool Shot = false;
 
     void Render() override;
     // The boxes come with the part's first frame, drawn or not.
     void SkipFrame(double position) override;
     void Reset() override;
-    void Process() override;
-    void PrepareScene() override;
 
-    void BuildWall();
+    // The part's first boxes, made once per activation.
+    virtual void BuildBoxes() = 0;
+
+private:
     void BuildOnce();
-    void ShootBoxes();
-    void DropBox();
 };
 
-inline constexpr uint32_t OneWallColors[3] = {0x00FF0000, 0x0000FF00, 0x00FFFFFF};
-
-// Shared by both wall parts.
 // A box of 2 x 2 x 2 in NewtonObjects at position with the mass and death time given.
 TDemoBox* AddWallBox(TVector3 position, float mass, float deathTime);
 // The death time of a part's boxes: its end less 0.05, so they are gone before the next part.

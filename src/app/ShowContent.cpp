@@ -1,0 +1,87 @@
+#include "app/ShowContent.h"
+
+#include <span>
+
+#include "app/ArchivePlaces.h"
+#include "content/TalvexDb.h"
+#include "content/TalvexLinks.h"
+#include "content/TalvexXML.h"
+#include "content/fonts/EmuFonts.h"
+#include "globals/Globals.h"
+#include "scene/FluxMeshes.h"
+#include "scene/FluxMeshes4.h"
+#include "streams/MemoryStreams.h"
+#include "surfaces/AsciiDraw.h"
+#include "surfaces/SystemSurfaces.h"
+
+bool LoadAsciiTable(TTXDb& archive, TShadeModel shades)
+{
+    // One table in memory: the one made for the way this terminal draws the shades. The
+    // record is taken as it inflates, so its 10 MiB never sit in memory beside the table.
+    TAsciiTableLoader loader;
+    const auto take = [&loader](std::span<const uint8_t> piece) { loader.Add(piece); };
+    return archive.ReadRecordPieces(shades == TShadeModel::Blend ? "asciiblend.data" : "asciilookup.data",
+                                    AsciiTableBytes, take) &&
+           loader.CommitTo(AsciiTable);
+}
+
+int32_t LoadMesh(TTXDb& archive, const std::string& key)
+{
+    TMemoryStream stream;
+    if (!archive.ReadStream(key, stream, MaxMeshRecordBytes))
+        return -1;
+    TFluxMesh mesh;
+    stream.Seek(0);
+    if (!mesh.LoadFromStream(stream))
+        return -1;
+    const int32_t index = Meshes->AddNew();
+    Meshes->Item(index)->Assign(mesh);
+    return index;
+}
+
+std::string LoadContentTables(TTXDb& archive)
+{
+    // The descriptors are records of this same archive, wherever it was found.
+    SetLinkFolder(ArchiveFolder(archive.FileName));
+    const std::string link = std::string("/").append(ArchiveName(archive.FileName)).append(" | ");
+    RenderSurfaceIndex = Surfaces->AddNew(RenderWidth, RenderHeight);
+    // Every item is attempted; the first that did not load is named.
+    std::string failed;
+    const auto check = [&failed](int32_t slot, const char* key) {
+        if (slot < 0 && failed.empty())
+            failed = key;
+    };
+    // Each font finds its image among the surfaces by name, so the image goes first.
+    const struct {
+        const char* Image;
+        const char* Descriptor;
+        int32_t& Slot;
+    } fonts[] = {{"tahoma.image", "tahoma.xml", FontTahoma},
+                 {"diskus.image", "diskus.xml", FontDiskus},
+                 {"benguiat.image", "benguiat.xml", FontBenguiat},
+                 {"smaller.image", "smaller.xml", FontSmaller}};
+    for (const auto& font : fonts) {
+        check(Surfaces->LoadFromArchive(font.Image, archive), font.Image);
+        font.Slot = Fonts->LoadFont(link + font.Descriptor, font.Image);
+        check(font.Slot, font.Descriptor);
+    }
+    RenderSurface = Surfaces->Item(RenderSurfaceIndex);
+    ImageChaos = Surfaces->LoadFromArchive("chaos.image", archive);
+    check(ImageChaos, "chaos.image");
+    ImageHell = Surfaces->LoadFromArchive("hell.image", archive);
+    check(ImageHell, "hell.image");
+    const struct {
+        const char* Key;
+        int32_t& Slot;
+    } meshes[] = {{"sphere50.mesh", MeshSphere50},
+                  {"lightknot100.mesh", MeshLightKnot100},
+                  {"mediumknot100.mesh", MeshMediumKnot100},
+                  {"chamfer1.mesh", MeshChamfer1},
+                  {"box1.mesh", MeshBox1},
+                  {"wormhole.mesh", MeshWormhole}};
+    for (const auto& mesh : meshes) {
+        mesh.Slot = LoadMesh(archive, mesh.Key);
+        check(mesh.Slot, mesh.Key);
+    }
+    return failed;
+}

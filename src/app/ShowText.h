@@ -1,0 +1,19 @@
+// The show's plain text on the user's screen: the loading notice, the errors, the credits.
+// Every line goes out flushed at once: the picture is written to the same terminal past the
+// stream's buffer, and the two must not overtake each other.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Where the text goes and where a wait for Enter reads; standard output and input until set.
+void SetTextStreams(std::FILE* output, std::FILE* input);
+bool TextOutputIsTerminal();
+
+void WriteLine(const char* text);
+void WriteCredits();
+
+// Gives the terminal back, then the message as a line of text output; then, when the input is
+// a terminal, "Press return key to exit." and a wait for Enter. The wait ends too when the
+// input ends or a termination signal arrives.
+void ShowError(const std::string& message);

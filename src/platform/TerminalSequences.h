@@ -1,0 +1,55 @@
+// The terminal's control sequences the show sends, named once for the console and the encoder.
+// Vt::Join puts several together at compile time, so that a composed sequence is still one
+// constant.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace Vt {
+
+// Control Sequence Introducer: the parameters and the final byte follow.
+inline constexpr std::string_view Csi = "\x1b[";
+inline constexpr std::string_view SaveCursor = "\x1b"
+                                               "7";
+inline constexpr std::string_view RestoreCursor = "\x1b"
+                                                  "8";
+inline constexpr std::string_view ResetColours = "\x1b[0m";
+inline constexpr std::string_view ClearScreen = "\x1b[2J";
+inline constexpr std::string_view CursorHome = "\x1b[H";
+// SGR parameters of a 24-bit foreground and background colour; "r;g;b" follows.
+inline constexpr std::string_view ForegroundRgb = "38;2;";
+inline constexpr std::string_view BackgroundRgb = "48;2;";
+
+inline constexpr std::string_view AlternateScreen = "\x1b[?1049h";
+inline constexpr std::string_view MainScreen = "\x1b[?1049l";
+inline constexpr std::string_view HideCursor = "\x1b[?25l";
+inline constexpr std::string_view ShowCursor = "\x1b[?25h";
+// xterm's title stack and window operations.
+inline constexpr std::string_view PushTitle = "\x1b[22;2t";
+inline constexpr std::string_view PopTitle = "\x1b[23;2t";
+inline constexpr std::string_view TitleStart = "\x1b]2;";
+inline constexpr std::string_view TitleEnd = "\a";
+inline constexpr std::string_view ClassicWindowSize = "\x1b[8;50;80t";
+inline constexpr std::string_view QueryCellSize = "\x1b[16t";
+// The answer's start: height ; width t follow.
+inline constexpr std::string_view CellSizeReply = "\x1b[6;";
+// CAN, then ST: end whatever sequence or string a write cut short.
+inline constexpr std::string_view CancelSequence = "\x18\x1b\\";
+
+template <const std::string_view&... Parts>
+struct TJoined {
+    static constexpr std::array<char, (Parts.size() + ... + 0)> Bytes = [] {
+        std::array<char, (Parts.size() + ... + 0)> bytes{};
+        size_t at = 0;
+        ((std::copy(Parts.begin(), Parts.end(), bytes.begin() + at), at += Parts.size()), ...);
+        return bytes;
+    }();
+};
+
+template <const std::string_view&... Parts>
+inline constexpr std::string_view Join{TJoined<Parts...>::Bytes.data(), TJoined<Parts...>::Bytes.size()};
+
+}  // namespace Vt
