@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
@@ -30,10 +31,23 @@ std::string Program(const std::string& name)
 // Each long option --help names, with its value when the help spells one out ("table|blocks").
 std::map<std::string, std::string> HelpOptions(const std::string& help)
 {
+    const auto inName = [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; };
+    const auto ends = [&help](size_t at) {
+        return at >= help.size() || std::isspace(static_cast<unsigned char>(help[at])) || help[at] == ']';
+    };
     std::map<std::string, std::string> options;
-    const std::regex option(R"((--[a-z][a-z-]*)(?: ([^\s\]]+))?)");
-    for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it)
-        options[(*it)[1]] = (*it)[2];
+    for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        if (at > 0 && (std::isalnum(static_cast<unsigned char>(help[at - 1])) || help[at - 1] == '-'))
+            continue;
+        size_t end = at + 2;
+        while (end < help.size() && inName(help[end]))
+            ++end;
+        size_t stop = end + 1;
+        if (end < help.size() && help[end] == ' ')
+            while (!ends(stop))
+                ++stop;
+        options[help.substr(at, end - at)] = stop > end + 1 ? help.substr(end + 1, stop - end - 1) : "";
+    }
     return options;
 }
 
@@ -47,8 +61,10 @@ std::set<std::string> Completions(const std::string& program, const std::string&
                                "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); " + function +
                                "; printf '%s\\n' \"${COMPREPLY[@]}\"";
     std::set<std::string> offered;
-    std::istringstream lines(
-        RunCapture("bash -c '" + std::regex_replace(script, std::regex("'"), "'\\''") + "'"));
+    const std::string file = TempFile("tarvo-completion." + std::to_string(getpid()));
+    std::ofstream(file) << script;
+    std::istringstream lines(RunCapture("bash " + file));
+    std::filesystem::remove(file);
     for (std::string line; std::getline(lines, line);)
         offered.insert(line);
     return offered;
