@@ -49,7 +49,8 @@ bool TConsole::Acquire()
         if (FOptions.Classic)
             SetWindowSize();
         OutputHandle->SetRawInput(true);
-        SetTitle(ProgramPath());
+        // Screens are shared and recorded: the title names the program, not where it is installed.
+        SetTitle(ProgramName());
         Flush();
     }
     return ok;

@@ -156,18 +156,6 @@ private:
     std::chrono::steady_clock::time_point Last;
 };
 
-// A recording is shared: the terminal's title shows the program's name, not where it is installed.
-void HideProgramPath(std::string& bytes)
-{
-    const std::string path = ProgramPath();
-    if (path.empty())
-        return;
-    const std::string_view full(path);
-    const std::string_view name = full.substr(full.rfind('/') + 1);
-    for (size_t at = bytes.find(full); at != std::string::npos; at = bytes.find(full, at + name.size()))
-        bytes.replace(at, full.size(), name);
-}
-
 // Which frames are captured, and what each becomes.
 class TRecorder {
 public:
@@ -191,7 +179,6 @@ public:
             // at the music's start, before its first frame.
             Opened = true;
             SetUp.swap(terminal.Output);
-            HideProgramPath(SetUp);
             if (!Outputs.Open(Console->Title))
                 return Stop();
             Record = Options.Stills.empty() ? Options.From <= 0 : TakeStill(0);
