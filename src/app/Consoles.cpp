@@ -10,13 +10,6 @@ namespace {
 // The alternate screen keeps the user's screen (and cursor) while the show draws; the title is
 // pushed onto the terminal's title stack.
 constexpr std::string_view TakeScreenSequence = Vt::Join<Vt::AlternateScreen, Vt::PushTitle>;
-// CAN and ST first end whatever sequence or title string a write cut short (a stop or a signal can
-// come mid-frame); then the user's screen and cursor back, the terminal's own colours, the cursor
-// shown; an empty title, then the saved one popped: a terminal without a title stack ignores the
-// pop and is left with the empty title rather than the show's.
-constexpr std::string_view GiveBackSequence =
-    Vt::Join<Vt::CancelSequence, Vt::MainScreen, Vt::ResetColours, Vt::ShowCursor, Vt::TitleStart,
-             Vt::TitleEnd, Vt::PopTitle>;
 
 }  // namespace
 
@@ -93,7 +86,7 @@ void TConsole::Resume()
 // The way back is registered first: a signal between the two must still find it.
 void TConsole::TakeScreen()
 {
-    OutputHandle->SetRestoreSequence(GiveBackSequence);
+    OutputHandle->SetRestoreSequence(Vt::GiveBack);
     Held = true;
     Send(TakeScreenSequence);
     HideCursor();
