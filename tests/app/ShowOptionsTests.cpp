@@ -95,6 +95,32 @@ TEST(ShowOptions, OnceEndsAfterThePassWithTheCreditsAndNamesAMissingSoundDevice)
     }
 }
 
+// A start within the music's last row plays that row and, with --once, ends there: there is no
+// later row to start at, and the music must not go round once more to find one.
+TEST(ShowOptions, OnceFromTheLastRowEndsAfterThatRow)
+{
+    SKIP_WITHOUT_ARCHIVE();
+    for (const double start : {8.984, 8.99, 8.9999}) {
+        SCOPED_TRACE(start);
+        TShowOptions options;
+        options.ArchivePath = BuiltArchive();
+        options.Once = true;
+        options.StartPosition = start;
+        int frames = 0;
+        float first = -1;
+        ASSERT_TRUE(RunShowOffline(
+            [&] {
+                if (frames++ == 0)
+                    first = MusicPosition.load();
+                return frames < 100;
+            },
+            options));
+        EXPECT_EQ(first, 8 + 63 / 64.0f);
+        // A row lasts 7.68 s / 64 = 7.2 frames at 60 a second.
+        EXPECT_LE(frames, 9);
+    }
+}
+
 // The console cells of the offline show's first frame at the position or past it, played there
 // frame by frame or brought there by the start option; in the designed cells and table, as
 // tarvo-still draws them.
