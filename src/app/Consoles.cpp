@@ -168,6 +168,13 @@ bool TConsole::Refit()
     return true;
 }
 
+bool TConsole::Cropped() const
+{
+    const TCellGrid& grid = Grid();
+    return !grid.Empty() &&
+           (grid.Left + grid.Columns > FEncoder.Columns() || grid.Top + grid.Rows > FEncoder.Rows());
+}
+
 void TConsole::Clear()
 {
     for (TCharCell& cell : Cells) {

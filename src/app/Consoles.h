@@ -76,6 +76,8 @@ public:
     void Clear();
     void Flush();
     const TCellGrid& Grid() const { return FEncoder.Grid(); }
+    // The grid is larger than the terminal: the part past its right or bottom edge is not shown.
+    bool Cropped() const;
     TLook Look() const { return FOptions.Look; }
 
     // Whether the Escape key was pressed since the previous call (see platform/Keyboard.h).

@@ -264,6 +264,12 @@ int RunShow(TShowHost host)
         WriteCredits();
         if (DemoMain->Music.PlaysSilently())
             WriteLine("tarvo-demo: no sound device could be opened, so the show played without sound.");
+        // Cut without a word, the picture would look like the whole of it.
+        if (Console->Cropped())
+            std::fprintf(host.ErrorOut,
+                         "tarvo-demo: the picture of %d x %d cells was cropped to the terminal's %d x %d\n",
+                         Console->Grid().Columns, Console->Grid().Rows, Console->Encoder().Columns(),
+                         Console->Encoder().Rows());
     }
     return 0;
 }
