@@ -1,5 +1,7 @@
 #include "app/Consoles.h"
 
+#include <algorithm>
+
 #include "app/GridFit.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TerminalSequences.h"
@@ -10,6 +12,19 @@ namespace {
 // The alternate screen keeps the user's screen (and cursor) while the show draws; the title is
 // pushed onto the terminal's title stack.
 constexpr std::string_view TakeScreenSequence = Vt::Join<Vt::AlternateScreen, Vt::PushTitle>;
+
+// The longest notice that fits on `columns` columns.
+std::string_view TooSmallNoticeFor(int32_t columns)
+{
+    for (const std::string_view notice : TConsole::TooSmallNotices) {
+        // One column a character: UTF-8's continuation bytes take none.
+        const auto width = std::count_if(notice.begin(), notice.end(),
+                                         [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; });
+        if (width <= columns)
+            return notice;
+    }
+    return TConsole::TooSmallNotices.back();
+}
 
 }  // namespace
 
@@ -198,7 +213,7 @@ void TConsole::Flush()
         return;
     std::string_view frame;
     if (Grid().Empty())
-        frame = FEncoder.EncodeNotice(TooSmallNotice);
+        frame = FEncoder.EncodeNotice(TooSmallNoticeFor(FEncoder.Columns()));
     else if (FOptions.Look == TLook::Blocks)
         frame = FEncoder.EncodeBlocks(Blocks.Bits());
     else
