@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ConsoleCells.h"
 
@@ -89,6 +90,13 @@ public:
     std::string CellSizeReply;  // what the terminal answers to the cell-size query
     int32_t CellSizeQueries = 0;
     bool Pending = false;  // what OutputPending answers
+    // The designed way, as a console's screen buffer takes it: Cells says whether Open takes it,
+    // CellsPreferred what was asked for; the last cells shown, their width, and the title.
+    bool Cells = false;
+    bool CellsPreferred = false;
+    std::vector<TCharCell> ShownCells;
+    int32_t ShownColumns = 0;
+    std::string ShownTitle;
 
     // A size change as the terminal reports it: the new size and one resize notice.
     void Resize(int32_t columns, int32_t rows);
@@ -106,4 +114,8 @@ public:
     bool GetPixelSize(int32_t& width, int32_t& height) override;
     bool QueryCellSize(int32_t& width, int32_t& height, int32_t timeoutMs) override;
     bool OutputPending() override { return Pending; }
+    void PreferCells(bool preferred) override { CellsPreferred = preferred; }
+    bool ShowsCells() const override { return Opened && Cells; }
+    bool WriteCells(const TCharCell* cells, int32_t columns, int32_t rows) override;
+    void ShowTitle(std::string_view text) override { ShownTitle.assign(text); }
 };
