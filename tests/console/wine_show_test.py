@@ -5,7 +5,7 @@
 
 Runs, side by side in one tmux server of its own: the show, which must put its picture and
 title up and end on Escape with status 0, giving the terminal its cursor back; the show ended
-by Ctrl-C, also with status 0; the show without its archive, which must say so and, after Enter,
+by Ctrl-C, also with status 0, and by two, which must give the cursor back too; the show without its archive, which must say so and, after Enter,
 end with status 1; the show with no console at all, which must say so in Windows' words and
 end with status 1; and the designed way's picture held at one moment in the Windows and in the
 Linux build (held-frame), which must show the same cells. Prints what failed; exits 1 if any.
@@ -111,6 +111,7 @@ def main():
     try:
         panes.start("escape", f"{wine} '{show}' --archive '{archive}' --start 3.6 --seed 0 --mute")
         panes.start("ctrl-c", f"{wine} '{show}' --archive '{archive}' --start 3.6 --seed 0 --mute")
+        panes.start("ctrl-c twice", f"{wine} '{show}' --archive '{archive}' --start 3.6 --seed 0 --mute")
         # The program alone in a folder: no archive beside it, none in the folder it runs in.
         shutil.copy(show, panes.runtime)
         alone = os.path.join(panes.runtime, os.path.basename(show))
@@ -121,14 +122,18 @@ def main():
             panes.start(f"held-{start}-Windows", f"{wine} '{held}' {hold}")
             panes.start(f"held-{start}-Linux", f"'{linux_held}' {hold}")
 
-        for name, key in (("escape", "Escape"), ("ctrl-c", "C-c")):
+        # A second Ctrl-C ends the process at once, whatever the show was doing: only the console
+        # given back is asked of it.
+        for name, keys, wanted in (("escape", ["Escape"], 0), ("ctrl-c", ["C-c"], 0),
+                                   ("ctrl-c twice", ["C-c", "C-c"], None)):
             if not wait(lambda: picture_up(panes, name)):
                 failures.append(f"{name}: no picture and title; the pane shows:\n{panes.text(name)}")
                 continue
-            panes.keys(name, key)
+            for key in keys:
+                panes.keys(name, key)
             status = exit_status(panes, name)
-            if status != 0:
-                failures.append(f"{name}: ended with status {status}, not 0")
+            if status is None or (wanted is not None and status != wanted):
+                failures.append(f"{name}: ended with status {status}, not {wanted}")
             if not panes.cursor_shown(name):
                 failures.append(f"{name}: the cursor was left hidden")
 
