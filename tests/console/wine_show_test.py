@@ -11,6 +11,7 @@ end with status 1; and the designed way's picture held at one moment in the Wind
 Linux build (held-frame), which must show the same cells. Prints what failed; exits 1 if any.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -68,9 +69,10 @@ def wait(check, seconds=PATIENCE):
 
 
 def exit_status(panes, name):
+    # A process ended at once may leave some of its picture beside the line.
     found = []
-    wait(lambda: found.extend(l for l in panes.text(name).splitlines() if l.startswith("EXIT=")) or found)
-    return int(found[0][5:]) if found else None
+    wait(lambda: found.extend(re.findall(r"^EXIT=(\d+)", panes.text(name), re.M)) or found)
+    return int(found[0]) if found else None
 
 
 def picture_up(panes, name):
