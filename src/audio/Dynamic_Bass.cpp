@@ -115,6 +115,15 @@ BOOL BASS_Free()
     return 1;
 }
 
+BOOL BASS_SetConfig(DWORD option, DWORD value)
+{
+    if (option != BASS_CONFIG_GVOL_MUSIC || value > BassFullVolume)
+        return 0;
+    State().Volume.store(static_cast<float>(value) / static_cast<float>(BassFullVolume),
+                         std::memory_order_relaxed);
+    return 1;
+}
+
 BOOL BASS_Pause() { return PauseDevice(true); }
 
 BOOL BASS_Start() { return PauseDevice(false); }
