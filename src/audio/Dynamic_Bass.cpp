@@ -124,6 +124,13 @@ BOOL BASS_SetConfig(DWORD option, DWORD value)
     return 1;
 }
 
+DWORD BASS_GetConfig(DWORD option)
+{
+    if (option != BASS_CONFIG_GVOL_MUSIC)
+        return ~DWORD{0};
+    return static_cast<DWORD>(std::lround(State().Volume.load(std::memory_order_relaxed) * BassFullVolume));
+}
+
 BOOL BASS_Pause() { return PauseDevice(true); }
 
 BOOL BASS_Start() { return PauseDevice(false); }

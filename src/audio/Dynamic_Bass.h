@@ -66,6 +66,8 @@ BOOL BASS_Start();
 constexpr DWORD BASS_CONFIG_GVOL_MUSIC = 6;
 constexpr DWORD BassFullVolume = 10000;
 BOOL BASS_SetConfig(DWORD option, DWORD value);
+// The option's value; ~0 for other options.
+DWORD BASS_GetConfig(DWORD option);
 // From memory only (mem true): the bytes at file + offset, length of them; the music keeps
 // its own copy. Returns the music's handle, 0 when the player rejects the bytes.
 // The largest module the show reads from its archive.
