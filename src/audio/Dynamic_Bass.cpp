@@ -191,6 +191,12 @@ DWORD RenderMusic(HMUSIC handle, float* buffer, DWORD frames)
     TBassMusic* music = OutputPlays() ? nullptr : FindMusic(handle);
     if (!music)
         return 0;
+    // A pull on the held device moves the music on from what the device has queued: the
+    // events still waiting to be heard report a place the music has left (a jump), and the
+    // device thread adds none while it is held.
+    TBassState& s = State();
+    if (s.Device && s.Paused)
+        s.Events.Clear();
     if (!buffer)
         return Advance(*music, frames);
     music->SetHeard(true);

@@ -255,8 +255,9 @@ void TScreenEncoder::Reserve()
 
 void TScreenEncoder::SetFrameEnds(std::string_view start, std::string_view end)
 {
-    FrameStart = start.substr(0, MaxFrameEndBytes);
-    FrameEnd = end.substr(0, MaxFrameEndBytes);
+    // Never a null view: they are copied with memcpy, which takes no null pointer.
+    FrameStart = start.empty() ? NoBytes : start.substr(0, MaxFrameEndBytes);
+    FrameEnd = end.empty() ? NoBytes : end.substr(0, MaxFrameEndBytes);
 }
 
 void TScreenEncoder::SetTerminalSize(int32_t columns, int32_t rows)

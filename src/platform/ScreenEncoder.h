@@ -77,6 +77,7 @@ private:
     std::vector<uint32_t> Shown;
     size_t Capacity = 0;
     std::unique_ptr<char[]> Buffer;
-    std::string_view FrameStart;
-    std::string_view FrameEnd;
+    static constexpr std::string_view NoBytes{""};
+    std::string_view FrameStart = NoBytes;
+    std::string_view FrameEnd = NoBytes;
 };
