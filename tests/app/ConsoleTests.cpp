@@ -345,6 +345,22 @@ TEST(Console, EveryFrameIsOneSynchronizedUpdateAndWaitsForTheAnswerToThePrevious
     f.Terminal->Answers = {{std::string(Vt::QuerySynchronized), "\x1b[?2026;2$y"},
                            {std::string(Vt::QueryStatus), "\x1b[0n"}};
     ASSERT_TRUE(f.Console.Acquire());
+    for (int frame = 0; frame < 5; ++frame) {
+        f.Console.Cells[static_cast<size_t>(frame)].Char = 'a';
+        f.Console.Flush();
+    }
+    // Every frame opens and closes its own bracket, nothing outside one but the start-up.
+    const std::string frames = f.Terminal->Output.substr(f.Terminal->Output.find(Vt::BeginSynchronized));
+    size_t frameCount = 0;
+    for (size_t at = 0; at < frames.size(); ++frameCount) {
+        ASSERT_EQ(frames.compare(at, Vt::BeginSynchronized.size(), Vt::BeginSynchronized), 0) << at;
+        const size_t end = frames.find(Vt::EndSynchronized, at);
+        ASSERT_NE(end, std::string::npos);
+        ASSERT_EQ(frames.find(Vt::BeginSynchronized, at + 1), frames.find(Vt::BeginSynchronized, end));
+        at = frames.find(Vt::BeginSynchronized, end);
+        at = at == std::string::npos ? frames.size() : at;
+    }
+    EXPECT_EQ(frameCount, 6u) << "the first frame and five more";
     // From here the terminal is slow: it answers only when told below.
     f.Terminal->Answers.clear();
     f.Console.Cells[0].Char = 'Z';

@@ -163,3 +163,17 @@ TEST(ShowKeys, KeysTypedOnTheTerminalPauseShowTheKeyLineChangeTheLookAndQuit)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_NE(show.State().find("\nmain\ncursor shown\n"), std::string::npos) << show.State();
 }
+
+TEST(ShowKeys, EscapeTypedWhileTheStartupQueryWaitsForASilentTerminalEndsTheShow)
+{
+    if (!std::filesystem::exists(Folder() + "/tarvo"))
+        GTEST_SKIP() << "no archive built";
+    TPtyShow show;  // answers nothing: the query waits its whole time
+    ASSERT_TRUE(
+        show.Start(Folder() + "/tarvo-demo", Folder(), 80, 25, {"SDL_AUDIODRIVER=dummy"}, "", {"--mute"}));
+    ASSERT_TRUE(show.WaitFor("\x1b[5n", 60000)) << show.Screen();
+    show.Type("\x1b");
+    int status = -1;
+    ASSERT_TRUE(show.WaitExit(10000, status)) << "the Escape was lost";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
