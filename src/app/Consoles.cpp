@@ -247,6 +247,7 @@ void TConsole::Flush()
     // damage map keeps what the terminal was last sent.
     if (AwaitingAnswer() || OutputHandle->OutputPending())
         return;
+    HelpSent = MonotonicNow() < HelpUntil;
     std::string_view frame;
     if (Grid().Empty())
         frame = FEncoder.EncodeNotice(TooSmallNoticeFor(FEncoder.Columns()));
@@ -273,10 +274,12 @@ void TConsole::ShowHelpLine(std::string_view text, int64_t until)
     HelpUntil = until;
 }
 
+bool TConsole::HelpChanged() const { return (MonotonicNow() < HelpUntil) != HelpSent; }
+
 void TConsole::CoverWithHelp()
 {
     const TCellGrid& grid = Grid();
-    if (HelpText.empty() || MonotonicNow() >= HelpUntil || grid.Rows == 0)
+    if (!HelpSent || HelpText.empty() || grid.Rows == 0)
         return;
     const size_t columns = static_cast<size_t>(grid.Columns);
     TCharCell* row = Cells.data() + columns * static_cast<size_t>(grid.Rows - 1);

@@ -99,6 +99,8 @@ public:
     // Shows the line of text over the bottom row of the table look's picture until the time
     // (MonotonicNow); the text must outlive it.
     void ShowHelpLine(std::string_view text, int64_t until);
+    // Whether the help line has come or gone since the last frame sent.
+    bool HelpChanged() const;
     // Takes the look; the next frame paints the whole picture in it.
     void SetLook(TLook look);
     // Whether the terminal shows each frame whole (synchronized updates), and whether each
@@ -144,6 +146,7 @@ private:
     std::string_view HelpText;
     int64_t HelpUntil = 0;
     bool Covered = false;
+    bool HelpSent = false;                // the last frame sent showed the help line
     std::vector<TCharCell> CoveredCells;  // one grid row, sized with the grid
     bool FSynchronized = false;
     bool AnswersStatus = false;

@@ -319,8 +319,9 @@ int RunShow(TShowHost host)
         if (options.Once && DemoMain->Music.PassedItsEnd())
             break;
         if (DemoMain->Controls.Paused) {
-            // The picture stands still; only the key line and a resize change it.
-            Console->Flush();
+            // The picture stands still; only the key line comes and goes on it.
+            if (Console->HelpChanged())
+                Console->Flush();
             clock.Sleep(PausedWaitMs);
         } else {
             DemoMain->Timer->Execute();
