@@ -4,11 +4,13 @@
 // Two builds of the show, on two systems, thus put the same moment on their terminals for an
 // emulator to compare.
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <string_view>
 #include <thread>
 
 #include "app/CommandLine.h"
+#include "app/Consoles.h"
 #include "app/Main.h"
 #include "audio/Dynamic_Bass.h"
 #include "globals/Globals.h"
@@ -49,7 +51,13 @@ int main(int argc, char** argv)
     int32_t shown = 0;
     host.BeforeFrame = [&] {
         if (shown++ == frames) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            // The last frame may have been held back for a terminal that had not yet answered
+            // for the one before: it is offered again until it is there.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
+            while (std::chrono::steady_clock::now() < end) {
+                Console->Flush();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
             return false;
         }
         clock.Advance(1000.0 / FramesPerSecond);

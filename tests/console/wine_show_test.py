@@ -81,12 +81,13 @@ def picture_up(panes, name):
 
 
 def steady_cells(panes, name):
-    """The pane's cells once two looks a moment apart agree and show a picture."""
+    """The pane's cells once they have stayed the same for two seconds and show a picture: Wine's
+    console, on a loaded machine, sends a frame to the terminal in pieces some time apart."""
     seen = []
 
     def steady():
         seen.append(panes.text(name, colours=True))
-        return len(seen) > 5 and len(set(seen[-5:])) == 1 and picture_up(panes, name)
+        return len(seen) > 20 and len(set(seen[-20:])) == 1 and picture_up(panes, name)
 
     return pane_cells.cells(seen[-1], 80, 50) if wait(steady) else None
 
