@@ -69,9 +69,9 @@ def wait(check, seconds=PATIENCE):
 
 
 def exit_status(panes, name):
-    # A process ended at once may leave some of its picture beside the line.
+    # A process ended at once may leave some of its picture or its credits on the line.
     found = []
-    wait(lambda: found.extend(re.findall(r"^EXIT=(\d+)", panes.text(name), re.M)) or found)
+    wait(lambda: found.extend(re.findall(r"EXIT=(\d+)", panes.text(name))) or found)
     return int(found[0]) if found else None
 
 
