@@ -1,5 +1,7 @@
 #include "app/Consoles.h"
 
+#include <algorithm>
+
 #include "app/GridFit.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TerminalSequences.h"
@@ -25,6 +27,16 @@ TShadeModel DetectShadeModel(const TTerminalIdentity& terminal)
     const bool blends = !terminal.VteVersion.empty() || !terminal.AlacrittyWindowId.empty() ||
                         terminal.Term.starts_with("alacritty") || terminal.TermProgram == "alacritty";
     return blends ? TShadeModel::Blend : TShadeModel::Pattern;
+}
+
+TLook ChooseLook(TLook asked, const TTerminalIdentity& terminal, TColourSupport colours)
+{
+    if (colours.EightBackgrounds && (asked == TLook::Table || asked == TLook::Auto))
+        return TLook::Blocks;
+    if (asked != TLook::Auto)
+        return asked;
+    const bool sextants = terminal.Term == "xterm-kitty" || !terminal.VteVersion.empty();
+    return sextants ? TLook::Sextants : TLook::Quadrants;
 }
 
 TConsole::TConsole() : TConsole(MakeSystemTerminal()) {}
@@ -126,7 +138,11 @@ void TConsole::SetTitle(const std::string& text)
     TitleSent = true;
 }
 
-void TConsole::Configure(const TShowOptions& options) { FOptions = options; }
+void TConsole::Configure(const TShowOptions& options)
+{
+    FOptions = options;
+    FEncoder.SetColours(options.Colours.value_or(TColourSupport{TColourDepth::Direct, false}));
+}
 
 void TConsole::CellAspect(int32_t columns, int32_t rows, int32_t& width, int32_t& height)
 {
@@ -171,6 +187,10 @@ bool TConsole::Refit()
     Cells.assign(static_cast<size_t>(fitted.CellCount()), TCharCell{});
     if (FOptions.Look == TLook::Blocks)
         Blocks.SetSize(fitted.Columns, 2 * fitted.Rows);
+    if (IsBlockLook(FOptions.Look)) {
+        SubPixels.SetSize(BlockColumns * fitted.Columns, BlockRows(BlockLookOf(FOptions.Look)) * fitted.Rows);
+        BlockCells.assign(static_cast<size_t>(fitted.CellCount()), TBlockCell{});
+    }
     return true;
 }
 
@@ -182,6 +202,10 @@ void TConsole::Clear()
     }
     if (FOptions.Look == TLook::Blocks)
         Blocks.Clear(0);
+    if (IsBlockLook(FOptions.Look)) {
+        SubPixels.Clear(0);
+        std::fill(BlockCells.begin(), BlockCells.end(), TBlockCell{});
+    }
 }
 
 void TConsole::Flush()
@@ -200,6 +224,8 @@ void TConsole::Flush()
         frame = FEncoder.EncodeNotice(TooSmallNotice);
     else if (FOptions.Look == TLook::Blocks)
         frame = FEncoder.EncodeBlocks(Blocks.Bits());
+    else if (IsBlockLook(FOptions.Look))
+        frame = FEncoder.EncodeCells(BlockCells.data());
     else
         frame = FEncoder.Encode(Cells.data());
     if (!frame.empty() && !OutputHandle->Write(frame.data(), frame.size()))

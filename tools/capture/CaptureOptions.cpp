@@ -103,9 +103,13 @@ bool Option(std::string_view name, std::string_view value, TCaptureOptions& o, b
         o.FullChroma = value == "444";
         chromaGiven = true;
     } else if (name == "--look") {
-        if (value != "table" && value != "blocks")
-            return error = "--look takes table or blocks", false;
-        o.Show.Look = value == "table" ? TLook::Table : TLook::Blocks;
+        if (!ParseLook(value, o.Show.Look))
+            return error = "--look takes table, blocks, quadrants, sextants, octants or auto", false;
+    } else if (name == "--colors") {
+        TColourDepth depth = TColourDepth::Direct;
+        if (!ParseColourDepth(value, depth))
+            return error = "--colors takes 16, 256 or 24bit", false;
+        o.Show.Colours = TColourSupport{depth, false};
     } else if (name == "--shades") {
         if (value != "pattern" && value != "blend")
             return error = "--shades takes pattern or blend", false;

@@ -57,7 +57,8 @@ constexpr TScenePosition ScenePositions[] = {
 
 constexpr char CaptureUsage[] =
     "usage: tarvo-capture [--from POS] [--to POS] [--fps N] [--size COLSxROWS] [--cell WxH]\n"
-    "                     [--look table|blocks] [--shades pattern|blend] [--chroma 420|444]\n"
+    "                     [--look table|blocks|quadrants|sextants|octants|auto]\n"
+    "                     [--colors 16|256|24bit] [--shades pattern|blend] [--chroma 420|444]\n"
     "                     [--stills POS,POS,...] OUTPUT.{mp4,webm,gif,cast,wav,png}\n"
     "\n"
     "POS is a music position in orders, 0 to 9 (the show is 9 orders of 7.68 s). --stills also\n"

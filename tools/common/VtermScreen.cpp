@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/CellGrid.h"
+#include "platform/ColourPalettes.h"
 #include "platform/ConsoleCells.h"
 #include "platform/Cp437.h"
 
@@ -38,7 +39,13 @@ TVtermScreen::TVtermScreen(int32_t columns, int32_t rows)
 {
     vterm_set_utf8(Term, 1);
     const VTermColor fg = Rgb(DefaultFg), bg = Rgb(DefaultBg);
-    vterm_state_set_default_colors(vterm_obtain_state(Term), &fg, &bg);
+    VTermState* state = vterm_obtain_state(Term);
+    vterm_state_set_default_colors(state, &fg, &bg);
+    // The 16 colours as the show matches its 16-colour output to them.
+    for (int index = 0; index < 16; ++index) {
+        VTermColor c = Rgb(Sgr16Colours[index]);
+        vterm_state_set_palette_color(state, index, &c);
+    }
     vterm_screen_reset(Screen, 1);
 }
 

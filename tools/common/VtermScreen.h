@@ -2,7 +2,8 @@
 // screen, fed the bytes a program writes and read back as cells of a character and two
 // colours. The capture draws its frames from it, and tests hold the show's bytes against it.
 // Cells never written show the default colours, light grey on black, as a terminal with a
-// dark theme does; a cell's reverse attribute is applied to its colours.
+// dark theme does; a cell's reverse attribute is applied to its colours. The 16 indexed colours
+// are the show's own (Sgr16Colours), the 256 palette's others as xterm has them.
 #pragma once
 
 #include <cstdint>
