@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "surfaces/BlockGlyphs.h"
+
 struct TCellGrid;
 struct TCharCell;
 struct VTerm;
@@ -52,3 +54,9 @@ private:
 // is not compared.
 std::string FirstDifference(const TVtermScreen& screen, const TCharCell* cells, const TCellGrid& grid);
 std::string FirstBlocksDifference(const TVtermScreen& screen, const uint32_t* pixels, const TCellGrid& grid);
+// In a sub-pixel look: the screen's cells inside the grid read back as sub-pixels (each
+// character's pattern in its foreground, the rest in its background; a character the look does
+// not use fails) against `subPixels` (BlockColumns * grid.Columns x BlockRows(look) * grid.Rows,
+// 0x00RRGGBB), as "column,row sub-pixel x,y: what the screen shows, what was meant".
+std::string FirstSubPixelDifference(const TVtermScreen& screen, TBlockLook look, const uint32_t* subPixels,
+                                    const TCellGrid& grid);
