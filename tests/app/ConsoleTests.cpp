@@ -5,11 +5,13 @@
 
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <unistd.h>
 
 #include "TestPaths.h"
 #include "app/Consoles.h"
 #include "app/GridFit.h"
+#include "surfaces/CellBlitters.h"
 
 using testing::StartsWith;
 
@@ -155,6 +157,58 @@ TEST(Console, TerminalEmulatorShowsExactlyTheCellsThroughResizesAndClipping)
     rec.Expect(f.Console.Cells);
 
     EXPECT_EQ(rec.Check("console-frames"), "OK 57\n");
+}
+
+// pyte, a second emulator beside libvterm, reads the sub-pixel looks' cells back as the
+// sub-pixels the console drew them from: the patterns, the two colours, the 4-byte octants.
+TEST(Console, PyteShowsTheSubPixelLooksCellsAsTheirSubPixels)
+{
+    std::mt19937 random(99);
+    for (const TLook look : {TLook::Quadrants, TLook::Sextants, TLook::Octants}) {
+        SCOPED_TRACE(static_cast<int>(look));
+        auto terminal = std::make_unique<TMemoryTerminal>();
+        terminal->Columns = 40;
+        terminal->Rows = 12;
+        TMemoryTerminal& output = *terminal;
+        TConsole console(std::move(terminal));
+        TShowOptions options;
+        options.GridColumns = 40;
+        options.GridRows = 12;
+        options.Look = look;
+        console.Configure(options);
+        ASSERT_TRUE(console.Acquire());
+        // Two frames: the second goes through the damage map.
+        for (int frame = 0; frame < 2; ++frame) {
+            for (int32_t i = 0; i < console.SubPixels.Width * console.SubPixels.Height; ++i)
+                if (frame == 0 || random() % 4 == 0)
+                    console.SubPixels.Bits()[i] =
+                        random() % 3 == 0 ? 0x204060 : static_cast<uint32_t>(random());
+            BlitCells(BlockLookOf(look), console.SubPixels, 40, 12, console.BlockCells);
+            console.Flush();
+        }
+        const std::string bytes = TempFile("pyte-blocks." + std::to_string(getpid()));
+        std::ofstream(bytes, std::ios::binary) << output.Output;
+        std::istringstream shown(PyteCheck("cells 40 12 " + bytes));
+        std::remove(bytes.c_str());
+        TSystemSurface meant;
+        DrawBlockCells(BlockLookOf(look), console.BlockCells, 40, 12, meant);
+        const int32_t rows = BlockRows(BlockLookOf(look));
+        for (int32_t y = 0; y < 12; ++y)
+            for (int32_t x = 0; x < 40; ++x) {
+                uint32_t code = 0;
+                std::string fg, bg;
+                ASSERT_TRUE(shown >> code >> fg >> bg) << "cell " << x << "," << y;
+                const int32_t pattern = PatternOf(BlockLookOf(look), code);
+                ASSERT_GE(pattern, 0) << "U+" << std::hex << code;
+                for (int32_t sy = 0; sy < rows; ++sy)
+                    for (int32_t sx = 0; sx < BlockColumns; ++sx) {
+                        const bool ink = (pattern >> (BlockColumns * sy + sx) & 1) != 0;
+                        const uint32_t want = meant.ScanLine(y * rows + sy)[x * BlockColumns + sx] & 0xFFFFFF;
+                        ASSERT_EQ(std::stoul(ink ? fg : bg, nullptr, 16), want)
+                            << "cell " << x << "," << y << " sub-pixel " << sx << "," << sy;
+                    }
+            }
+    }
 }
 
 TEST(Console, EachFlushIsOneWriteAndAnUnchangedFrameOnlySavesAndRestoresTheCursor)
