@@ -86,7 +86,7 @@ struct TShowHost {
     std::unique_ptr<TTerminalDevice> Terminal;
     TClock* Clock = nullptr;
     FILE* TextOut = stdout;
-    FILE* ErrorOut = stderr;  // the one message for a show with no terminal to draw on
+    FILE* ErrorOut = stderr;  // no terminal to draw on; a picture cropped to the terminal
     FILE* TextIn = stdin;
     // The sound output; 0 plays nothing until pulled (RenderMusic). Options.Mute makes the
     // default output the silent one.
