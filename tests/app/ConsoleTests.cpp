@@ -159,6 +159,29 @@ TEST(Console, TerminalEmulatorShowsExactlyTheCellsThroughResizesAndClipping)
     EXPECT_EQ(rec.Check("console-frames"), "OK 57\n");
 }
 
+TEST(Console, ChooseLookTakesWhatTheTerminalDrawsAndGivesTheLinuxConsoleBlocks)
+{
+    const TColourSupport direct{TColourDepth::Direct, false}, console{TColourDepth::Colours16, true};
+    const struct {
+        TLook Asked;
+        TTerminalIdentity Terminal;
+        TColourSupport Colours;
+        TLook Shown;
+    } cases[] = {
+        {TLook::Auto, {"xterm-kitty", "", "", ""}, direct, TLook::Sextants},
+        {TLook::Auto, {"xterm-256color", "", "7006", ""}, direct, TLook::Sextants},
+        {TLook::Auto, {"xterm", "", "", ""}, direct, TLook::Quadrants},
+        {TLook::Auto, {"alacritty", "", "", "1"}, direct, TLook::Quadrants},
+        {TLook::Auto, {"linux", "", "", ""}, console, TLook::Blocks},
+        {TLook::Table, {"linux", "", "", ""}, console, TLook::Blocks},
+        {TLook::Octants, {"linux", "", "", ""}, console, TLook::Octants},
+        {TLook::Table, {"xterm-kitty", "", "", ""}, direct, TLook::Table},
+        {TLook::Octants, {"xterm", "", "", ""}, direct, TLook::Octants},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseLook(c.Asked, c.Terminal, c.Colours), c.Shown) << c.Terminal.Term;
+}
+
 // pyte, a second emulator beside libvterm, reads the sub-pixel looks' cells back as the
 // sub-pixels the console drew them from: the patterns, the two colours, the 4-byte octants.
 TEST(Console, PyteShowsTheSubPixelLooksCellsAsTheirSubPixels)

@@ -130,6 +130,27 @@ TEST(VtermScreen, EncodedBlockCellsShowTheirSubPixelsInEveryDepth)
         }
 }
 
+// In 16 colours the table look's attributes are the terminal's own 16 colours: in the show's
+// palette (the emulator's here) the screen holds the very cells of 24-bit colour.
+TEST(VtermScreen, TableLookInSixteenColoursShowsItsAttributesColours)
+{
+    std::mt19937 random(3);
+    const TCellGrid grid = PlaceGrid(40, 12, 44, 14);
+    TScreenEncoder encoder;
+    encoder.SetTerminalSize(44, 14);
+    encoder.SetGrid(grid);
+    encoder.SetColours({TColourDepth::Colours16, false});
+    TVtermScreen screen(44, 14);
+    std::vector<TCharCell> cells(static_cast<size_t>(grid.CellCount()));
+    for (int frame = 0; frame < 4; ++frame) {
+        for (TCharCell& c : cells)
+            if (Changes(random, frame > 0))
+                c = {static_cast<uint8_t>(random()), 0, static_cast<uint16_t>(random() & 0xFF)};
+        screen.Write(encoder.Encode(cells.data()));
+        ASSERT_EQ(FirstDifference(screen, cells.data(), grid), "") << "frame " << frame;
+    }
+}
+
 // The SGR colour forms in the bytes: "38;2", "48;5", "3x", "10x" and so on.
 std::set<std::string> ColourForms(std::string_view bytes)
 {
