@@ -116,6 +116,21 @@ void Convert(benchmark::State& state, TLookKind look)
     }
 }
 
+// The resampling alone, into the octants' sub-pixels: the rest of a block look's conversion.
+void ResampleOctants(benchmark::State& state)
+{
+    const TSystemSurface picture = PlasmaPicture();
+    TSystemSurface subPixels;
+    subPixels.SetSize(BlockColumns * static_cast<int32_t>(state.range(0)),
+                      BlockRows(TBlockLook::Octants) * static_cast<int32_t>(state.range(1)));
+    TResampler resampler;
+    for (auto _ : state) {
+        resampler.Resample(picture, subPixels, 0, 0, subPixels.Width, subPixels.Height);
+        benchmark::DoNotOptimize(subPixels.Bits());
+        benchmark::ClobberMemory();
+    }
+}
+
 // The kernel alone, on octants: its forms side by side (0 plain, 1 four lanes, 2 eight).
 template <int Form>
 void BlitOctants(benchmark::State& state)
@@ -193,7 +208,8 @@ TPixel ShownInCell(const TScreenCell& cell, double u, double v)
     if (quarters >= 0 && !(exact(cell.Fg) && exact(cell.Bg)))
         return MixShadeRgb(cell.Fg, cell.Bg, quarters);
     const uint32_t fg = NearestOf(cell.Fg, ConsolePalette, 16), bg = NearestOf(cell.Bg, ConsolePalette, 16);
-    return AsciiTable.Colour(static_cast<uint16_t>(static_cast<uint32_t>(ch) | (bg << 4 | fg) << 8)) & 0xFFFFFF;
+    return AsciiTable.Colour(static_cast<uint16_t>(static_cast<uint32_t>(ch) | (bg << 4 | fg) << 8)) &
+           0xFFFFFF;
 }
 
 // Where in the music (orders) the show's last part ends.
@@ -256,6 +272,7 @@ BENCHMARK_CAPTURE(Convert, blocks, TLookKind::Blocks)->Apply(Sizes);
 BENCHMARK_CAPTURE(Convert, quadrants, TLookKind::Quadrants)->Apply(Sizes);
 BENCHMARK_CAPTURE(Convert, sextants, TLookKind::Sextants)->Apply(Sizes);
 BENCHMARK_CAPTURE(Convert, octants, TLookKind::Octants)->Apply(Sizes);
+BENCHMARK(ResampleOctants)->Apply(Sizes);
 BENCHMARK(BlitOctants<0>)->Name("BlitOctants/Plain")->Apply(Sizes);
 BENCHMARK(BlitOctants<1>)->Name("BlitOctants/Lanes")->Apply(Sizes);
 BENCHMARK(BlitOctants<2>)->Name("BlitOctants/Wide")->Apply(Sizes);
