@@ -55,18 +55,6 @@ bool ParsePosition(std::string_view text, double& value)
     return error == std::errc() && stop == end && value >= 0 && value < ShowLength;
 }
 
-template <typename T, size_t N>
-bool ParseName(const std::string& text, const std::pair<const char*, T> (&names)[N], T& value)
-{
-    for (const auto& [name, v] : names)
-        if (text == name) {
-            value = v;
-            return true;
-        }
-    return false;
-}
-
-constexpr std::pair<const char*, TLook> LookNames[] = {{"table", TLook::Table}, {"blocks", TLook::Blocks}};
 constexpr std::pair<const char*, TShadeModel> ShadeNames[] = {
     {"pattern", TShadeModel::Pattern}, {"blend", TShadeModel::Blend}, {"auto", TShadeModel::Auto}};
 
@@ -102,11 +90,23 @@ void AddOptions(CLI::App& app, TShowOptions& options)
            "--look",
            [&options](const std::string& text) {
                if (!ParseName(text, LookNames, options.Look))
-                   Reject("--look", text, "table or blocks");
+                   Reject("--look", text, "table, blocks, quadrants, sextants, octants or auto");
            },
-           std::string("Characters from the colour table, or two pixels a cell (default: ") +
+           std::string("table: characters from the colour table; blocks: two pixels a cell; "
+                       "quadrants, sextants, octants: 2 x 2, 2 x 3, 2 x 4 a cell; auto: the finest the "
+                       "terminal draws (default: ") +
                NameOf(LookNames, defaults.Look) + ")")
-        ->type_name("table|blocks");
+        ->type_name("LOOK");
+    app.add_option_function<std::string>(
+           "--colors",
+           [&options](const std::string& text) {
+               TColourDepth depth = TColourDepth::Direct;
+               if (!ParseName(text, ColourDepthNames, depth))
+                   Reject("--colors", text, "16, 256 or 24bit");
+               options.Colours = TColourSupport{depth, false};
+           },
+           "The terminal's colours (default: found from its environment and terminfo entry)")
+        ->type_name("16|256|24bit");
     app.add_option_function<std::string>(
            "--shades",
            [&options](const std::string& text) {

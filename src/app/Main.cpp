@@ -26,11 +26,13 @@
 #include "physics/walls/OneWallChoke.h"
 #include "physics/walls/ThreeWallChoke.h"
 #include "platform/Clocks.h"
+#include "platform/ColourDepth.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Signals.h"
 #include "scene/FluxScene.h"
 #include "scripts/DemoParts.h"
 #include "scripts/DemoScripts.h"
+#include "surfaces/CellBlitters.h"
 #include "surfaces/SystemSurfaces.h"
 
 namespace {
@@ -239,6 +241,11 @@ void TDemoMain::ShowPicture()
     const TCellGrid& grid = Console->Grid();
     if (Console->Look() == TLook::Blocks) {
         FResampler.Resample(*RenderSurface, Console->Blocks, 0, 0, grid.Columns, 2 * grid.Rows);
+    } else if (IsBlockLook(Console->Look())) {
+        const TBlockLook look = BlockLookOf(Console->Look());
+        FResampler.Resample(*RenderSurface, Console->SubPixels, 0, 0, Console->SubPixels.Width,
+                            Console->SubPixels.Height);
+        BlitCells(look, Console->SubPixels, grid.Columns, grid.Rows, Console->BlockCells);
     } else {
         AsciiDevice->SetSize(grid.Columns, grid.Rows);
         // The converter surface's one-pixel frame is never written: it stays black. The
@@ -285,12 +292,20 @@ int RunShow(TShowHost host)
     const int32_t audioDevice = options.Mute && host.AudioDevice == -1 ? BassSilentDevice : host.AudioDevice;
     TProcessObjects objects(std::move(host.Terminal), clock, audioDevice);
 
-    Console->Configure(host.Options);
-    DemoMain->Shades = host.Options.Shades == TShadeModel::Auto ? DetectShadeModel(ProcessTerminalIdentity())
-                                                                : host.Options.Shades;
+    const TTerminalIdentity terminal = ProcessTerminalIdentity();
+    TShowOptions shown = host.Options;
+    // A depth asked for still leaves the Linux console its 8 backgrounds.
+    const TColourEnvironment environment = ProcessColourEnvironment();
+    const TColourSupport found = DetectColourSupport(environment, ReadProcessTerminfo(environment));
+    shown.Colours = shown.Colours ? TColourSupport{shown.Colours->Depth, found.EightBackgrounds} : found;
+    shown.Look = ChooseLook(shown.Look, terminal, *shown.Colours);
+    Console->Configure(shown);
+    DemoMain->Shades =
+        host.Options.Shades == TShadeModel::Auto ? DetectShadeModel(terminal) : host.Options.Shades;
     // 0 draws as fast as the machine goes, which the timer's own cap of 4000 never holds back.
     DemoMain->Timer->SetMaxFPS(host.Options.MaxFps > 0 ? host.Options.MaxFps : 4000);
     DemoMain->Controls.Volume = options.Volume;
+    DemoMain->Controls.FinestLook = std::max(ChooseLook(TLook::Auto, terminal, *shown.Colours), shown.Look);
     ApplyVolume(DemoMain->Controls);
     Random.seed(options.Seed ? *options.Seed
                              : static_cast<std::mt19937::result_type>(clock.Counter() ^ clock.TickCount()));

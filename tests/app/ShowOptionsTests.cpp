@@ -205,7 +205,8 @@ TEST(ShowOptions, StartShowsThePictureTheOfflineShowShowsThere)
 
     TPtyShow show;
     ASSERT_TRUE(show.Start(ShowProgram(), OutFolder(), 80, 50, {}, "",
-                           {"--classic", "--shades", "pattern", "--mute", "--start", "3.6", "--seed", "0"}));
+                           {"--classic", "--shades", "pattern", "--mute", "--start", "3.6", "--seed", "0",
+                            "--colors", "24bit"}));
     const std::string frameTitle = "\x1b]2;Tarvo! by Ostrel Vessa - FPS: ";
     ASSERT_TRUE(show.WaitFor(frameTitle, Patience)) << ScreenText(show);
     const std::string firstFrame = show.Output.substr(0, show.Output.find(frameTitle));
