@@ -40,7 +40,9 @@ bool TConsole::AcquireHandles() { return OutputHandle->Open(); }
 
 bool TConsole::Acquire()
 {
-    const bool ok = AcquireHandles();
+    const bool ok = AcquireHandles() && OutputHandle->WaitForForeground();
+    if (!ok)
+        OutputHandle->Close();
     if (ok) {
         Acquired = true;
         TakeScreen();
@@ -74,10 +76,10 @@ void TConsole::Suspend()
     }
 }
 
-void TConsole::Resume()
+bool TConsole::Resume()
 {
-    if (!Acquired)
-        return;
+    if (!Acquired || !OutputHandle->WaitForForeground())
+        return false;
     if (Held)
         HideCursor();
     else
@@ -87,6 +89,7 @@ void TConsole::Resume()
     SetTitle(Title);
     FEncoder.Invalidate();
     Flush();
+    return true;
 }
 
 // The way back is registered first: a signal between the two must still find it.
@@ -186,7 +189,7 @@ void TConsole::Clear()
 
 void TConsole::Flush()
 {
-    if (!Acquired)
+    if (!Acquired || !Held)
         return;
     // A size change since the frame was drawn: the cells no longer fit, so the refitted grid
     // is sent blank and the next frame draws on it.
@@ -208,7 +211,9 @@ void TConsole::Flush()
 
 bool TConsole::EscapePressed()
 {
-    if (!Acquired)
+    // Keys typed while the screen is given back are the shell's, and reading them from the
+    // background would stop the show.
+    if (!Acquired || !Held)
         return false;
     uint8_t bytes[64];
     bool any = false;
@@ -227,6 +232,6 @@ bool TConsole::EscapePressed()
 
 void TConsole::Send(std::string_view bytes)
 {
-    if (Acquired)
+    if (Acquired && Held)
         OutputHandle->Write(bytes.data(), bytes.size());
 }

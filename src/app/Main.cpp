@@ -223,6 +223,9 @@ int RunShow(TShowHost host)
                              : static_cast<std::mt19937::result_type>(clock.Counter() ^ clock.TickCount()));
     WriteLine("Loading content, please wait...");
     if (!Console->Acquire()) {
+        // Ended while it waited in the background: as asked, without a word.
+        if (TerminationRequested())
+            return 0;
         std::fputs("tarvo-demo: no terminal to draw on (standard output is not a terminal and /dev/tty "
                    "cannot be opened)\n",
                    host.ErrorOut);
@@ -255,7 +258,10 @@ int RunShow(TShowHost host)
     Console->Clear();
     Console->Flush();
     // A terminal that did not take the restore is not reading: the credits would wait on it.
-    if (Console->Release() || !TextOutputIsTerminal()) {
+    // A show ended while stopped or in the background gave the screen back long ago: the
+    // terminal is the user's, and the credits would land in the middle of their work.
+    const bool heldToTheEnd = Console->HoldsScreen();
+    if ((Console->Release() && heldToTheEnd) || !TextOutputIsTerminal()) {
         WriteCredits();
         if (DemoMain->Music.PlaysSilently())
             WriteLine("tarvo-demo: no sound device could be opened, so the show played without sound.");

@@ -46,6 +46,10 @@ public:
     {
         return false;
     }
+    // Returns once the terminal is the show's to draw on: while it is in front of another
+    // process group (the show runs in the background) this waits without touching it, serving
+    // stop requests. False when the show was asked to end meanwhile.
+    virtual bool WaitForForeground() { return true; }
     // Whether the terminal has not yet taken all that was written: bytes in the output queue,
     // or no room to write without waiting.
     virtual bool OutputPending() { return false; }

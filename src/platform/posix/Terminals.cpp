@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -212,6 +213,24 @@ bool TTerminal::QueryCellSize(int32_t& width, int32_t& height, int32_t timeoutMs
             return true;
     }
     return false;
+}
+
+bool TTerminal::WaitForForeground()
+{
+    for (;;) {
+        if (TerminationRequested())
+            return false;
+        // A terminal that is not the controlling one has no front to wait for.
+        const pid_t front = tcgetpgrp(OutputFd);
+        if (front < 0 || front == getpgrp())
+            return true;
+        // Nothing is held here, so a stop asked meanwhile is served at once.
+        if (TakeSuspendRequest())
+            StopProcess();
+        // A termination signal ends the sleep at once; the front is looked at 20 times a second.
+        const timespec slice{0, 50'000'000};
+        nanosleep(&slice, nullptr);
+    }
 }
 
 bool TTerminal::OutputPending()
