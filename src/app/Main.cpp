@@ -24,6 +24,7 @@
 #include "physics/walls/OneWallChoke.h"
 #include "physics/walls/ThreeWallChoke.h"
 #include "platform/Clocks.h"
+#include "platform/PrintableText.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Signals.h"
 #include "scene/FluxScene.h"
@@ -71,14 +72,30 @@ void TDemoMain::SetUpTimer(TEmuTimer& timer)
     timer.OnProcess = [this](TEmuTimer& sender) { DoTick(sender); };
 }
 
+std::string TDemoMain::ArchiveProblem(const std::string& reason) const
+{
+    return "tarvo-demo: " + PrintableText(Archive->FileName) + ": " + PrintableText(reason);
+}
+
 bool TDemoMain::LoadContent()
 {
     if (!LoadAsciiTable(*Archive, Shades)) {
-        ShowError("Failed to load ASCII conversion tables.");
+        const std::string& record = Archive->DamagedRecord;
+        const char* table = AsciiTableRecord(Shades);
+        const std::string reason =
+            Archive->Failure.empty() ? "record '" + std::string(table) + "' is damaged" : Archive->Failure;
+        // Another record's damaged header spoils the whole table, but it is that record's fault.
+        if (!record.empty() && record != table)
+            ShowError("Failed to load content: record '" + PrintableText(record) +
+                      "' is damaged or missing.\n" + ArchiveProblem(reason));
+        else
+            ShowError("Failed to load ASCII conversion tables.\n" + ArchiveProblem(reason));
         return false;
     }
-    if (const std::string failed = LoadContentTables(*Archive); !failed.empty()) {
-        ShowError("Failed to load content: record '" + failed + "' is damaged or missing.");
+    std::string reason;
+    if (const std::string failed = LoadContentTables(*Archive, reason); !failed.empty()) {
+        ShowError("Failed to load content: record '" + PrintableText(failed) + "' is damaged or missing.\n" +
+                  ArchiveProblem(reason));
         return false;
     }
     return Music.Open(StartPosition > 0) && Music.Play(*Archive);

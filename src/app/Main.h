@@ -45,6 +45,8 @@ public:
 
     // True only if every item loaded and the music started; each failure shows its message.
     bool LoadContent();
+    // The line under a failure's sentence: "tarvo-demo: <archive>: <reason>".
+    std::string ArchiveProblem(const std::string& reason) const;
     void RegisterParts();
     // Brings the registered parts to StartPosition as the show would have played there from
     // the start (frames of 1/60 s, each one music pull, physics step and its ticks), drawing

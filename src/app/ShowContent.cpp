@@ -14,14 +14,18 @@
 #include "surfaces/AsciiDraw.h"
 #include "surfaces/SystemSurfaces.h"
 
+const char* AsciiTableRecord(TShadeModel shades)
+{
+    return shades == TShadeModel::Blend ? "asciiblend.data" : "asciilookup.data";
+}
+
 bool LoadAsciiTable(TTXDb& archive, TShadeModel shades)
 {
     // One table in memory: the one made for the way this terminal draws the shades. The
     // record is taken as it inflates, so its 10 MiB never sit in memory beside the table.
     TAsciiTableLoader loader;
     const auto take = [&loader](std::span<const uint8_t> piece) { loader.Add(piece); };
-    return archive.ReadRecordPieces(shades == TShadeModel::Blend ? "asciiblend.data" : "asciilookup.data",
-                                    AsciiTableBytes, take) &&
+    return archive.ReadRecordPieces(AsciiTableRecord(shades), AsciiTableBytes, take) &&
            loader.CommitTo(AsciiTable);
 }
 
@@ -39,7 +43,7 @@ int32_t LoadMesh(TTXDb& archive, const std::string& key)
     return index;
 }
 
-std::string LoadContentTables(TTXDb& archive)
+std::string LoadContentTables(TTXDb& archive, std::string& reason)
 {
     // The descriptors are records of this same archive, wherever it was found.
     SetLinkFolder(ArchiveFolder(archive.FileName));
@@ -47,9 +51,13 @@ std::string LoadContentTables(TTXDb& archive)
     RenderSurfaceIndex = Surfaces->AddNew(RenderWidth, RenderHeight);
     // Every item is attempted; the first that did not load is named.
     std::string failed;
-    const auto check = [&failed](int32_t slot, const char* key) {
-        if (slot < 0 && failed.empty())
-            failed = key;
+    const auto check = [&](int32_t slot, const char* key) {
+        if (slot >= 0 || !failed.empty())
+            return;
+        failed = key;
+        // The archive knows what was wrong when it was the one that failed; a record that was
+        // read whole but did not make sense is damaged all the same.
+        reason = archive.DamagedRecord == key ? archive.Failure : "record '" + failed + "' is damaged";
     };
     // Each font finds its image among the surfaces by name, so the image goes first.
     const struct {
