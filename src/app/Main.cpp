@@ -93,12 +93,12 @@ bool TDemoMain::LoadContent()
         return false;
     }
     std::string reason;
-    if (const std::string failed = LoadContentTables(*Archive, reason); !failed.empty()) {
+    if (const std::string failed = LoadContentTables(*Archive, reason, Damage); !failed.empty()) {
         ShowError("Failed to load content: record '" + PrintableText(failed) + "' is damaged or missing.\n" +
                   ArchiveProblem(reason));
         return false;
     }
-    return Music.Open(StartPosition > 0) && Music.Play(*Archive);
+    return Music.Open(StartPosition > 0) && Music.Play(*Archive, Damage);
 }
 
 // The parts are made after the music has started, so the parts that listen to its
@@ -283,5 +283,9 @@ int RunShow(TShowHost host)
         if (DemoMain->Music.PlaysSilently())
             WriteLine("tarvo-demo: no sound device could be opened, so the show played without sound.");
     }
+    // Told once the user's screen is back, where the lines stay.
+    for (const std::string& damage : DemoMain->Damage)
+        std::fprintf(host.ErrorOut, "%s\n", DemoMain->ArchiveProblem(damage).c_str());
+    std::fflush(host.ErrorOut);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/EmuTimers.h"
 #include "app/MusicSession.h"
@@ -45,6 +46,8 @@ public:
 
     // True only if every item loaded and the music started; each failure shows its message.
     bool LoadContent();
+    // What the content holds that is damaged but plays, one record a line.
+    std::vector<std::string> Damage;
     // The line under a failure's sentence: "tarvo-demo: <archive>: <reason>".
     std::string ArchiveProblem(const std::string& reason) const;
     void RegisterParts();
@@ -88,7 +91,7 @@ struct TShowHost {
     std::unique_ptr<TTerminalDevice> Terminal;
     TClock* Clock = nullptr;
     FILE* TextOut = stdout;
-    FILE* ErrorOut = stderr;  // the one message for a show with no terminal to draw on
+    FILE* ErrorOut = stderr;  // no terminal to draw on; the damage the show played through
     FILE* TextIn = stdin;
     // The sound output; 0 plays nothing until pulled (RenderMusic). Options.Mute makes the
     // default output the silent one.

@@ -2,6 +2,7 @@
 
 #include "app/ShowText.h"
 #include "audio/Dynamic_Bass.h"
+#include "audio/ModuleChecks.h"
 #include "content/TalvexDb.h"
 #include "globals/Globals.h"
 #include "streams/MemoryStreams.h"
@@ -30,7 +31,7 @@ bool TMusicSession::Open(bool held)
     return true;
 }
 
-bool TMusicSession::Play(TTXDb& archive)
+bool TMusicSession::Play(TTXDb& archive, std::vector<std::string>& damage)
 {
     TMemoryStream stream;
     if (!archive.ReadStream("tune.it", stream, MaxModuleBytes)) {
@@ -38,6 +39,8 @@ bool TMusicSession::Play(TTXDb& archive)
         ShowError("Failed loading music file.");
         return false;
     }
+    if (!ItModuleIsWhole({stream.Memory(), static_cast<size_t>(stream.Size())}))
+        damage.push_back("record 'tune.it' is damaged (cut short: the music is silent past the cut)");
     MusicHandle =
         BASS_MusicLoad(-1, stream.Memory(), 0, static_cast<DWORD>(stream.Size()), BASS_MUSIC_RAMPS, 0);
     stream.Clear();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/ShowSettings.h"
 
@@ -18,5 +19,6 @@ const char* AsciiTableRecord(TShadeModel shades);
 int32_t LoadMesh(TTXDb& archive, const std::string& key);
 // The render surface, the fonts, the images and the meshes; the descriptor links resolve
 // against the folder the archive is in. Every item is attempted; the key of the first that did
-// not load, or empty when all did; then reason says what was wrong with it.
-std::string LoadContentTables(TTXDb& archive, std::string& reason);
+// not load or cannot serve the show, or empty when all did; then reason says what was wrong
+// with it. Damage that the show can play through is added to damage, one line per record.
+std::string LoadContentTables(TTXDb& archive, std::string& reason, std::vector<std::string>& damage);

@@ -127,7 +127,7 @@ TEST_F(TLoading, MusicFailuresShowTheirMessages)
         WriteArchiveFile(Path, std::move(c.Records));
         ASSERT_TRUE(Controller.Music.Open(false));  // the no-sound device always opens
         testing::internal::CaptureStdout();
-        EXPECT_FALSE(Controller.Music.Play(*Controller.Archive));
+        EXPECT_FALSE(Controller.Music.Play(*Controller.Archive, Controller.Damage));
         const std::string shown = testing::internal::GetCapturedStdout();
         EXPECT_EQ(shown, std::string(c.Message) + "\n");
         BASS_Free();

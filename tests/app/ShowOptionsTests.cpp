@@ -299,6 +299,76 @@ TEST(ShowOptions, ArchiveFailuresSayWhatIsWrongAndWhere)
     }
 }
 
+// Damage the show can play through is named on standard error, and it plays; damage that leaves
+// a record unable to serve the show (a font without the titles' glyphs, a picture of no pixels)
+// is refused like any damaged record, with status 1.
+TEST(ShowOptions, DamagedContentIsNamedAndRefusedWhenItCannotServe)
+{
+    SKIP_WITHOUT_ARCHIVE();
+    using TRecords = std::vector<TPackEntry>;
+    const auto data = [](TRecords& records, const char* key) -> std::vector<uint8_t>& {
+        return records[IndexOfRecord(records, key)].Data;
+    };
+    const auto cutFont = [&](TRecords& r) { data(r, "tahoma.xml").resize(3000); };
+    const std::string noGlyph = "Failed to load content: record 'tahoma.xml' is damaged or missing.\r\n";
+    const struct {
+        const char* Name;
+        std::function<void(TRecords&)> Damage;
+        int Status;
+        std::string Said;  // in the output, after the archive's path where the line names it
+    } cases[] = {
+        {"descriptor cut at 3,000 bytes", cutFont, 1, noGlyph},
+        {"the same with garbage and NULs after it",
+         [&](TRecords& r) {
+             cutFont(r);
+             const std::string garbage = std::string("\xff<<&;\0\0\0junk", 13) + std::string(200, '\0');
+             data(r, "tahoma.xml").insert(data(r, "tahoma.xml").end(), garbage.begin(), garbage.end());
+         },
+         1, noGlyph},
+        {"500,000 nested unclosed items",
+         [&](TRecords& r) {
+             std::string text = "<font width=\"8\" height=\"16\">";
+             for (int i = 0; i < 500000; ++i)
+                 text += "<item ascii=\"65\">";
+             data(r, "tahoma.xml").assign(text.begin(), text.end());
+         },
+         1, noGlyph},
+        {"descriptor without its last end tag",
+         [&](TRecords& r) {
+             std::vector<uint8_t>& xml = data(r, "tahoma.xml");
+             const std::string text(xml.begin(), xml.end());
+             xml.resize(text.rfind("</"));
+         },
+         0, ": record 'tahoma.xml' is damaged (cut off or broken part-way)\r\n"},
+        {"font image made of the table's record",
+         [&](TRecords& r) { data(r, "tahoma.image") = data(r, "asciilookup.data"); }, 1,
+         "Failed to load content: record 'tahoma."},
+        {"image of 0 channels",
+         [&](TRecords& r) { std::fill_n(data(r, "chaos.image").begin() + 29, 4, uint8_t{0}); }, 1,
+         ": record 'chaos.image' holds a picture of no pixels\r\n"},
+        {"module cut in half", [&](TRecords& r) { data(r, "tune.it").resize(data(r, "tune.it").size() / 2); },
+         0, ": record 'tune.it' is damaged (cut short: the music is silent past the cut)\r\n"},
+    };
+    const TRecords real = RealRecords();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder content("tarvo-damage");
+        TRecords records = real;
+        c.Damage(records);
+        const std::string archive = content.Path + "/tarvo";
+        WriteArchiveFile(archive, records);
+        TPtyShow show;
+        ASSERT_TRUE(
+            show.Start(ShowProgram(), content.Path, 80, 50, {}, "",
+                       {"--mute", "--shades", "pattern", "--once", "--start", "8.9", "--archive", archive}));
+        if (c.Status != 0 && show.WaitFor("Press return key to exit.\r\n", Patience))
+            show.Type("\r");
+        EXPECT_EQ(WaitStatus(show), c.Status);
+        EXPECT_NE(show.Output.find(c.Said), std::string::npos)
+            << show.Output.substr(show.Output.rfind("\x1b[?1049l") + 1);
+    }
+}
+
 // `cmake --install` into a fresh prefix; the installed show finds its archive from any folder.
 TEST(ShowOptions, InstalledShowRunsFromAnyFolder)
 {
