@@ -318,13 +318,14 @@ TEST(ShowSignals, CtrlZWhileWaitingForEnterStopsAndTheWaitGoesOn)
     std::filesystem::remove_all(empty);
 }
 
-// A reader that stopped reading (its queue full of frames) while the show is asked to end: the
-// picture it has not taken makes way, and the restore is what it reads once it reads again.
+// A reader that stopped reading (its queue full of frames) while the show is asked to end, or
+// dies of a signal: the picture it has not taken makes way, and the restore is what it reads
+// once it reads again.
 TEST(ShowSignals, ReaderThatStoppedReadingGetsTheRestoreWhenItReadsAgain)
 {
     if (!HaveArchive())
         GTEST_SKIP() << "no archive built";
-    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(sigabbrev_np(sig));
         TPtyShow show;
         ASSERT_TRUE(
@@ -337,7 +338,10 @@ TEST(ShowSignals, ReaderThatStoppedReadingGetsTheRestoreWhenItReadsAgain)
             usleep(10'000);
         int status = -1;
         ASSERT_TRUE(show.WaitExit(Patience, status));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (EndsCleanly(sig))
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        else
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
         std::vector<std::string> problems;
         ExpectTerminalBack(show, problems);
         EXPECT_EQ(problems, std::vector<std::string>{});

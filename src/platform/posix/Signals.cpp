@@ -63,11 +63,18 @@ void RestoreTerminal()
     const size_t length = ScreenRestoreLength.load();
     if (done >= length)
         return;
-    // The picture still queued for a reader that stopped would keep the restore out; none of
-    // the restore is in the queue yet, so only the picture goes.
-    if (done == 0)
+    // A reader that stopped (its queue full, or Ctrl-S) would keep the restore out: the picture
+    // it has not taken makes way, and with it what of the restore was queued.
+    size_t from = done;
+    const ssize_t n = write(out, ScreenRestore + from, length - from);
+    if (n > 0)
+        from += static_cast<size_t>(n);
+    else if (errno == EAGAIN || errno == EWOULDBLOCK) {
         DiscardQueuedOutput(out);
-    WriteAll(out, ScreenRestore + done, length - done, MonotonicNow() + InterruptedWriteWait);
+        from = 0;
+    }
+    if (from < length)
+        WriteAll(out, ScreenRestore + from, length - from, MonotonicNow() + InterruptedWriteWait);
 }
 
 void DieOf(int sig, siginfo_t* info, void* context)
