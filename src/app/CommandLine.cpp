@@ -223,6 +223,7 @@ TCommandLine ParseCommandLine(std::span<const char* const> args)
     app.set_version_flag(
         "--version", [name] { return VersionText(name); }, "Print the versions, then exit");
     app.get_formatter()->column_width(32);
+    app.footer("Escape or q ends the show; ? lists the keys.");
     app.allow_extras();
     TCommandLine result;
     AddOptions(app, result.Options);

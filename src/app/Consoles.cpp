@@ -1,5 +1,7 @@
 #include "app/Consoles.h"
 
+#include <algorithm>
+
 #include "app/GridFit.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TerminalSequences.h"
@@ -10,13 +12,19 @@ namespace {
 // The alternate screen keeps the user's screen (and cursor) while the show draws; the title is
 // pushed onto the terminal's title stack.
 constexpr std::string_view TakeScreenSequence = Vt::Join<Vt::AlternateScreen, Vt::PushTitle>;
-// CAN and ST first end whatever sequence or title string a write cut short (a stop or a signal can
-// come mid-frame); then the user's screen and cursor back, the terminal's own colours, the cursor
-// shown; an empty title, then the saved one popped: a terminal without a title stack ignores the
-// pop and is left with the empty title rather than the show's.
-constexpr std::string_view GiveBackSequence =
-    Vt::Join<Vt::CancelSequence, Vt::MainScreen, Vt::ResetColours, Vt::ShowCursor, Vt::TitleStart,
-             Vt::TitleEnd, Vt::PopTitle>;
+
+// The longest notice that fits on `columns` columns.
+std::string_view TooSmallNoticeFor(int32_t columns)
+{
+    for (const std::string_view notice : TConsole::TooSmallNotices) {
+        // One column a character: UTF-8's continuation bytes take none.
+        const auto width = std::count_if(notice.begin(), notice.end(),
+                                         [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; });
+        if (width <= columns)
+            return notice;
+    }
+    return TConsole::TooSmallNotices.back();
+}
 
 }  // namespace
 
@@ -40,21 +48,21 @@ bool TConsole::AcquireHandles() { return OutputHandle->Open(); }
 
 bool TConsole::Acquire()
 {
-    const bool ok = AcquireHandles() && OutputHandle->WaitForForeground();
-    if (!ok)
+    if (!AcquireHandles() || !OutputHandle->WaitForForeground()) {
         OutputHandle->Close();
-    if (ok) {
-        Acquired = true;
-        TakeScreen();
-        // Only the designed geometry asks the window for its size; a fitted picture takes the
-        // window as the user made it.
-        if (FOptions.Classic)
-            SetWindowSize();
-        OutputHandle->SetRawInput(true);
-        SetTitle(ProgramPath());
-        Flush();
+        return false;
     }
-    return ok;
+    Acquired = true;
+    TakeScreen();
+    // Only the designed geometry asks the window for its size; a fitted picture takes the
+    // window as the user made it.
+    if (FOptions.Classic)
+        SetWindowSize();
+    OutputHandle->SetRawInput(true);
+    // Screens are shared and recorded: the title names the program, not where it is installed.
+    SetTitle(ProgramName());
+    Flush();
+    return true;
 }
 
 bool TConsole::Release()
@@ -95,7 +103,7 @@ bool TConsole::Resume()
 // The way back is registered first: a signal between the two must still find it.
 void TConsole::TakeScreen()
 {
-    OutputHandle->SetRestoreSequence(GiveBackSequence);
+    OutputHandle->SetRestoreSequence(Vt::GiveBack);
     Held = true;
     Send(TakeScreenSequence);
     HideCursor();
@@ -177,6 +185,13 @@ bool TConsole::Refit()
     return true;
 }
 
+bool TConsole::Cropped() const
+{
+    const TCellGrid& grid = Grid();
+    return !grid.Empty() &&
+           (grid.Left + grid.Columns > FEncoder.Columns() || grid.Top + grid.Rows > FEncoder.Rows());
+}
+
 void TConsole::Clear()
 {
     for (TCharCell& cell : Cells) {
@@ -200,7 +215,7 @@ void TConsole::Flush()
         return;
     std::string_view frame;
     if (Grid().Empty())
-        frame = FEncoder.EncodeNotice(TooSmallNotice);
+        frame = FEncoder.EncodeNotice(TooSmallNoticeFor(FEncoder.Columns()));
     else if (FOptions.Look == TLook::Blocks)
         frame = FEncoder.EncodeBlocks(Blocks.Bits());
     else

@@ -46,8 +46,10 @@ public:
     static constexpr uint8_t BlankChar = 32;
     static constexpr uint16_t BlankAttr = 7;
 
-    // What the notice says when the terminal cannot hold a picture.
-    static constexpr char TooSmallNotice[] = "terminal too small: 16 \u00D7 5 needed";
+    // What the notice says when the terminal cannot hold a picture, longest first: the longest
+    // that fits the terminal's width is shown, so that no word is cut, down to a single column.
+    static constexpr std::array<std::string_view, 4> TooSmallNotices = {
+        "terminal too small: 16 \u00D7 5 needed", "too small: 16\u00D75", "16\u00D75", "!"};
     // How long the cell-size query waits for a terminal that does not answer.
     static constexpr int32_t CellSizeTimeoutMs = 100;
 
@@ -81,6 +83,8 @@ public:
     void Clear();
     void Flush();
     const TCellGrid& Grid() const { return FEncoder.Grid(); }
+    // The grid is larger than the terminal: the part past its right or bottom edge is not shown.
+    bool Cropped() const;
     TLook Look() const { return FOptions.Look; }
 
     // Whether the Escape key was pressed since the previous call (see platform/Keyboard.h).

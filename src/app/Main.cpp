@@ -1,6 +1,8 @@
 #include "app/Main.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "app/ArchivePlaces.h"
 #include "app/Consoles.h"
@@ -163,6 +165,9 @@ void TDemoMain::SkipToStart()
     SetUpTimer(timer);
     timer.SetMaxFPS(Timer->MaxFPS);
     timer.OnTimer = [this](TEmuTimer& sender) { SkipFrame(sender); };
+    // The skip stops at the first row at or past the start; past the last row there is none, and
+    // the music would go round once more.
+    const double start = std::min(StartPosition, LastRowPosition);
     for (;;) {
         clock.Advance(OfflineFrameMilliseconds);
         const float before = MusicPosition.load(std::memory_order_relaxed);
@@ -171,7 +176,7 @@ void TDemoMain::SkipToStart()
             break;
         const float now = MusicPosition.load(std::memory_order_relaxed);
         // A termination signal ends the show at once; Escape waits for the first frame.
-        if (now >= StartPosition || now < before || TerminationRequested())
+        if (now >= start || now < before || TerminationRequested())
             break;
         timer.Execute();
     }
@@ -282,6 +287,12 @@ int RunShow(TShowHost host)
         WriteCredits();
         if (DemoMain->Music.PlaysSilently())
             WriteLine("tarvo-demo: no sound device could be opened, so the show played without sound.");
+        // Cut without a word, the picture would look like the whole of it.
+        if (Console->Cropped())
+            std::fprintf(host.ErrorOut,
+                         "tarvo-demo: the picture of %d x %d cells was cropped to the terminal's %d x %d\n",
+                         Console->Grid().Columns, Console->Grid().Rows, Console->Encoder().Columns(),
+                         Console->Encoder().Rows());
     }
     // Told once the user's screen is back, where the lines stay.
     for (const std::string& damage : DemoMain->Damage)

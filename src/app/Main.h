@@ -91,7 +91,7 @@ struct TShowHost {
     std::unique_ptr<TTerminalDevice> Terminal;
     TClock* Clock = nullptr;
     FILE* TextOut = stdout;
-    FILE* ErrorOut = stderr;  // no terminal to draw on; the damage the show played through
+    FILE* ErrorOut = stderr;  // no terminal to draw on; a picture cropped; damage played through
     FILE* TextIn = stdin;
     // The sound output; 0 plays nothing until pulled (RenderMusic). Options.Mute makes the
     // default output the silent one.

@@ -20,6 +20,8 @@ constexpr float SceneAspectFactor = 0.875f;
 
 // The music's length in orders: every position the show plays lies below it.
 constexpr double ShowLength = 9.0;
+// Where its last row begins (a row is 1/64 of an order): a start within that row begins there.
+constexpr double LastRowPosition = ShowLength - 1.0 / 64;
 
 // The objects the show makes to these settings; the entry routine and the stages of tests and
 // tools make theirs here.

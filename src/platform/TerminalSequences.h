@@ -52,4 +52,12 @@ struct TJoined {
 template <const std::string_view&... Parts>
 inline constexpr std::string_view Join{TJoined<Parts...>::Bytes.data(), TJoined<Parts...>::Bytes.size()};
 
+// How the show gives the terminal back, in the live show and at the end of a recording alike.
+// CAN and ST first end whatever sequence or title string a write cut short (a stop or a signal
+// can come mid-frame); then the user's screen and cursor back, the terminal's own colours, the
+// cursor shown; an empty title, then the saved one popped: a terminal without a title stack
+// ignores the pop and is left with the empty title rather than the show's.
+inline constexpr std::string_view GiveBack =
+    Join<CancelSequence, MainScreen, ResetColours, ShowCursor, TitleStart, TitleEnd, PopTitle>;
+
 }  // namespace Vt

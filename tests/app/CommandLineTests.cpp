@@ -132,13 +132,13 @@ TEST(CommandLine, ProgramNameIsShownEscapedInEveryText)
     }
 }
 
-TEST(CommandLine, HelpListsEveryOptionWithItsDefaultAndVersionNamesTheLibraries)
+TEST(CommandLine, HelpListsEveryOptionWithItsDefaultAndHowToEndAndVersionNamesTheLibraries)
 {
     const std::string help = Parse({"--help"}).Text;
-    for (const char* option :
-         {"--size COLSxROWS", "--classic", "--look table|blocks", "(default: table)",
-          "--shades pattern|blend|auto", "(default: auto)", "--cell-aspect W:H", "--fps N", "(default: 60)",
-          "--mute", "--once", "--start POSITION", "--seed N", "--archive PATH"})
+    for (const char* option : {"--size COLSxROWS", "--classic", "--look table|blocks", "(default: table)",
+                               "--shades pattern|blend|auto", "(default: auto)", "--cell-aspect W:H",
+                               "--fps N", "(default: 60)", "--mute", "--once", "--start POSITION", "--seed N",
+                               "--archive PATH", "\nEscape or q ends the show"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     const std::string version = Parse({"--version"}).Text;
     EXPECT_NE(version.find("libopenmpt 0."), std::string::npos) << version;

@@ -217,11 +217,14 @@ TEST(Console, TerminalIsTakenOverByAcquireAndPutBackOnDestruction)
         EXPECT_TRUE(terminal.Raw);
         for (const char* sequence : {"\x1b[?1049h", "\x1b[?25l", "\x1b[8;50;80t", "\x1b[2J", "\x1b[22;2t"})
             EXPECT_NE(terminal.Output.find(sequence), std::string::npos) << sequence + 1;
-        // The window title is the program's path until the show sets its own.
+        // The window title is the program's name until the show sets its own, never the folder
+        // it runs from: screens are shared and recorded.
         char self[4096];
         const ssize_t n = readlink("/proc/self/exe", self, sizeof self);
         ASSERT_GT(n, 0);
-        EXPECT_EQ(console.Title, std::string(self, static_cast<size_t>(n)));
+        const std::string path(self, static_cast<size_t>(n));
+        EXPECT_EQ(console.Title, path.substr(path.rfind('/') + 1));
+        EXPECT_EQ(terminal.Output.find(path.substr(0, path.rfind('/'))), std::string::npos);
         EXPECT_THAT(Played(terminal.Output), StartsWith(console.Title + "\nalternate\ncursor hidden\n"));
         // The signal handlers' copy of what gives the screen back.
         EXPECT_EQ(terminal.RestoreSequence, "\x18\x1b\\\x1b[?1049l\x1b[0m\x1b[?25h\x1b]2;\a\x1b[23;2t");

@@ -62,6 +62,15 @@ std::string Hex(uint32_t rgb)
     return text;
 }
 
+// The characters of a row, without the blanks at its end.
+std::u32string RowText(const std::vector<TShownCell>& row)
+{
+    std::u32string text;
+    for (const TShownCell& c : row)
+        text.push_back(static_cast<char32_t>(c.Code));
+    return text.substr(0, text.find_last_not_of(U' ') + 1);
+}
+
 bool IsMargin(const TShownCell& c) { return c.Code == ' ' && c.Fg == "000000" && c.Bg == "000000"; }
 
 struct TFixture {
@@ -124,8 +133,7 @@ TEST(Fit, CellsAreCentredOnABlackMarginThroughResizesAndTinyTerminalsGetTheNotic
         f.Console.Flush();  // an unchanged frame changes nothing
         const TScreenCells screen = Play(f.Terminal->Output, size.Columns, size.Rows);
         if (size.Grid.Empty()) {
-            EXPECT_EQ(screen[0][0].Code, 't');
-            EXPECT_EQ(screen[0][11].Code, 'o');  // "terminal too", cut at the last column
+            EXPECT_EQ(RowText(screen[0]), U"16\u00D75");
             continue;
         }
         ExpectScreen(screen, size.Grid, [&](const TShownCell& c, int32_t x, int32_t y) {
@@ -139,6 +147,25 @@ TEST(Fit, CellsAreCentredOnABlackMarginThroughResizesAndTinyTerminalsGetTheNotic
                 ASSERT_EQ(c.Bg, Hex(ConsolePalette[cell.Attr >> 4 & 15])) << x << "," << y;
             }
         });
+    }
+}
+
+TEST(Fit, TooSmallNoticeIsTheLongestFormThatFitsAndNeverCutsAWord)
+{
+    const std::u32string full = U"terminal too small: 16 \u00D7 5 needed";
+    const std::u32string shorter = U"too small: 16\u00D75";
+    const struct {
+        int32_t Columns, Rows;
+        std::u32string Shown;
+    } sizes[] = {{80, 4, full},        {33, 1, full},    {32, 4, shorter},
+                 {16, 4, shorter},     {15, 1, shorter}, {14, 4, U"16\u00D75"},
+                 {4, 2, U"16\u00D75"}, {3, 1, U"!"},     {1, 1, U"!"}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.Columns << " x " << size.Rows);
+        TFixture f({}, size.Columns, size.Rows);
+        ASSERT_TRUE(f.Console.Acquire());
+        ASSERT_TRUE(f.Console.Grid().Empty());
+        EXPECT_EQ(RowText(Play(f.Terminal->Output, size.Columns, size.Rows)[0]), size.Shown);
     }
 }
 

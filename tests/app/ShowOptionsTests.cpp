@@ -97,6 +97,69 @@ TEST(ShowOptions, OnceEndsAfterThePassWithTheCreditsAndNamesAMissingSoundDevice)
     }
 }
 
+// The picture's grid past the terminal's edge is cut there, and said so after the show.
+TEST(ShowOptions, APictureCroppedToTheTerminalIsSaidSoAfterTheShow)
+{
+    SKIP_WITHOUT_ARCHIVE();
+    const struct {
+        std::vector<std::string> Arguments;
+        int Columns, Rows;
+        const char* Said;
+    } cases[] = {
+        {{"--classic"},
+         60,
+         30,
+         "tarvo-demo: the picture of 80 x 50 cells was cropped to the terminal's 60 x 30"},
+        {{"--size", "100x20"},
+         80,
+         50,
+         "tarvo-demo: the picture of 100 x 20 cells was cropped to the terminal's 80 x 50"},
+        {{"--classic"}, 80, 50, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Arguments[0] << " on " << c.Columns << " x " << c.Rows);
+        std::vector<std::string> arguments = {"--once", "--start", "8.9", "--mute"};
+        arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+        TPtyShow show;
+        ASSERT_TRUE(show.Start(ShowProgram(), OutFolder(), c.Columns, c.Rows, {}, "", arguments));
+        EXPECT_EQ(WaitStatus(show), 0) << ScreenText(show);
+        // In the output as written: on the screen a long line is wrapped.
+        if (c.Said == nullptr) {
+            EXPECT_EQ(show.Output.find("cropped"), std::string::npos) << ScreenText(show);
+            continue;
+        }
+        const size_t said = show.Output.find(c.Said);
+        ASSERT_NE(said, std::string::npos) << ScreenText(show);
+        EXPECT_GT(said, show.Output.rfind("Music by Tesko Varnell"));
+    }
+}
+
+// A start within the music's last row plays that row and, with --once, ends there: there is no
+// later row to start at, and the music must not go round once more to find one.
+TEST(ShowOptions, OnceFromTheLastRowEndsAfterThatRow)
+{
+    SKIP_WITHOUT_ARCHIVE();
+    for (const double start : {8.984, 8.99, 8.9999}) {
+        SCOPED_TRACE(start);
+        TShowOptions options;
+        options.ArchivePath = BuiltArchive();
+        options.Once = true;
+        options.StartPosition = start;
+        int frames = 0;
+        float first = -1;
+        ASSERT_TRUE(RunShowOffline(
+            [&] {
+                if (frames++ == 0)
+                    first = MusicPosition.load();
+                return frames < 100;
+            },
+            options));
+        EXPECT_EQ(first, 8 + 63 / 64.0f);
+        // A row lasts 7.68 s / 64 = 7.2 frames at 60 a second.
+        EXPECT_LE(frames, 9);
+    }
+}
+
 // The console cells of the offline show's first frame at the position or past it, played there
 // frame by frame or brought there by the start option; in the designed cells and table, as
 // tarvo-still draws them.

@@ -28,6 +28,7 @@
 #include "common/TerminalPictures.h"
 #include "common/VtermScreen.h"
 #include "globals/Globals.h"
+#include "platform/TerminalSequences.h"
 #include "surfaces/SystemSurfaces.h"
 
 namespace {
@@ -168,9 +169,7 @@ TEST(Capture, CastIsAsciicastWhoseBytesReplayToTheShowsCells)
         ASSERT_EQ(cells[i].Difference(screen), "") << "frame " << i;
     }
     EXPECT_NE(cast.Frames[0].find("\x1b]2;tarvo-capture\a"), std::string::npos);
-    const std::string& end = cast.Frames.back();
-    for (const char* giveBack : {"\x1b[?1049l", "\x1b[?25h", "\x1b[23;2t"})
-        EXPECT_NE(end.find(giveBack), std::string::npos) << giveBack;
+    EXPECT_EQ(cast.Frames.back(), Vt::GiveBack);
 }
 
 TEST(Capture, KnowsHowManyFramesItTakesBeforeItStarts)

@@ -24,9 +24,9 @@
 #include "common/WavFiles.h"
 #include "content/TalvexDb.h"
 #include "globals/Globals.h"
-#include "platform/ProgramPaths.h"
 #include "platform/Signals.h"
 #include "platform/TerminalDevices.h"
+#include "platform/TerminalSequences.h"
 #include "platform/Terminals.h"
 #include "streams/MemoryStreams.h"
 #include "surfaces/SystemSurfaces.h"
@@ -85,12 +85,12 @@ public:
         return !IsVideo(Options.Kind) || Video.AddMusic(samples) || Fail(Video.Error());
     }
 
-    // `giveBack` ends a terminal recording the way the show gives the terminal back.
-    bool Finish(std::string_view giveBack)
+    // A terminal recording ends the way the show gives the terminal back.
+    bool Finish()
     {
         switch (Options.Kind) {
         case TOutputKind::Cast:
-            return (Cast.AddFrame(giveBack) && Cast.Close()) || FailWrite(Cast.Error());
+            return (Cast.AddFrame(Vt::GiveBack) && Cast.Close()) || FailWrite(Cast.Error());
         case TOutputKind::Wav:
             return Wav.Close() || FailWrite(Wav.Error());
         case TOutputKind::Png:
@@ -156,18 +156,6 @@ private:
     std::chrono::steady_clock::time_point Last;
 };
 
-// A recording is shared: the terminal's title shows the program's name, not where it is installed.
-void HideProgramPath(std::string& bytes)
-{
-    const std::string path = ProgramPath();
-    if (path.empty())
-        return;
-    const std::string_view full(path);
-    const std::string_view name = full.substr(full.rfind('/') + 1);
-    for (size_t at = bytes.find(full); at != std::string::npos; at = bytes.find(full, at + name.size()))
-        bytes.replace(at, full.size(), name);
-}
-
 // Which frames are captured, and what each becomes.
 class TRecorder {
 public:
@@ -191,20 +179,15 @@ public:
             // at the music's start, before its first frame.
             Opened = true;
             SetUp.swap(terminal.Output);
-            HideProgramPath(SetUp);
             if (!Outputs.Open(Console->Title))
                 return Stop();
             Record = Options.Stills.empty() ? Options.From <= 0 : TakeStill(0);
         }
-        GiveBack.assign(terminal.RestoreSequence);
         LastRecorded = Record;
         if (Record && !RecordFrame(terminal.Output))
             return Stop();
         return !Done || LastRecorded;
     }
-
-    // What the show sends when it gives the terminal back.
-    const std::string& GiveBackBytes() const { return GiveBack; }
 
     // The music from the frame just recorded to the next; MusicPosition is the next frame's.
     void AtMusic(TMemoryTerminal& terminal, std::span<const float> samples, bool ended)
@@ -274,7 +257,6 @@ private:
     TSystemSurface Surface;
     TProgress Progress;
     std::string SetUp;  // the bytes that took the terminal over, sent before the first frame
-    std::string GiveBack;
     bool Opened = false;
     bool Record = false;        // the frame about to be drawn is captured
     bool LastRecorded = false;  // the frame just seen was captured
@@ -421,7 +403,7 @@ TCaptureResult Capture(const TCaptureOptions& options, const std::string& partia
                       partial);
     if (result.Frames == 0)
         return Failed(result, "stopped before the first frame", partial);
-    if (!outputs.Finish(recorder.GiveBackBytes()))
+    if (!outputs.Finish())
         return Failed(result, outputs.Error(), partial);
     if (std::rename(partial.c_str(), options.Output.c_str()) != 0)
         return Failed(result, "cannot write " + options.Output + ": " + std::strerror(errno), partial);

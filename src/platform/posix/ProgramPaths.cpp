@@ -18,3 +18,9 @@ std::string ProgramFolder()
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
+
+std::string ProgramName()
+{
+    const std::string path = ProgramPath();
+    return path.substr(path.rfind('/') + 1);
+}

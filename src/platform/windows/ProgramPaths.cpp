@@ -26,3 +26,9 @@ std::string ProgramFolder()
     const size_t separator = path.find_last_of("\\/");
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
+
+std::string ProgramName()
+{
+    const std::string path = ProgramPath();
+    return path.substr(path.find_last_of("\\/") + 1);
+}
