@@ -409,6 +409,8 @@ TEST(ShowOptions, DamagedContentIsNamedAndRefusedWhenItCannotServe)
         {"image of 0 channels",
          [&](TRecords& r) { std::fill_n(data(r, "chaos.image").begin() + 29, 4, uint8_t{0}); }, 1,
          ": record 'chaos.image' holds a picture of no pixels\r\n"},
+        {"song of 4 orders", [&](TRecords& r) { data(r, "tune.it")[0xC0 + 4] = 255; }, 1,
+         ": record 'tune.it' plays 4 orders; the show needs 9\r\n"},
         {"module cut in half", [&](TRecords& r) { data(r, "tune.it").resize(data(r, "tune.it").size() / 2); },
          0, ": record 'tune.it' is damaged (cut short: the music is silent past the cut)\r\n"},
     };
