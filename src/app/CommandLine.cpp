@@ -154,6 +154,17 @@ void AddOptions(CLI::App& app, TShowOptions& options)
            "Frames a second at most, 0 for no limit (default: " + std::to_string(defaults.MaxFps) + ")")
         ->type_name("N");
     app.add_flag("--mute", options.Mute, "Play no sound; the show keeps its pace");
+    app.add_option_function<std::string>(
+           "--volume",
+           [&options](const std::string& text) {
+               int64_t value = 0;
+               if (!ParseWhole(text, 0, MaxVolume, value))
+                   Reject("--volume", text, "a whole number from 0 to " + std::to_string(MaxVolume));
+               options.Volume = static_cast<int32_t>(value);
+           },
+           "The music's volume in percent; + and - change it (default: " + std::to_string(defaults.Volume) +
+               ")")
+        ->type_name("0..100");
     app.add_flag("--once", options.Once, "End after one pass of the music, with the credits");
     app.add_option_function<std::string>(
            "--start",

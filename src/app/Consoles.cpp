@@ -1,8 +1,10 @@
 #include "app/Consoles.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/GridFit.h"
+#include "platform/Clocks.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TerminalSequences.h"
 #include "platform/Terminals.h"
@@ -12,6 +14,11 @@ namespace {
 // The alternate screen keeps the user's screen (and cursor) while the show draws; the title is
 // pushed onto the terminal's title stack.
 constexpr std::string_view TakeScreenSequence = Vt::Join<Vt::AlternateScreen, Vt::PushTitle>;
+
+// The status request goes last: its answer tells that the terminal has read the others.
+constexpr std::string_view StartupQuery = Vt::Join<Vt::QueryCellSize, Vt::QuerySynchronized, Vt::QueryStatus>;
+constexpr std::string_view SynchronizedEnd = Vt::Join<Vt::EndSynchronized, Vt::QueryStatus>;
+constexpr uint16_t HelpAttr = 0x70;
 
 // The longest notice that fits on `columns` columns.
 std::string_view TooSmallNoticeFor(int32_t columns)
@@ -59,6 +66,7 @@ bool TConsole::Acquire()
     if (FOptions.Classic)
         SetWindowSize();
     OutputHandle->SetRawInput(true);
+    QueryTerminal();
     // Screens are shared and recorded: the title names the program, not where it is installed.
     SetTitle(ProgramName());
     Flush();
@@ -95,6 +103,8 @@ bool TConsole::Resume()
     OutputHandle->SetRawInput(true);
     TitleSent = false;
     SetTitle(Title);
+    // An answer due before the stop may never come: whoever had the terminal may have read it.
+    Awaiting = false;
     FEncoder.Invalidate();
     Flush();
     return true;
@@ -107,6 +117,30 @@ void TConsole::TakeScreen()
     Held = true;
     Send(TakeScreenSequence);
     HideCursor();
+}
+
+void TConsole::QueryTerminal()
+{
+    if (Queried)
+        return;
+    Queried = true;
+    Send(StartupQuery);
+    const int64_t end = MonotonicNow() + int64_t{QueryTimeoutMs} * 1'000'000;
+    for (int64_t now = MonotonicNow(); now < end; now = MonotonicNow()) {
+        const int64_t leftMs = (end - now + 999'999) / 1'000'000;
+        if (!OutputHandle->WaitForInput(static_cast<int32_t>(leftMs)))
+            break;
+        ReadInput();
+        if (FInput.TakeStatusReports() > 0) {
+            AnswersStatus = true;
+            break;
+        }
+    }
+    const int32_t mode = FInput.SynchronizedMode();
+    FSynchronized = mode == 1 || mode == 2;
+    FEncoder.SetFrameEnds(FSynchronized ? Vt::BeginSynchronized : std::string_view{},
+                          FSynchronized ? (AnswersStatus ? SynchronizedEnd : Vt::EndSynchronized)
+                                        : (AnswersStatus ? Vt::QueryStatus : std::string_view{}));
 }
 
 void TConsole::SetWindowSize()
@@ -145,7 +179,7 @@ void TConsole::CellAspect(int32_t columns, int32_t rows, int32_t& width, int32_t
     height = FOptions.CellAspectHeight;
     if (width > 0 && height > 0)
         return;
-    // The pixel size follows the font as the user changes it; the query is asked once.
+    // The pixel size follows the font as the user changes it; the query's answer does not.
     int32_t pixelWidth = 0;
     int32_t pixelHeight = 0;
     if (OutputHandle->GetPixelSize(pixelWidth, pixelHeight)) {
@@ -153,18 +187,19 @@ void TConsole::CellAspect(int32_t columns, int32_t rows, int32_t& width, int32_t
         height = pixelHeight * columns;
         return;
     }
-    if (!CellSizeAsked) {
-        CellSizeAsked = true;
-        if (!OutputHandle->QueryCellSize(QueriedCellWidth, QueriedCellHeight, CellSizeTimeoutMs))
-            QueriedCellWidth = QueriedCellHeight = 0;
+    if (!FInput.CellSize(width, height)) {
+        width = 1;
+        height = 2;
     }
-    width = QueriedCellWidth > 0 ? QueriedCellWidth : 1;
-    height = QueriedCellHeight > 0 ? QueriedCellHeight : 2;
 }
 
 bool TConsole::Refit()
 {
-    if (!Acquired || !OutputHandle->TakeResize())
+    if (!Acquired)
+        return false;
+    // The resize is taken first: it is reported once.
+    const bool resized = OutputHandle->TakeResize();
+    if (!resized && !std::exchange(LookChanged, false))
         return false;
     int32_t columns = ConsoleWidth;
     int32_t rows = ConsoleHeight;
@@ -180,6 +215,7 @@ bool TConsole::Refit()
     FEncoder.SetGrid(FitGrid(FOptions, columns, rows, cellWidth, cellHeight));
     const TCellGrid& fitted = FEncoder.Grid();
     Cells.assign(static_cast<size_t>(fitted.CellCount()), TCharCell{});
+    CoveredCells.resize(static_cast<size_t>(fitted.Columns));
     if (FOptions.Look == TLook::Blocks)
         Blocks.SetSize(fitted.Columns, 2 * fitted.Rows);
     return true;
@@ -209,40 +245,96 @@ void TConsole::Flush()
     // A size change since the frame was drawn: the cells no longer fit, so the refitted grid
     // is sent blank and the next frame draws on it.
     Refit();
-    // One frame in the terminal at most: a frame that would queue behind it is not sent, and
-    // the damage map keeps what the terminal was last sent.
-    if (OutputHandle->OutputPending())
+    // One frame on its way at most: a frame that would queue behind it is not sent, and the
+    // damage map keeps what the terminal was last sent.
+    if (AwaitingAnswer() || OutputHandle->OutputPending())
         return;
+    HelpSent = MonotonicNow() < HelpUntil;
     std::string_view frame;
     if (Grid().Empty())
         frame = FEncoder.EncodeNotice(TooSmallNoticeFor(FEncoder.Columns()));
     else if (FOptions.Look == TLook::Blocks)
         frame = FEncoder.EncodeBlocks(Blocks.Bits());
-    else
+    else {
+        CoverWithHelp();
         frame = FEncoder.Encode(Cells.data());
-    if (!frame.empty() && !OutputHandle->Write(frame.data(), frame.size()))
+        PutBackCovered();
+    }
+    if (frame.empty())
+        return;
+    if (!OutputHandle->Write(frame.data(), frame.size())) {
         FEncoder.Invalidate();
+        return;
+    }
+    Awaiting = AnswersStatus;
+    AskedAt = MonotonicNow();
 }
 
-bool TConsole::EscapePressed()
+void TConsole::ShowHelpLine(std::string_view text, int64_t until)
+{
+    HelpText = text;
+    HelpUntil = until;
+}
+
+bool TConsole::HelpChanged() const { return (MonotonicNow() < HelpUntil) != HelpSent; }
+
+void TConsole::CoverWithHelp()
+{
+    const TCellGrid& grid = Grid();
+    if (!HelpSent || HelpText.empty() || grid.Rows == 0)
+        return;
+    const size_t columns = static_cast<size_t>(grid.Columns);
+    TCharCell* row = Cells.data() + columns * static_cast<size_t>(grid.Rows - 1);
+    std::copy(row, row + columns, CoveredCells.begin());
+    // Black on light grey, centred, cut to the grid's width.
+    const size_t shown = std::min(HelpText.size(), columns);
+    TCharCell* at = row + (columns - shown) / 2;
+    for (size_t i = 0; i < shown; ++i)
+        at[i] = {static_cast<uint8_t>(HelpText[i]), 0, HelpAttr};
+    Covered = true;
+}
+
+void TConsole::PutBackCovered()
+{
+    if (!Covered)
+        return;
+    Covered = false;
+    const TCellGrid& grid = Grid();
+    std::copy(CoveredCells.begin(), CoveredCells.end(),
+              Cells.data() + static_cast<size_t>(grid.Columns) * static_cast<size_t>(grid.Rows - 1));
+}
+
+bool TConsole::AwaitingAnswer()
+{
+    if (!Awaiting)
+        return false;
+    ReadInput();
+    if (FInput.TakeStatusReports() > 0 || MonotonicNow() - AskedAt >= StatusTimeoutNs)
+        Awaiting = false;
+    return Awaiting;
+}
+
+void TConsole::SetLook(TLook look)
+{
+    if (look == FOptions.Look)
+        return;
+    FOptions.Look = look;
+    // The grid and the buffers are made anew for the look on the next frame.
+    LookChanged = true;
+}
+
+void TConsole::ReadInput()
 {
     // Keys typed while the screen is given back are the shell's, and reading them from the
     // background would stop the show.
     if (!Acquired || !Held)
-        return false;
-    uint8_t bytes[64];
-    bool any = false;
-    for (;;) {
-        const size_t n = OutputHandle->ReadInput(bytes, sizeof bytes);
-        if (n == 0)
-            break;
-        any = true;
-        FKeys.Feed(bytes, n);
-    }
-    // An ESC at the end of the last read is decided by the next call that finds nothing new.
-    if (!any)
-        FKeys.Idle();
-    return FKeys.TakePressed();
+        return;
+    uint8_t bytes[256];
+    const int64_t now = MonotonicNow();
+    for (size_t n = OutputHandle->ReadInput(bytes, sizeof bytes); n > 0;
+         n = OutputHandle->ReadInput(bytes, sizeof bytes))
+        FInput.Feed(bytes, n, now);
+    FInput.Idle(now);
 }
 
 void TConsole::Send(std::string_view bytes)

@@ -12,7 +12,7 @@
 #include "app/ShowSettings.h"
 #include "platform/CellGrid.h"
 #include "platform/ConsoleCells.h"
-#include "platform/Keyboard.h"
+#include "platform/InputDecoder.h"
 #include "platform/ScreenEncoder.h"
 #include "platform/TerminalDevices.h"
 #include "platform/TerminalIdentity.h"
@@ -37,6 +37,12 @@ TShadeModel DetectShadeModel(const TTerminalIdentity& terminal);
 // Suspend and Resume give it back while the process is stopped and take it again, painting the
 // whole picture.
 //
+// Where the terminal says it knows synchronized updates, every frame is one, so it is never
+// shown half drawn. Where it answers the status request, each frame ends with one and the
+// next frame waits for its answer: at most one frame is on its way, however slow the link, so
+// a key's effect (and the end of the show) is never queued behind more than that frame. A
+// terminal that does not answer gets frames while the system takes them without waiting.
+//
 // The terminal is a TTerminalDevice, the process's own terminal by default; tests and tools give
 // one in memory. Every call before a successful Acquire leaves the terminal alone.
 
@@ -50,8 +56,12 @@ public:
     // that fits the terminal's width is shown, so that no word is cut, down to a single column.
     static constexpr std::array<std::string_view, 4> TooSmallNotices = {
         "terminal too small: 16 \u00D7 5 needed", "too small: 16\u00D75", "16\u00D75", "!"};
-    // How long the cell-size query waits for a terminal that does not answer.
-    static constexpr int32_t CellSizeTimeoutMs = 100;
+    // How long the start-up query waits for a terminal that does not answer.
+    static constexpr int32_t QueryTimeoutMs = 100;
+    // A terminal that answered the start-up query but leaves a frame's status request
+    // unanswered this long (a lost answer, a multiplexer detached) gets the next frame as soon
+    // as the system takes it, as a terminal that never answers does.
+    static constexpr int64_t StatusTimeoutNs = 1'000'000'000;
 
     TConsole();
     explicit TConsole(std::unique_ptr<TTerminalDevice> device);
@@ -87,8 +97,21 @@ public:
     bool Cropped() const;
     TLook Look() const { return FOptions.Look; }
 
-    // Whether the Escape key was pressed since the previous call (see platform/Keyboard.h).
-    bool EscapePressed();
+    // Reads whatever input has arrived; the keys in it wait for NextKey, in order.
+    void ReadInput();
+    // The oldest key read and not yet taken (see platform/InputDecoder.h).
+    bool NextKey(TKeyPress& key) { return FInput.NextKey(key); }
+    // Shows the line of text over the bottom row of the table look's picture until the time
+    // (MonotonicNow); the text must outlive it.
+    void ShowHelpLine(std::string_view text, int64_t until);
+    // Whether the help line has come or gone since the last frame sent.
+    bool HelpChanged() const;
+    // Takes the look; the next frame paints the whole picture in it.
+    void SetLook(TLook look);
+    // Whether the terminal shows each frame whole (synchronized updates), and whether each
+    // frame waits for the terminal's answer to the previous one's status request.
+    bool Synchronized() const { return FSynchronized; }
+    bool FlowControlled() const { return AnswersStatus; }
     // The terminal went away: the show has no one to show anything to.
     bool Gone() const { return Acquired && OutputHandle->Gone(); }
     const TScreenEncoder& Encoder() const { return FEncoder; }
@@ -108,17 +131,34 @@ private:
     void HideCursor();
     void Send(std::string_view bytes);
     void TakeScreen();
+    // Asks the cell size, the synchronized mode and the status in one go and waits for the
+    // status answer, which comes after the others, or QueryTimeoutMs; keys read meanwhile wait.
+    void QueryTerminal();
+    // Whether the previous frame's status request is still unanswered and not yet given up.
+    bool AwaitingAnswer();
+    // Writes the help line over the cells while it shows, keeping what it covers in
+    // CoveredCells; PutBackCovered undoes it once the frame is encoded.
+    void CoverWithHelp();
+    void PutBackCovered();
     // The cell's width and height in any unit: the options', the terminal's, or 1 : 2.
     void CellAspect(int32_t columns, int32_t rows, int32_t& width, int32_t& height);
 
     TScreenEncoder FEncoder;
-    TEscapeDetector FKeys;
+    TInputDecoder FInput;
     bool Acquired = false;
+    bool Queried = false;
+    bool LookChanged = false;
+    std::string_view HelpText;
+    int64_t HelpUntil = 0;
+    bool Covered = false;
+    bool HelpSent = false;                // the last frame sent showed the help line
+    std::vector<TCharCell> CoveredCells;  // one grid row, sized with the grid
+    bool FSynchronized = false;
+    bool AnswersStatus = false;
+    bool Awaiting = false;
+    int64_t AskedAt = 0;
     bool Held = false;  // the screen is the show's: taken and not given back
     bool TitleSent = false;
-    bool CellSizeAsked = false;
-    int32_t QueriedCellWidth = 0;
-    int32_t QueriedCellHeight = 0;
     TShowOptions FOptions;
     std::string FTitleSequence;
 };

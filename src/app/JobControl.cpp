@@ -3,6 +3,7 @@
 #include "app/Consoles.h"
 #include "app/EmuTimers.h"
 #include "app/Main.h"
+#include "app/ShowKeys.h"
 #include "audio/Dynamic_Bass.h"
 #include "globals/Globals.h"
 #include "platform/Signals.h"
@@ -20,18 +21,16 @@ void ServeJobControl()
         // it leaves the terminal as it is.
         if (!Console->Resume())
             return;
-        if (suspend)
+        if (suspend && !DemoMain->Controls.Paused)
             BASS_Start();
         // The stopped time is no show time: the next frame is measured from here.
         DemoMain->Timer->RetrieveLatency();
     }
 }
 
-bool KeyPressed(int32_t key) { return key == VK_ESCAPE && Console != nullptr && Console->EscapePressed(); }
-
 bool ShowEndRequested()
 {
-    // Escape first: reading the keys every pass keeps the "since the previous call" meaning.
-    const bool escape = KeyPressed(VK_ESCAPE);
-    return escape || TerminationRequested() || (Console != nullptr && Console->Gone());
+    // The keys first: they are served every pass, whatever else ends the show.
+    const bool quit = ServeKeys();
+    return quit || TerminationRequested() || (Console != nullptr && Console->Gone());
 }

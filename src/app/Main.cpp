@@ -38,6 +38,11 @@ namespace {
 
 constexpr char TitleText[] = "Tarvo! by Ostrel Vessa";
 constexpr char FrameTitlePrefix[] = "Tarvo! by Ostrel Vessa - FPS: ";
+constexpr char PausedTitle[] = "Tarvo! by Ostrel Vessa - paused (space resumes)";
+// How often a paused show looks at its keys.
+constexpr uint32_t PausedWaitMs = 10;
+// A jump back from just inside a scene goes to the one before it, as a player's previous does.
+constexpr double SceneGrace = 0.1;
 
 }  // namespace
 
@@ -115,6 +120,67 @@ void TDemoMain::RegisterParts()
     NewScript<TCyborgScript2>(ScriptRoot)->SetOrder(6);
     NewScript<TElasticScript>(ScriptRoot)->SetOrder(7);
     NewScript<TTitlesScript>(ScriptRoot)->SetOrder(8);
+    SceneStarts.clear();
+    for (TScriptObject* child = ScriptRoot->FirstChild(); child != nullptr; child = child->NextSibling()) {
+        if (auto* part = dynamic_cast<TDemoScript*>(child))
+            SceneStarts.push_back(std::max(0.0, static_cast<double>(part->StartTime)));
+    }
+    std::sort(SceneStarts.begin(), SceneStarts.end());
+    SceneStarts.erase(std::unique(SceneStarts.begin(), SceneStarts.end()), SceneStarts.end());
+}
+
+void TDemoMain::SetPaused(bool paused)
+{
+    if (paused == Controls.Paused)
+        return;
+    Controls.Paused = paused;
+    if (paused) {
+        BASS_Pause();
+        Console->SetTitle(PausedTitle);
+        return;
+    }
+    BASS_Start();
+    // The paused time is no show time.
+    Timer->RetrieveLatency();
+}
+
+void TDemoMain::JumpToScene(int32_t direction)
+{
+    const double now = MusicPosition.load(std::memory_order_relaxed);
+    if (direction > 0) {
+        const auto next = std::upper_bound(SceneStarts.begin(), SceneStarts.end(), now);
+        if (next != SceneStarts.end())
+            JumpTo(*next);
+        return;
+    }
+    // The scene before the one playing, or the playing one's start from further inside it.
+    auto current = std::upper_bound(SceneStarts.begin(), SceneStarts.end(), now);
+    if (current == SceneStarts.begin())
+        return JumpTo(0);
+    --current;
+    if (now - *current < SceneGrace && current != SceneStarts.begin())
+        --current;
+    JumpTo(*current);
+}
+
+void TDemoMain::JumpTo(double position)
+{
+    BASS_Pause();
+    const double now = MusicPosition.load(std::memory_order_relaxed);
+    if (position <= now) {
+        // The parts play again from the state their Reset leaves, as when the music loops.
+        BASS_ChannelPlay(MusicHandle, 1);
+        MusicPosition.store(0.0f, std::memory_order_relaxed);
+        Music.Restarted();
+    }
+    StartPosition = position;
+    if (position > 0)
+        SkipToStart();  // starts the output
+    else
+        BASS_Start();
+    if (Controls.Paused)
+        BASS_Pause();
+    Timer->RetrieveLatency();
 }
 
 void TDemoMain::DoFrame(TEmuTimer& sender)
@@ -241,6 +307,8 @@ int RunShow(TShowHost host)
                                                                 : host.Options.Shades;
     // 0 draws as fast as the machine goes, which the timer's own cap of 4000 never holds back.
     DemoMain->Timer->SetMaxFPS(host.Options.MaxFps > 0 ? host.Options.MaxFps : 4000);
+    DemoMain->Controls.Volume = options.Volume;
+    ApplyVolume(DemoMain->Controls);
     Random.seed(options.Seed ? *options.Seed
                              : static_cast<std::mt19937::result_type>(clock.Counter() ^ clock.TickCount()));
     WriteLine("Loading content, please wait...");
@@ -270,7 +338,14 @@ int RunShow(TShowHost host)
     while (!host.BeforeFrame || host.BeforeFrame()) {
         if (options.Once && DemoMain->Music.PassedItsEnd())
             break;
-        DemoMain->Timer->Execute();
+        if (DemoMain->Controls.Paused) {
+            // The picture stands still; only the key line comes and goes on it.
+            if (Console->HelpChanged())
+                Console->Flush();
+            clock.Sleep(PausedWaitMs);
+        } else {
+            DemoMain->Timer->Execute();
+        }
         if (ShowEndRequested())
             break;
         ServeJobControl();

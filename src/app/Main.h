@@ -23,6 +23,7 @@
 
 #include "app/EmuTimers.h"
 #include "app/MusicSession.h"
+#include "app/ShowKeys.h"
 #include "app/ShowSettings.h"
 #include "platform/TerminalDevices.h"
 #include "surfaces/Resampler.h"
@@ -56,6 +57,13 @@ public:
     // only what parts keep of their own pictures; the music goes on from there.
     void SkipToStart();
 
+    // Pauses or resumes the music and the picture; the title says when the show is paused.
+    void SetPaused(bool paused);
+    // Brings the show to the start of the next (direction 1) or the previous (-1) scene, as
+    // SkipToStart brings it to a start position: from the start when the scene lies behind.
+    void JumpToScene(int32_t direction);
+    void JumpTo(double position);
+
     // The frame timer's two handlers.
     void DoFrame(TEmuTimer& sender);
     void DoTick(TEmuTimer& sender);
@@ -66,6 +74,10 @@ public:
     // The music position the show begins at; above 0 the output is held from the music's start
     // until SkipToStart, so that not a sample plays before the parts are there.
     double StartPosition = 0;
+    // What the keys changed: volume, mute, pause.
+    TShowControls Controls;
+    // Where each scene begins: the distinct start positions of the registered parts, in order.
+    std::vector<double> SceneStarts;
     // Which conversion table LoadContent reads: made for dot-pattern or for blended shades.
     TShadeModel Shades = TShadeModel::Pattern;
 

@@ -23,6 +23,8 @@ public:
     // Whether the music has played through its end since the previous call: it stopped, or its
     // position went back.
     bool PassedItsEnd();
+    // The music was sent back to its start on purpose: that is not its end.
+    void Restarted() { LastPosition = 0; }
     // The default output could not be opened, so the music plays on the silent one.
     bool PlaysSilently() const { return Silent; }
 

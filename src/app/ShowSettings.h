@@ -42,6 +42,8 @@ enum class TLook { Table, Blocks };
 // or as translucent fills blended in sRGB. Auto decides from the terminal's identity.
 enum class TShadeModel { Auto, Pattern, Blend };
 
+constexpr int32_t MaxVolume = 100;
+
 struct TShowOptions {
     // A fixed cell grid; 0 x 0 fits the terminal.
     int32_t GridColumns = 0;
@@ -56,6 +58,8 @@ struct TShowOptions {
     // Frames drawn per second at most; 0 draws as fast as the machine goes.
     int32_t MaxFps = 60;
     bool Mute = false;
+    // The music's volume in percent, 0 to MaxVolume.
+    int32_t Volume = MaxVolume;
     // End after one pass of the music.
     bool Once = false;
     // The music position the show starts at; the parts are brought there offline.

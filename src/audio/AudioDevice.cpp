@@ -42,6 +42,7 @@ void DeviceCallback(void*, Uint8* stream, int length)
     const auto frames = static_cast<DWORD>(static_cast<size_t>(length) / (2 * sizeof(float)));
     std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
     const auto mixFrames = static_cast<DWORD>(s.Mix.size() / 2);
+    const float volume = s.Volume.load(std::memory_order_relaxed);
     for (const auto& music : s.Musics) {
         music->SetHeard(!s.Silent);
         for (DWORD done = 0; done < frames && music->Playing();) {
@@ -49,7 +50,7 @@ void DeviceCallback(void*, Uint8* stream, int length)
             const DWORD got = music->Render(s.Mix.data(), n, &s.Events, s.Handed + done);
             float* o = out + 2 * static_cast<size_t>(done);
             for (size_t i = 0; i < 2 * static_cast<size_t>(got); ++i)
-                o[i] += s.Mix[i];
+                o[i] += volume * s.Mix[i];
             done += n;
         }
     }

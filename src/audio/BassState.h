@@ -3,6 +3,8 @@
 // logging (AudioDevice.cpp). Internal to the audio folder.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,9 +19,10 @@ namespace BassLayer {
 struct TBassState {
     bool Loaded = false;
     bool Initialised = false;
-    uint32_t Device = 0;  // the SDL device; 0 while on the no-sound device or the silent output
-    bool Paused = false;  // BASS_Pause: the output renders nothing until BASS_Start
-    bool Silent = false;  // the device is SDL's silent driver: what it plays is never heard
+    uint32_t Device = 0;              // the SDL device; 0 while on the no-sound device or the silent output
+    bool Paused = false;              // BASS_Pause: the output renders nothing until BASS_Start
+    std::atomic<float> Volume{1.0f};  // BASS_CONFIG_GVOL_MUSIC, read by the device thread
+    bool Silent = false;              // the device is SDL's silent driver: what it plays is never heard
     // The silent output: the frame loop pulls the musics by the show's own clock.
     bool FramePulled = false;
     double PullCarry = 0;  // the fraction of a sample the previous frame's pull left over

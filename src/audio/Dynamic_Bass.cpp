@@ -115,6 +115,22 @@ BOOL BASS_Free()
     return 1;
 }
 
+BOOL BASS_SetConfig(DWORD option, DWORD value)
+{
+    if (option != BASS_CONFIG_GVOL_MUSIC || value > BassFullVolume)
+        return 0;
+    State().Volume.store(static_cast<float>(value) / static_cast<float>(BassFullVolume),
+                         std::memory_order_relaxed);
+    return 1;
+}
+
+DWORD BASS_GetConfig(DWORD option)
+{
+    if (option != BASS_CONFIG_GVOL_MUSIC)
+        return ~DWORD{0};
+    return static_cast<DWORD>(std::lround(State().Volume.load(std::memory_order_relaxed) * BassFullVolume));
+}
+
 BOOL BASS_Pause() { return PauseDevice(true); }
 
 BOOL BASS_Start() { return PauseDevice(false); }
@@ -175,6 +191,12 @@ DWORD RenderMusic(HMUSIC handle, float* buffer, DWORD frames)
     TBassMusic* music = OutputPlays() ? nullptr : FindMusic(handle);
     if (!music)
         return 0;
+    // A pull on the held device moves the music on from what the device has queued: the
+    // events still waiting to be heard report a place the music has left (a jump), and the
+    // device thread adds none while it is held.
+    TBassState& s = State();
+    if (s.Device && s.Paused)
+        s.Events.Clear();
     if (!buffer)
         return Advance(*music, frames);
     music->SetHeard(true);

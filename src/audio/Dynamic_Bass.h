@@ -60,6 +60,14 @@ BOOL BASS_Free();
 // no-sound device.
 BOOL BASS_Pause();
 BOOL BASS_Start();
+// BASS_CONFIG_GVOL_MUSIC: the volume of every music as heard on a device, 0 (silent) to 10000
+// (as rendered); it takes effect with the next buffer handed to the device. What RenderMusic
+// gives is never scaled. Non-zero on success; 0 for other options or values.
+constexpr DWORD BASS_CONFIG_GVOL_MUSIC = 6;
+constexpr DWORD BassFullVolume = 10000;
+BOOL BASS_SetConfig(DWORD option, DWORD value);
+// The option's value; ~0 for other options.
+DWORD BASS_GetConfig(DWORD option);
 // From memory only (mem true): the bytes at file + offset, length of them; the music keeps
 // its own copy. Returns the music's handle, 0 when the player rejects the bytes.
 // The largest module the show reads from its archive.

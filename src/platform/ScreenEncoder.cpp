@@ -245,12 +245,19 @@ void TScreenEncoder::Reserve()
     const size_t rows = static_cast<size_t>(TermRows);
     // The larger of a frame (every cell, the margin's spaces and addresses) and a notice.
     const size_t picture = cells * CellBytes + columns * rows + rows * MarginRowBytes;
-    const size_t capacity = std::max(picture, columns * NoticeCharBytes) + FrameBytes;
+    const size_t capacity = std::max(picture, columns * NoticeCharBytes) + FrameBytes + 2 * MaxFrameEndBytes;
     if (capacity > Capacity) {
         Buffer = std::make_unique<char[]>(capacity);
         Capacity = capacity;
     }
     Shown.resize(cells * 2);
+}
+
+void TScreenEncoder::SetFrameEnds(std::string_view start, std::string_view end)
+{
+    // Never a null view: they are copied with memcpy, which takes no null pointer.
+    FrameStart = start.empty() ? NoBytes : start.substr(0, MaxFrameEndBytes);
+    FrameEnd = end.empty() ? NoBytes : end.substr(0, MaxFrameEndBytes);
 }
 
 void TScreenEncoder::SetTerminalSize(int32_t columns, int32_t rows)
@@ -284,7 +291,7 @@ std::string_view TScreenEncoder::EncodeNotice(std::string_view text)
     if (!Repaint && Last == TShown::Notice)
         return {};
     char* const begin = Buffer.get();
-    char* out = PutText(begin, NoticeStart);
+    char* out = PutText(PutText(begin, FrameStart), NoticeStart);
     // Cut at the last column, whole UTF-8 characters only. Malformed text (continuation bytes
     // that start nothing, overlong runs) is cut at as many bytes as the widest well-formed line.
     const size_t room = static_cast<size_t>(TermColumns) * NoticeCharBytes;
@@ -295,7 +302,7 @@ std::string_view TScreenEncoder::EncodeNotice(std::string_view text)
             break;
         *out++ = text[i];
     }
-    out = PutText(out, Vt::RestoreCursor);
+    out = PutText(PutText(out, Vt::RestoreCursor), FrameEnd);
     Repaint = false;
     Last = TShown::Notice;
     TARVO_COUNT(Bytes, out - begin);
@@ -362,7 +369,7 @@ std::string_view TScreenEncoder::EncodeFrame(const uint32_t* words, TShown look)
         Repaint = true;
     const bool repaint = Repaint;
     char* const begin = Buffer.get();
-    char* out = PutText(begin, Vt::SaveCursor);
+    char* out = PutText(PutText(begin, FrameStart), Vt::SaveCursor);
     TPen pen;  // after ESC 7 the colours are those of plain text: the first cell sets its own
     if (repaint)
         out = PaintMargin(PutText(out, RepaintStart), pen);
@@ -392,7 +399,7 @@ std::string_view TScreenEncoder::EncodeFrame(const uint32_t* words, TShown look)
         }
     }
 
-    out = PutText(out, Vt::RestoreCursor);
+    out = PutText(PutText(out, Vt::RestoreCursor), FrameEnd);
     Repaint = false;
     Last = look;
     TARVO_COUNT(Bytes, out - begin);

@@ -36,6 +36,10 @@ public:
     // made here, never while a frame is encoded.
     void SetGrid(const TCellGrid& grid);
     void Invalidate() { Repaint = true; }
+    // Bytes that open and close every frame and notice sent (a synchronized update's bracket,
+    // a status request), at most MaxFrameEndBytes each; they must outlive the encoder.
+    static constexpr size_t MaxFrameEndBytes = 32;
+    void SetFrameEnds(std::string_view start, std::string_view end);
 
     // Encodes one frame; the view stays valid until the next call.
     // The grid's cells, row-major.
@@ -73,4 +77,7 @@ private:
     std::vector<uint32_t> Shown;
     size_t Capacity = 0;
     std::unique_ptr<char[]> Buffer;
+    static constexpr std::string_view NoBytes{""};
+    std::string_view FrameStart = NoBytes;
+    std::string_view FrameEnd = NoBytes;
 };

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class TTerminalDevice {
 public:
@@ -40,23 +42,17 @@ public:
     // What the picture's fit needs; a terminal that cannot tell answers false or 0.
     // The whole terminal's size in pixels, as its size report gives it.
     virtual bool GetPixelSize(int32_t& /*width*/, int32_t& /*height*/) { return false; }
-    // Asks the terminal for one cell's size in pixels (CSI 16 t) and waits at most timeoutMs
-    // for the answer (CSI 6 ; height ; width t). Key bytes that arrive meanwhile are lost.
-    virtual bool QueryCellSize(int32_t& /*width*/, int32_t& /*height*/, int32_t /*timeoutMs*/)
-    {
-        return false;
-    }
     // Returns once the terminal is the show's to draw on: while it is in front of another
     // process group (the show runs in the background) this waits without touching it, serving
     // stop requests. False when the show was asked to end meanwhile.
     virtual bool WaitForForeground() { return true; }
+    // Waits at most timeoutMs for input to read (keys, or the terminal's answers to queries);
+    // false when none came.
+    virtual bool WaitForInput(int32_t /*timeoutMs*/) { return false; }
     // Whether the terminal has not yet taken all that was written: bytes in the output queue,
     // or no room to write without waiting.
     virtual bool OutputPending() { return false; }
 };
-
-// Finds the answer to the cell-size query in the bytes; false when they hold none.
-bool ParseCellSizeReply(std::string_view bytes, int32_t& width, int32_t& height);
 
 class TMemoryTerminal final : public TTerminalDevice {
 public:
@@ -73,8 +69,9 @@ public:
     int32_t Writes = 0;
     int32_t PixelWidth = 0;  // the size report's pixel size; 0 x 0 says nothing
     int32_t PixelHeight = 0;
-    std::string CellSizeReply;  // what the terminal answers to the cell-size query
-    int32_t CellSizeQueries = 0;
+    // What the terminal answers: each write queues the answer of every query it holds as
+    // input, as a terminal does once it has read the query.
+    std::vector<std::pair<std::string, std::string>> Answers;
     bool Pending = false;  // what OutputPending answers
 
     // A size change as the terminal reports it: the new size and one resize notice.
@@ -91,6 +88,6 @@ public:
     void SetRestoreSequence(std::string_view bytes) override { RestoreSequence.assign(bytes); }
     bool GiveBack() override;
     bool GetPixelSize(int32_t& width, int32_t& height) override;
-    bool QueryCellSize(int32_t& width, int32_t& height, int32_t timeoutMs) override;
+    bool WaitForInput(int32_t) override { return !Input.empty(); }
     bool OutputPending() override { return Pending; }
 };

@@ -36,6 +36,13 @@ inline constexpr std::string_view ClassicWindowSize = "\x1b[8;50;80t";
 inline constexpr std::string_view QueryCellSize = "\x1b[16t";
 // The answer's start: height ; width t follow.
 inline constexpr std::string_view CellSizeReply = "\x1b[6;";
+// A synchronized update: the terminal shows what comes between the two at once, whole. The
+// query's answer is CSI ? 2026 ; Ps $ y, Ps 1 or 2 where the terminal knows the mode.
+inline constexpr std::string_view BeginSynchronized = "\x1b[?2026h";
+inline constexpr std::string_view EndSynchronized = "\x1b[?2026l";
+inline constexpr std::string_view QuerySynchronized = "\x1b[?2026$p";
+// The device status request; every terminal answers CSI 0 n once it has read all before it.
+inline constexpr std::string_view QueryStatus = "\x1b[5n";
 // CAN, then ST: end whatever sequence or string a write cut short.
 inline constexpr std::string_view CancelSequence = "\x18\x1b\\";
 
@@ -54,10 +61,11 @@ inline constexpr std::string_view Join{TJoined<Parts...>::Bytes.data(), TJoined<
 
 // How the show gives the terminal back, in the live show and at the end of a recording alike.
 // CAN and ST first end whatever sequence or title string a write cut short (a stop or a signal
-// can come mid-frame); then the user's screen and cursor back, the terminal's own colours, the
+// can come mid-frame), then the synchronized update it was in (a terminal without them ignores
+// the end); then the user's screen and cursor back, the terminal's own colours, the
 // cursor shown; an empty title, then the saved one popped: a terminal without a title stack
 // ignores the pop and is left with the empty title rather than the show's.
 inline constexpr std::string_view GiveBack =
-    Join<CancelSequence, MainScreen, ResetColours, ShowCursor, TitleStart, TitleEnd, PopTitle>;
+    Join<CancelSequence, EndSynchronized, MainScreen, ResetColours, ShowCursor, TitleStart, TitleEnd, PopTitle>;
 
 }  // namespace Vt

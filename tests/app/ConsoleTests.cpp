@@ -3,14 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 #include "TestPaths.h"
 #include "app/Consoles.h"
 #include "app/GridFit.h"
+#include "platform/TerminalSequences.h"
 
+using testing::EndsWith;
 using testing::StartsWith;
 
 namespace {
@@ -227,7 +231,8 @@ TEST(Console, TerminalIsTakenOverByAcquireAndPutBackOnDestruction)
         EXPECT_EQ(terminal.Output.find(path.substr(0, path.rfind('/'))), std::string::npos);
         EXPECT_THAT(Played(terminal.Output), StartsWith(console.Title + "\nalternate\ncursor hidden\n"));
         // The signal handlers' copy of what gives the screen back.
-        EXPECT_EQ(terminal.RestoreSequence, "\x18\x1b\\\x1b[?1049l\x1b[0m\x1b[?25h\x1b]2;\a\x1b[23;2t");
+        EXPECT_EQ(terminal.RestoreSequence,
+                  "\x18\x1b\\\x1b[?2026l\x1b[?1049l\x1b[0m\x1b[?25h\x1b]2;\a\x1b[23;2t");
     }
     EXPECT_FALSE(terminal.Raw);
     EXPECT_FALSE(terminal.Opened);
@@ -278,7 +283,10 @@ TEST(Console, WithoutATerminalAcquireFailsAndNothingIsEverSent)
     EXPECT_FALSE(f.Console.Acquire());
     f.Console.Flush();
     f.Console.SetTitle("t");
-    EXPECT_FALSE(f.Console.EscapePressed());
+    f.Terminal->Input = "q";
+    f.Console.ReadInput();
+    TKeyPress key;
+    EXPECT_FALSE(f.Console.NextKey(key));
     EXPECT_EQ(f.Terminal->Writes, 0);
 }
 
@@ -296,17 +304,111 @@ TEST(Console, GoneTerminalIsReportedAndRepaintedWholeIfItComesBack)
     EXPECT_NE(f.Sent().find("\x1b[2J"), std::string::npos);
 }
 
-TEST(Console, EscapeIsALoneEscByteDecidedWhenNoMoreInputFollows)
+TEST(Console, TheStartupQueryLearnsTheTerminalInOneWaitAndKeepsTheKeysTypedMeanwhile)
+{
+    const struct {
+        const char* Name;
+        const char* ModeAnswer;
+        const char* StatusAnswer;
+        bool Synchronized, FlowControlled;
+    } cases[] = {
+        {"knows the mode, answers", "\x1b[?2026;2$y", "\x1b[0n", true, true},
+        {"mode set already", "\x1b[?2026;1$y", "\x1b[0n", true, true},
+        {"mode not recognised", "\x1b[?2026;0$y", "\x1b[0n", false, true},
+        {"permanently reset", "\x1b[?2026;4$y", "\x1b[0n", false, true},
+        {"answers nothing", "", "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFixture f;
+        f.Terminal->Answers = {{std::string(Vt::QuerySynchronized), c.ModeAnswer},
+                               {std::string(Vt::QueryStatus), c.StatusAnswer}};
+        // q, then Escape, pressed before the terminal answered: both kept, in order.
+        f.Terminal->Input = "q\x1b";
+        ASSERT_TRUE(f.Console.Acquire());
+        EXPECT_EQ(f.Console.Synchronized(), c.Synchronized);
+        EXPECT_EQ(f.Console.FlowControlled(), c.FlowControlled);
+        std::this_thread::sleep_for(std::chrono::nanoseconds(TInputDecoder::LoneEscapeNs));
+        f.Console.ReadInput();
+        TKeyPress key;
+        ASSERT_TRUE(f.Console.NextKey(key));
+        EXPECT_EQ(key.Char, 'q');
+        ASSERT_TRUE(f.Console.NextKey(key));
+        EXPECT_EQ(key.Key, TKey::Escape);
+        EXPECT_FALSE(f.Console.NextKey(key)) << "the answers are no keys";
+    }
+}
+
+TEST(Console, EveryFrameIsOneSynchronizedUpdateAndWaitsForTheAnswerToThePrevious)
+{
+    TFixture f;
+    f.Terminal->Answers = {{std::string(Vt::QuerySynchronized), "\x1b[?2026;2$y"},
+                           {std::string(Vt::QueryStatus), "\x1b[0n"}};
+    ASSERT_TRUE(f.Console.Acquire());
+    for (int frame = 0; frame < 5; ++frame) {
+        f.Console.Cells[static_cast<size_t>(frame)].Char = 'a';
+        f.Console.Flush();
+    }
+    // Every frame opens and closes its own bracket, nothing outside one but the start-up.
+    const std::string frames = f.Terminal->Output.substr(f.Terminal->Output.find(Vt::BeginSynchronized));
+    size_t frameCount = 0;
+    for (size_t at = 0; at < frames.size(); ++frameCount) {
+        ASSERT_EQ(frames.compare(at, Vt::BeginSynchronized.size(), Vt::BeginSynchronized), 0) << at;
+        const size_t end = frames.find(Vt::EndSynchronized, at);
+        ASSERT_NE(end, std::string::npos);
+        ASSERT_EQ(frames.find(Vt::BeginSynchronized, at + 1), frames.find(Vt::BeginSynchronized, end));
+        at = frames.find(Vt::BeginSynchronized, end);
+        at = at == std::string::npos ? frames.size() : at;
+    }
+    EXPECT_EQ(frameCount, 6u) << "the first frame and five more";
+    // From here the terminal is slow: it answers only when told below.
+    f.Terminal->Answers.clear();
+    f.Console.Cells[0].Char = 'Z';
+    f.Console.Flush();
+    f.Sent();
+    f.Console.Cells[0].Char = 'A';
+    f.Console.Flush();
+    EXPECT_EQ(f.Sent(), "") << "sent while the previous frame is unanswered";
+    f.Terminal->Input = "x\x1b[0n";
+    f.Console.Flush();
+    const std::string frame = f.Sent();
+    EXPECT_THAT(frame, StartsWith("\x1b[?2026h"));
+    EXPECT_THAT(frame, EndsWith(Vt::Join<Vt::EndSynchronized, Vt::QueryStatus>));
+    EXPECT_NE(frame.find('A'), std::string::npos);
+    TKeyPress key;
+    ASSERT_TRUE(f.Console.NextKey(key)) << "a key read with the answer is kept";
+    EXPECT_EQ(key.Char, 'x');
+
+    // A terminal that falls silent holds the picture back no longer than the timeout.
+    f.Console.Cells[0].Char = 'B';
+    f.Console.Flush();
+    EXPECT_EQ(f.Sent(), "");
+    std::this_thread::sleep_for(std::chrono::nanoseconds(TConsole::StatusTimeoutNs));
+    f.Console.Flush();
+    EXPECT_NE(f.Sent().find('B'), std::string::npos);
+
+    // The way out ends the bracket before it leaves the alternate screen.
+    f.Console.Release();
+    const std::string out = f.Sent();
+    const size_t main = out.find(Vt::MainScreen);
+    ASSERT_NE(main, std::string::npos);
+    EXPECT_THAT(out.substr(0, main), EndsWith(Vt::EndSynchronized));
+}
+
+TEST(Console, ALoneEscapeIsAKeyOnceItsTimeoutPassesWithNothingAfterIt)
 {
     TFixture f;
     ASSERT_TRUE(f.Console.Acquire());
-    f.Terminal->Input = "\x1b[A\x1bOP";  // cursor up, F1
-    EXPECT_FALSE(f.Console.EscapePressed());
-    EXPECT_FALSE(f.Console.EscapePressed());
-    f.Terminal->Input = "\x1b";
-    EXPECT_FALSE(f.Console.EscapePressed());  // could still be the start of a key's sequence
-    EXPECT_TRUE(f.Console.EscapePressed());   // nothing followed
-    EXPECT_FALSE(f.Console.EscapePressed());  // reported once
+    f.Terminal->Input = "\x1b[A\x1b";
+    f.Console.ReadInput();
+    TKeyPress key;
+    ASSERT_TRUE(f.Console.NextKey(key));
+    EXPECT_EQ(key.Key, TKey::Up);
+    EXPECT_FALSE(f.Console.NextKey(key)) << "could still be the start of a key's sequence";
+    std::this_thread::sleep_for(std::chrono::nanoseconds(TInputDecoder::LoneEscapeNs));
+    f.Console.ReadInput();
+    ASSERT_TRUE(f.Console.NextKey(key));
+    EXPECT_EQ(key.Key, TKey::Escape);
 }
 
 TEST(GridFit, TheOptionsChooseBetweenTheDesignedAFixedAndAFittedGrid)

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Consoles.h"
@@ -115,6 +117,7 @@ TEST_F(TControllerFixture, EscapeOrAGoneTerminalEndsTheLoop)
     EXPECT_FALSE(ShowEndRequested());
     terminal.Input.push_back(0x1B);
     EXPECT_FALSE(ShowEndRequested());  // a lone ESC is known as such once nothing follows it
+    std::this_thread::sleep_for(std::chrono::nanoseconds(TInputDecoder::LoneEscapeNs));
     EXPECT_TRUE(ShowEndRequested());
     EXPECT_FALSE(ShowEndRequested());
 

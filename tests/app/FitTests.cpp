@@ -18,6 +18,7 @@
 #include "common/ShowStage.h"
 #include "platform/Clocks.h"
 #include "platform/Cp437.h"
+#include "platform/TerminalSequences.h"
 #include "scripts/DemoParts.h"
 #include "surfaces/AsciiDraw.h"
 #include "surfaces/Resampler.h"
@@ -205,13 +206,12 @@ TEST(Fit, CellAspectComesFromTheOptionThePixelSizeTheQueryOrOneToTwo)
         int32_t PixelWidth, PixelHeight;
         const char* Reply;
         TCellGrid Grid;
-        int32_t Queries;
     } cases[] = {
-        {0, 0, 0, 0, "", {77, 24, 1, 0}, 1},                       // no answer: 1 : 2
-        {0, 0, 0, 0, "\x1b[6;13;6t", {80, 23, 0, 0}, 1},           // xterm's 6 x 13
-        {0, 0, 0, 0, "junk\x1b[6;20;10t\x1b", {77, 24, 1, 0}, 1},  // 1 : 2 amid other bytes
-        {0, 0, 640, 312, "\x1b[6;8;8t", {62, 24, 9, 0}, 0},        // 8 x 13 pixels per cell win
-        {1, 1, 640, 384, "", {38, 24, 21, 0}, 0},                  // the option wins
+        {0, 0, 0, 0, "", {77, 24, 1, 0}},                       // no answer: 1 : 2
+        {0, 0, 0, 0, "\x1b[6;13;6t", {80, 23, 0, 0}},           // xterm's 6 x 13
+        {0, 0, 0, 0, "junk\x1b[6;20;10t\x1b", {77, 24, 1, 0}},  // 1 : 2 amid other bytes
+        {0, 0, 640, 312, "\x1b[6;8;8t", {62, 24, 9, 0}},        // 8 x 13 pixels per cell win
+        {1, 1, 640, 384, "", {38, 24, 21, 0}},                  // the option wins
     };
     for (const auto& c : cases) {
         TShowOptions options;
@@ -220,12 +220,16 @@ TEST(Fit, CellAspectComesFromTheOptionThePixelSizeTheQueryOrOneToTwo)
         TFixture f(options);
         f.Terminal->PixelWidth = c.PixelWidth;
         f.Terminal->PixelHeight = c.PixelHeight;
-        f.Terminal->CellSizeReply = c.Reply;
+        f.Terminal->Answers = {{std::string(Vt::QueryCellSize), c.Reply}};
         ASSERT_TRUE(f.Console.Acquire());
         EXPECT_EQ(f.Console.Grid(), c.Grid) << c.Reply;
         f.Terminal->Resize(80, 24);
         f.Console.Refit();
-        EXPECT_EQ(f.Terminal->CellSizeQueries, c.Queries) << "asked once at most";
+        size_t queries = 0;
+        for (size_t at = f.Terminal->Output.find(Vt::QueryCellSize); at != std::string::npos;
+             at = f.Terminal->Output.find(Vt::QueryCellSize, at + 1))
+            ++queries;
+        EXPECT_EQ(queries, 1u) << "asked once, at start-up";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "PtyShow.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -8,9 +9,11 @@
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "TestPaths.h"
@@ -26,14 +29,14 @@ int Remaining(TClockType::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Appends what fd has within the time; false at end of file.
-bool ReadSome(int fd, std::string& out, int milliseconds)
+// Appends what fd has within the time, at most limit bytes; false at end of file.
+bool ReadSome(int fd, std::string& out, int milliseconds, size_t limit = 8192)
 {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, milliseconds) <= 0)
         return true;
     char buffer[8192];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    const ssize_t n = read(fd, buffer, std::min(limit, sizeof buffer));
     if (n <= 0)
         return n < 0 && errno == EINTR;
     out.append(buffer, static_cast<size_t>(n));
@@ -132,7 +135,7 @@ bool TPtyShow::WaitFor(const std::string& text, int milliseconds)
 {
     const auto deadline = TClockType::now() + std::chrono::milliseconds(milliseconds);
     while (Output.find(text) == std::string::npos) {
-        if (Remaining(deadline) == 0 || !ReadSome(Master, Output, Remaining(deadline)))
+        if (Remaining(deadline) == 0 || !Read(Remaining(deadline)))
             return Output.find(text) != std::string::npos;
     }
     return true;
@@ -141,8 +144,42 @@ bool TPtyShow::WaitFor(const std::string& text, int milliseconds)
 void TPtyShow::Pump(int milliseconds)
 {
     const auto deadline = TClockType::now() + std::chrono::milliseconds(milliseconds);
-    while (Remaining(deadline) > 0 && ReadSome(Master, Output, Remaining(deadline))) {
+    while (Remaining(deadline) > 0 && Read(Remaining(deadline))) {
     }
+}
+
+bool TPtyShow::Read(int milliseconds, size_t limit)
+{
+    constexpr std::string_view request = "\x1b[5n";
+    const size_t from = Output.size() >= request.size() ? Output.size() - request.size() + 1 : 0;
+    const bool open = ReadSome(Master, Output, milliseconds, limit);
+    for (size_t at = Output.find(request, from); AnswersStatus && at != std::string::npos;
+         at = Output.find(request, at + 1))
+        Type("\x1b[0n");
+    return open;
+}
+
+bool TPtyShow::ReadSlowly(const std::string& text, size_t from, int milliseconds, size_t burst,
+                          int intervalMs)
+{
+    const auto deadline = TClockType::now() + std::chrono::milliseconds(milliseconds);
+    auto next = TClockType::now();
+    while (Output.find(text, from) == std::string::npos) {
+        if (TClockType::now() >= deadline)
+            return false;
+        std::this_thread::sleep_until(next);
+        next += std::chrono::milliseconds(intervalMs);
+        // One burst: what the link carries in one interval, read as it comes.
+        for (size_t got = 0; got < burst;) {
+            const size_t before = Output.size();
+            if (!Read(0, burst - got))
+                return Output.find(text, from) != std::string::npos;
+            if (Output.size() == before)
+                break;
+            got += Output.size() - before;
+        }
+    }
+    return true;
 }
 
 void TPtyShow::Type(const std::string& keys)

@@ -27,6 +27,9 @@ public:
     bool WaitFor(const std::string& text, int milliseconds);
     // Reads whatever arrives within the time.
     void Pump(int milliseconds);
+    // Reads as a slow link delivers: at most `burst` bytes every intervalMs, until the text
+    // arrives after Output's first `from` bytes or the time is up; false on timeout.
+    bool ReadSlowly(const std::string& text, size_t from, int milliseconds, size_t burst, int intervalMs);
     void Type(const std::string& keys);
     void Signal(int sig);
     // The terminal window takes a new size: the program gets SIGWINCH.
@@ -53,8 +56,13 @@ public:
 
     std::string Output;
     termios StartModes{};
+    // Whether every read answers the status requests (CSI 5 n) it brings, as a terminal does.
+    bool AnswersStatus = false;
 
 private:
+    // Appends what arrives within the time, at most `limit` bytes, answering as told; false at
+    // end of file.
+    bool Read(int milliseconds, size_t limit = 8192);
     std::string Play(const std::string& arguments) const;
 
     int Master = -1;

@@ -23,6 +23,7 @@ code page 437 from Python's codec plus the console's symbols for the control cod
 classic console palette with attribute bit 0 blue and bit 2 red.
 """
 import copy
+import re
 import sys
 from collections import defaultdict
 
@@ -77,8 +78,16 @@ class Terminal(pyte.Screen):
             self.title = self.titles.pop()
 
 
+# A control sequence with intermediate bytes (CSI ? 2026 $ p): pyte takes the first intermediate
+# for the final byte and prints the rest, where a terminal that does not know it ignores it whole.
+INTERMEDIATE_CSI = re.compile(rb"\x1b\[[0-?]*[ -/]+[@-~]")
+
+
 class TerminalStream(pyte.ByteStream):
     csi = dict(pyte.ByteStream.csi, t="window_manipulation")
+
+    def feed(self, data):
+        super().feed(INTERMEDIATE_CSI.sub(b"", data))
 
 
 def colour(index):

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +12,6 @@
 #include "platform/Clocks.h"
 #include "platform/Interrupts.h"
 #include "platform/Signals.h"
-#include "platform/TerminalSequences.h"
 #include "platform/posix/TerminalRestore.h"
 #include "platform/posix/Writes.h"
 
@@ -192,27 +190,12 @@ bool TTerminal::GetPixelSize(int32_t& width, int32_t& height)
     return true;
 }
 
-bool TTerminal::QueryCellSize(int32_t& width, int32_t& height, int32_t timeoutMs)
+bool TTerminal::WaitForInput(int32_t timeoutMs)
 {
-    if (InputFd < 0 || !Write(Vt::QueryCellSize.data(), Vt::QueryCellSize.size()))
+    if (InputFd < 0 || Lost)
         return false;
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::string reply;
-    for (Clock::time_point now = Clock::now(); now < end && reply.size() < 256; now = Clock::now()) {
-        pollfd p{InputFd, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
-        if (poll(&p, 1, static_cast<int>(left) + 1) <= 0 || (p.revents & POLLIN) == 0)
-            continue;
-        char bytes[64];
-        const ssize_t n = read(InputFd, bytes, sizeof bytes);
-        if (n <= 0)
-            break;
-        reply.append(bytes, static_cast<size_t>(n));
-        if (ParseCellSizeReply(reply, width, height))
-            return true;
-    }
-    return false;
+    pollfd p{InputFd, POLLIN, 0};
+    return poll(&p, 1, timeoutMs) > 0;
 }
 
 bool TTerminal::WaitForForeground()

@@ -23,7 +23,7 @@ public:
     void SetRestoreSequence(std::string_view bytes) override;
     bool GiveBack() override;
     bool GetPixelSize(int32_t& width, int32_t& height) override;
-    bool QueryCellSize(int32_t& width, int32_t& height, int32_t timeoutMs) override;
+    bool WaitForInput(int32_t timeoutMs) override;
     bool OutputPending() override;
     bool WaitForForeground() override;
 

@@ -9,6 +9,7 @@
 
 #include <io.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -45,6 +46,18 @@ size_t KeyBytes(const KEY_EVENT_RECORD& key, uint8_t* out)
     if (key.wVirtualKeyCode == VK_ESCAPE) {
         out[0] = 0x1B;
         return 1;
+    }
+    // The keys that carry no character, as a terminal sends them.
+    const char* const named = key.wVirtualKeyCode == VK_LEFT    ? "\x1b[D"
+                              : key.wVirtualKeyCode == VK_RIGHT ? "\x1b[C"
+                              : key.wVirtualKeyCode == VK_UP    ? "\x1b[A"
+                              : key.wVirtualKeyCode == VK_DOWN  ? "\x1b[B"
+                              : key.wVirtualKeyCode == VK_HOME  ? "\x1b[H"
+                              : key.wVirtualKeyCode == VK_END   ? "\x1b[F"
+                                                                : nullptr;
+    if (named != nullptr) {
+        std::memcpy(out, named, 3);
+        return 3;
     }
     const wchar_t c = key.uChar.UnicodeChar;
     if (c == 0 || (c >= 0xD800 && c <= 0xDFFF))  // no character, or half of one
