@@ -9,6 +9,7 @@
 
 #include "audio/AudioVersions.h"
 #include "physics/NewtonImport.h"
+#include "platform/PrintableText.h"
 
 #ifndef TARVO_VERSION
 #define TARVO_VERSION "0"
@@ -23,7 +24,7 @@ constexpr int64_t MaxFramesPerSecond = 1000;
 std::string ProgramName(const char* arg0)
 {
     const std::string_view path = arg0 != nullptr && *arg0 != '\0' ? arg0 : "tarvo-demo";
-    return std::string(path.substr(path.rfind('/') + 1));
+    return PrintableText(path.substr(path.rfind('/') + 1));
 }
 
 // The whole text is one decimal number within [low, high].
@@ -70,6 +71,23 @@ const char* NameOf(const std::pair<const char*, T> (&names)[N], T value)
 [[noreturn]] void Reject(const std::string& option, const std::string& text, const std::string& expected)
 {
     throw CLI::ValidationError(option, "'" + text + "' is not " + expected);
+}
+
+// What keeps the path from being read as the archive, as the user would put it; empty when
+// nothing does.
+std::string ArchivePathProblem(const std::string& path)
+{
+    if (path.empty())
+        return "is not a file";
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "does not exist";
+    if (error)
+        return "cannot be looked at: " + error.message();
+    if (status.type() == std::filesystem::file_type::directory)
+        return "is a folder, not a file";
+    return "";
 }
 
 // Every option the show takes, writing into `options`.
@@ -169,10 +187,8 @@ void AddOptions(CLI::App& app, TShowOptions& options)
     app.add_option_function<std::string>(
            "--archive",
            [&options](const std::string& text) {
-               std::error_code error;
-               if (text.empty() || !std::filesystem::exists(text, error) ||
-                   std::filesystem::is_directory(text, error))
-                   Reject("--archive", text, "a file");
+               if (const std::string problem = ArchivePathProblem(text); !problem.empty())
+                   throw CLI::ValidationError("--archive", "'" + text + "' " + problem);
                options.ArchivePath = text;
            },
            "The content archive (default: tarvo here, beside the program, or installed)")
@@ -204,7 +220,7 @@ TCommandLine Failure(const CLI::App& app, const std::string& message)
     TCommandLine result;
     result.Status = BadCommandLineStatus;
     result.TextIsError = true;
-    result.Text = app.get_name() + ": " + message + "\n" + UsageLine(app) + "\n";
+    result.Text = app.get_name() + ": " + PrintableText(message) + "\n" + UsageLine(app) + "\n";
     return result;
 }
 

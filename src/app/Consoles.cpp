@@ -84,21 +84,22 @@ bool TConsole::AcquireHandles() { return OutputHandle->Open(); }
 
 bool TConsole::Acquire()
 {
-    const bool ok = AcquireHandles();
-    if (ok) {
-        Acquired = true;
-        TakeScreen();
-        // Only the designed geometry asks the window for its size; a fitted picture takes the
-        // window as the user made it.
-        if (FOptions.Classic)
-            SetWindowSize();
-        OutputHandle->SetRawInput(true);
-        QueryTerminal();
-        // Screens are shared and recorded: the title names the program, not where it is installed.
-        SetTitle(ProgramName());
-        Flush();
+    if (!AcquireHandles() || !OutputHandle->WaitForForeground()) {
+        OutputHandle->Close();
+        return false;
     }
-    return ok;
+    Acquired = true;
+    TakeScreen();
+    // Only the designed geometry asks the window for its size; a fitted picture takes the
+    // window as the user made it.
+    if (FOptions.Classic)
+        SetWindowSize();
+    OutputHandle->SetRawInput(true);
+    QueryTerminal();
+    // Screens are shared and recorded: the title names the program, not where it is installed.
+    SetTitle(ProgramName());
+    Flush();
+    return true;
 }
 
 bool TConsole::Release()
@@ -120,10 +121,10 @@ void TConsole::Suspend()
     }
 }
 
-void TConsole::Resume()
+bool TConsole::Resume()
 {
-    if (!Acquired)
-        return;
+    if (!Acquired || !OutputHandle->WaitForForeground())
+        return false;
     if (Held)
         HideCursor();
     else
@@ -135,6 +136,7 @@ void TConsole::Resume()
     Awaiting = false;
     FEncoder.Invalidate();
     Flush();
+    return true;
 }
 
 // The way back is registered first: a signal between the two must still find it.
@@ -280,7 +282,7 @@ void TConsole::Clear()
 
 void TConsole::Flush()
 {
-    if (!Acquired)
+    if (!Acquired || !Held)
         return;
     // A size change since the frame was drawn: the cells no longer fit, so the refitted grid
     // is sent blank and the next frame draws on it.
@@ -369,7 +371,9 @@ void TConsole::SetLook(TLook look)
 
 void TConsole::ReadInput()
 {
-    if (!Acquired)
+    // Keys typed while the screen is given back are the shell's, and reading them from the
+    // background would stop the show.
+    if (!Acquired || !Held)
         return;
     uint8_t bytes[256];
     const int64_t now = MonotonicNow();
@@ -381,6 +385,6 @@ void TConsole::ReadInput()
 
 void TConsole::Send(std::string_view bytes)
 {
-    if (Acquired)
+    if (Acquired && Held)
         OutputHandle->Write(bytes.data(), bytes.size());
 }

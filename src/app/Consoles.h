@@ -77,14 +77,19 @@ public:
     TConsole(const TConsole&) = delete;
     TConsole& operator=(const TConsole&) = delete;
 
-    // True when the show can put its picture on the terminal.
+    // True when the show can put its picture on the terminal. A show in the background waits,
+    // drawing nothing, until it is in front; false when it was asked to end meanwhile.
     bool Acquire();
     // False when the terminal did not take the restore (gone, or not reading while the show was
     // asked to end): then nothing more should wait on it. Safe to call repeatedly.
     bool Release();
     void Suspend();
-    // Also after anyone else's stop: takes the terminal again if it was given back, and repaints.
-    void Resume();
+    // Also after anyone else's stop: takes the terminal again if it was given back, and repaints,
+    // once the show is in front again (continued in the background, it waits). False when it
+    // was asked to end before: the terminal stays as the user has it.
+    bool Resume();
+    // Whether the screen is the show's: taken, and not given back since.
+    bool HoldsScreen() const { return Held; }
     // Stores the text; the terminal is sent an OSC 2 title only when the text changed. Control
     // characters are shown as '?', so no text can smuggle a sequence to the terminal.
     void SetTitle(const std::string& text);

@@ -27,6 +27,7 @@
 #include "physics/walls/ThreeWallChoke.h"
 #include "platform/Clocks.h"
 #include "platform/ColourDepth.h"
+#include "platform/PrintableText.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Signals.h"
 #include "scene/FluxScene.h"
@@ -80,17 +81,33 @@ void TDemoMain::SetUpTimer(TEmuTimer& timer)
     timer.OnProcess = [this](TEmuTimer& sender) { DoTick(sender); };
 }
 
+std::string TDemoMain::ArchiveProblem(const std::string& reason) const
+{
+    return "tarvo-demo: " + PrintableText(Archive->FileName) + ": " + PrintableText(reason);
+}
+
 bool TDemoMain::LoadContent()
 {
     if (!LoadAsciiTable(*Archive, Shades)) {
-        ShowError("Failed to load ASCII conversion tables.");
+        const std::string& record = Archive->DamagedRecord;
+        const char* table = AsciiTableRecord(Shades);
+        const std::string reason =
+            Archive->Failure.empty() ? "record '" + std::string(table) + "' is damaged" : Archive->Failure;
+        // Another record's damaged header spoils the whole table, but it is that record's fault.
+        if (!record.empty() && record != table)
+            ShowError("Failed to load content: record '" + PrintableText(record) +
+                      "' is damaged or missing.\n" + ArchiveProblem(reason));
+        else
+            ShowError("Failed to load ASCII conversion tables.\n" + ArchiveProblem(reason));
         return false;
     }
-    if (const std::string failed = LoadContentTables(*Archive); !failed.empty()) {
-        ShowError("Failed to load content: record '" + failed + "' is damaged or missing.");
+    std::string reason;
+    if (const std::string failed = LoadContentTables(*Archive, reason, Damage); !failed.empty()) {
+        ShowError("Failed to load content: record '" + PrintableText(failed) + "' is damaged or missing.\n" +
+                  ArchiveProblem(reason));
         return false;
     }
-    return Music.Open(StartPosition > 0) && Music.Play(*Archive);
+    return Music.Open(StartPosition > 0) && Music.Play(*Archive, Damage);
 }
 
 // The parts are made after the music has started, so the parts that listen to its
@@ -311,6 +328,9 @@ int RunShow(TShowHost host)
                              : static_cast<std::mt19937::result_type>(clock.Counter() ^ clock.TickCount()));
     WriteLine("Loading content, please wait...");
     if (!Console->Acquire()) {
+        // Ended while it waited in the background: as asked, without a word.
+        if (TerminationRequested())
+            return 0;
         std::fputs("tarvo-demo: no terminal to draw on (standard output is not a terminal and /dev/tty "
                    "cannot be opened)\n",
                    host.ErrorOut);
@@ -350,7 +370,10 @@ int RunShow(TShowHost host)
     Console->Clear();
     Console->Flush();
     // A terminal that did not take the restore is not reading: the credits would wait on it.
-    if (Console->Release() || !TextOutputIsTerminal()) {
+    // A show ended while stopped or in the background gave the screen back long ago: the
+    // terminal is the user's, and the credits would land in the middle of their work.
+    const bool heldToTheEnd = Console->HoldsScreen();
+    if ((Console->Release() && heldToTheEnd) || !TextOutputIsTerminal()) {
         WriteCredits();
         if (DemoMain->Music.PlaysSilently())
             WriteLine("tarvo-demo: no sound device could be opened, so the show played without sound.");
@@ -361,5 +384,9 @@ int RunShow(TShowHost host)
                          Console->Grid().Columns, Console->Grid().Rows, Console->Encoder().Columns(),
                          Console->Encoder().Rows());
     }
+    // Told once the user's screen is back, where the lines stay.
+    for (const std::string& damage : DemoMain->Damage)
+        std::fprintf(host.ErrorOut, "%s\n", DemoMain->ArchiveProblem(damage).c_str());
+    std::fflush(host.ErrorOut);
     return 0;
 }

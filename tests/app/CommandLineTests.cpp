@@ -95,8 +95,13 @@ TEST(CommandLine, LinesThatDoNotRunTheShowPrintOneLineAndTheUsage)
         {{"--seed", "4294967296"},
          2,
          "tarvo-demo: --seed: '4294967296' is not a whole number from 0 to 4294967295"},
-        {{"--archive", "/no/such/archive"}, 2, "tarvo-demo: --archive: '/no/such/archive' is not a file"},
-        {{"--archive", "/"}, 2, "tarvo-demo: --archive: '/' is not a file"},
+        {{"--archive", "/no/such/archive"}, 2, "tarvo-demo: --archive: '/no/such/archive' does not exist"},
+        {{"--archive", "/"}, 2, "tarvo-demo: --archive: '/' is a folder, not a file"},
+        {{"--archive", ""}, 2, "tarvo-demo: --archive: '' is not a file"},
+        // A terminal acts on what it is sent: bytes from the line come back escaped.
+        {{"--look", "\x1b]2;PWNED\a"}, 2, "tarvo-demo: --look: '\\x1b]2;PWNED\\x07' is not table or blocks"},
+        {{"--archive", "/no/\x1b[2J"}, 2, "tarvo-demo: --archive: '/no/\\x1b[2J' does not exist"},
+        {{"x\ty"}, 2, "tarvo-demo: unexpected argument 'x\\x09y'"},
     };
     for (const auto& c : cases) {
         const TCommandLine line = Parse(c.Args);
@@ -110,6 +115,22 @@ TEST(CommandLine, LinesThatDoNotRunTheShowPrintOneLineAndTheUsage)
             EXPECT_TRUE(
                 second.starts_with("Usage: tarvo-demo [-h] [--version] [--size COLSxROWS] [--classic]"));
             EXPECT_EQ(second.find('\n'), second.size() - 1) << "more than two lines";
+        }
+    }
+}
+
+TEST(CommandLine, ProgramNameIsShownEscapedInEveryText)
+{
+    for (const std::vector<const char*>& args : {std::vector<const char*>{"/tmp/\x1b]2;x\a"},
+                                                 {"/tmp/\x1b]2;x\a", "--bad"},
+                                                 {"/tmp/\x1b]2;x\a", "--help"},
+                                                 {"/tmp/\x1b]2;x\a", "--version"}}) {
+        const TCommandLine line = ParseCommandLine(args);
+        SCOPED_TRACE(line.Text);
+        EXPECT_EQ(line.Text.find('\x1b'), std::string::npos);
+        EXPECT_EQ(line.Text.find('\a'), std::string::npos);
+        if (!line.Run) {
+            EXPECT_NE(line.Text.find("\\x1b]2;x\\x07"), std::string::npos);
         }
     }
 }
