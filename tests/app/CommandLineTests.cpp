@@ -99,7 +99,7 @@ TEST(CommandLine, LinesThatDoNotRunTheShowPrintOneLineAndTheUsage)
         {{"--archive", "/"}, 2, "tarvo-demo: --archive: '/' is a folder, not a file"},
         {{"--archive", ""}, 2, "tarvo-demo: --archive: '' is not a file"},
         // A terminal acts on what it is sent: bytes from the line come back escaped.
-        {{"--look", "\x1b]2;PWNED\a"}, 2, "tarvo-demo: --look: '\\x1b]2;PWNED\\x07' is not table or blocks"},
+        {{"--look", "\x1b]2;PWNED\a"}, 2, "tarvo-demo: --look: '\\x1b]2;PWNED\\x07' is not table, blocks, quadrants, sextants, octants or auto"},
         {{"--archive", "/no/\x1b[2J"}, 2, "tarvo-demo: --archive: '/no/\\x1b[2J' does not exist"},
         {{"x\ty"}, 2, "tarvo-demo: unexpected argument 'x\\x09y'"},
     };
