@@ -1,5 +1,5 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64, posix threads variant (the win32 variant
-# has no std::thread or std::mutex). The libraries come from the prefix tools/windows/build-deps
+# has no std::thread or std::mutex). The libraries come from the prefix tools/build-deps windows
 # makes; TARVO_MINGW_PREFIX names it (tools/build windows passes it).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -13,7 +13,7 @@ set(CMAKE_RANLIB ${triple}-gcc-ranlib-posix CACHE FILEPATH "")
 # try_compile projects read this file again; they need the prefix as well.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TARVO_MINGW_PREFIX)
 if(NOT TARVO_MINGW_PREFIX)
-  message(FATAL_ERROR "TARVO_MINGW_PREFIX is not set: run tools/windows/build-deps and pass the prefix it prints")
+  message(FATAL_ERROR "TARVO_MINGW_PREFIX is not set: run tools/build-deps windows and pass the prefix it prints")
 endif()
 
 # Headers, libraries and packages only from the target's own trees, programs only from the host.

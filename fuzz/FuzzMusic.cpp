@@ -1,8 +1,10 @@
 // Music modules on arbitrary bytes, through the show's audio layer: loaded from memory on the
 // no-sound device, then two seconds rendered offline with the row sync and instrument syncs
 // listening, as the show pulls its music. Row detection follows the module's own jumps and
-// breaks, so a module may loop, jump back or end early.
+// breaks, so a module may loop, jump back or end early. The show's check of what a module's
+// bytes hold of its header reads the same bytes first.
 #include "audio/Dynamic_Bass.h"
+#include "audio/ModuleChecks.h"
 
 #include <array>
 #include <cstdint>
@@ -26,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool loaded = LoadBass("bass.dll");
     if (!loaded || !BASS_Init(0, SampleRate, 0, nullptr, nullptr))
         std::abort();
+    ItModuleShape({data, size});
     const HMUSIC music = BASS_MusicLoad(-1, data, 0, static_cast<DWORD>(size), BASS_MUSIC_RAMPS, 0);
     if (music != 0) {
         BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~QWORD{0}, MusicSync, nullptr);

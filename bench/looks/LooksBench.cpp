@@ -1,8 +1,8 @@
 // The looks side by side: what turning the 160 x 100 frame into the cells of a grid costs per
 // frame in each (the resampling included), the block looks' kernel in its two forms, and how
 // far what each look shows at 80 x 25 lies from the picture (mean colour difference in Oklab,
-// times 100, over a frame a second of the whole show; computed from the looks' cells, not
-// from an encoder's bytes).
+// times 100, over a frame a second of the whole show, in the colour depths; the show's own
+// bytes read back through libvterm).
 // Run from the folder that holds the archive `tarvo`.
 #include <benchmark/benchmark.h>
 
@@ -13,9 +13,15 @@
 
 #include "app/ShowSettings.h"
 #include "audio/Dynamic_Bass.h"
+#include "common/CellModel.h"
 #include "common/OfflineShow.h"
+#include "common/TerminalPictures.h"
+#include "common/VtermScreen.h"
 #include "content/TalvexDb.h"
 #include "globals/Globals.h"
+#include "platform/ColourPalettes.h"
+#include "platform/ConsoleCells.h"
+#include "platform/TerminalDevices.h"
 #include "surfaces/AsciiDraw.h"
 #include "surfaces/CellBlitterLanes.h"
 #include "surfaces/CellBlitters.h"
@@ -110,6 +116,21 @@ void Convert(benchmark::State& state, TLookKind look)
     }
 }
 
+// The resampling alone, into the octants' sub-pixels: the rest of a block look's conversion.
+void ResampleOctants(benchmark::State& state)
+{
+    const TSystemSurface picture = PlasmaPicture();
+    TSystemSurface subPixels;
+    subPixels.SetSize(BlockColumns * static_cast<int32_t>(state.range(0)),
+                      BlockRows(TBlockLook::Octants) * static_cast<int32_t>(state.range(1)));
+    TResampler resampler;
+    for (auto _ : state) {
+        resampler.Resample(picture, subPixels, 0, 0, subPixels.Width, subPixels.Height);
+        benchmark::DoNotOptimize(subPixels.Bits());
+        benchmark::ClobberMemory();
+    }
+}
+
 // The kernel alone, on octants: its forms side by side (0 plain, 1 four lanes, 2 eight).
 template <int Form>
 void BlitOctants(benchmark::State& state)
@@ -162,53 +183,73 @@ double DeltaE(TPixel a, TPixel b)
                              (x[2] - y[2]) * (x[2] - y[2]));
 }
 
-// What the look shows at picture pixel (x, y), the cell grid laid over the whole picture.
-TPixel Shown(const TConversion& c, int32_t x, int32_t y)
+// What a terminal cell shows at (u, v) inside it (each from 0 to 1): a block character its
+// pattern, a table character the colour the table gives it in the cell's two colours.
+TPixel ShownInCell(const TScreenCell& cell, double u, double v)
 {
-    const auto at = [&](int32_t width, int32_t height) {
-        return std::pair{(2 * x + 1) * width / (2 * RenderWidth), (2 * y + 1) * height / (2 * RenderHeight)};
-    };
-    if (c.Look == TLookKind::Table) {
-        const auto [cx, cy] = at(c.Columns, c.Rows);
-        const TCharCell& cell = c.Cells[static_cast<size_t>(cy * c.Columns + cx)];
-        return AsciiTable.Colour(static_cast<uint16_t>(cell.Char | cell.Attr << 8));
+    for (const TBlockLook look : {TBlockLook::Octants, TBlockLook::Sextants}) {
+        const int32_t pattern = PatternOf(look, cell.Code);
+        if (pattern < 0)
+            continue;
+        const auto row = static_cast<int32_t>(v * BlockRows(look));
+        const auto column = static_cast<int32_t>(u * BlockColumns);
+        return (pattern >> (BlockColumns * row + column) & 1) != 0 ? cell.Fg : cell.Bg;
     }
-    const auto [sx, sy] = at(c.Pixels.Width, c.Pixels.Height);
-    return c.Pixels.GetPixel(sx, sy);
+    const int32_t ch = Cp437FromUnicode(cell.Code);
+    if (ch < 0)
+        return cell.Bg;
+    // The table's colour for the cell's attribute; in 256 colours the nearest attribute's,
+    // but the shades (most of the picture) mixed from the colours actually shown.
+    const auto exact = [](uint32_t rgb) {
+        return std::find(std::begin(ConsolePalette), std::end(ConsolePalette), rgb) !=
+               std::end(ConsolePalette);
+    };
+    const int32_t quarters = ShadeQuarters(static_cast<uint8_t>(ch));
+    if (quarters >= 0 && !(exact(cell.Fg) && exact(cell.Bg)))
+        return MixShadeRgb(cell.Fg, cell.Bg, quarters);
+    const uint32_t fg = NearestOf(cell.Fg, ConsolePalette, 16), bg = NearestOf(cell.Bg, ConsolePalette, 16);
+    return AsciiTable.Colour(static_cast<uint16_t>(static_cast<uint32_t>(ch) | (bg << 4 | fg) << 8)) &
+           0xFFFFFF;
 }
 
 // Where in the music (orders) the show's last part ends.
 constexpr float ShowEndPosition = 8.95f;
 
-void PictureError(benchmark::State& state, TLookKind look)
+// The whole show on an 80 x 25 terminal in the look and depth, its bytes read back through
+// libvterm, against the 160 x 100 picture: the cells laid over the whole picture.
+void PictureError(benchmark::State& state, TLook look, TColourDepth depth)
 {
     constexpr int32_t columns = 80, rows = 25;
-    TConversion conversion(look, columns, rows);
-    TSystemSurface drawn;
     double error = 0;
     int64_t pixels = 0;
     for (auto _ : state) {
         int64_t frame = 0;
         TOfflineShow show;
         show.KeepMusic = false;
-        show.AtFrame = [&](TMemoryTerminal&) {
+        show.Columns = columns;
+        show.Rows = rows;
+        show.Options.GridColumns = columns;
+        show.Options.GridRows = rows;
+        show.Options.Look = look;
+        show.Options.Shades = TShadeModel::Pattern;
+        show.Options.Colours = TColourSupport{depth, false};
+        TVtermScreen screen(columns, rows);
+        show.AtFrame = [&](TMemoryTerminal& terminal) {
+            screen.Write(terminal.Output);
             // The music goes on past the show's last part; the frames end with it.
             if (frame > 60 && MusicPosition.load() >= ShowEndPosition)
                 return false;
-            if (frame++ % 60 != 1)
+            // The screen holds the frame before this call's: the picture is still that one's.
+            if (frame++ % 60 != 2)
                 return true;
             const TSystemSurface& picture = *RenderSurface;
-            // A black pixel leaves its cell as it was; here the cells were last drawn a second
-            // ago, so they start black as the show's first frame does.
-            std::fill(conversion.Cells.begin(), conversion.Cells.end(), TCharCell{});
-            conversion.Convert(picture);
-            if (look != TLookKind::Table && look != TLookKind::Blocks) {
-                DrawBlockCells(BlockLookOf(look), conversion.Blocks, columns, rows, drawn);
-                conversion.Pixels.CopyFrom(drawn);
-            }
             for (int32_t y = 0; y < RenderHeight; ++y)
-                for (int32_t x = 0; x < RenderWidth; ++x)
-                    error += DeltaE(picture.GetPixel(x, y), Shown(conversion, x, y));
+                for (int32_t x = 0; x < RenderWidth; ++x) {
+                    const double cx = (x + 0.5) * columns / RenderWidth, cy = (y + 0.5) * rows / RenderHeight;
+                    const TScreenCell cell = screen.Cell(static_cast<int32_t>(cx), static_cast<int32_t>(cy));
+                    error += DeltaE(picture.GetPixel(x, y),
+                                    ShownInCell(cell, cx - std::floor(cx), cy - std::floor(cy)));
+                }
             pixels += RenderWidth * RenderHeight;
             return true;
         };
@@ -231,15 +272,25 @@ BENCHMARK_CAPTURE(Convert, blocks, TLookKind::Blocks)->Apply(Sizes);
 BENCHMARK_CAPTURE(Convert, quadrants, TLookKind::Quadrants)->Apply(Sizes);
 BENCHMARK_CAPTURE(Convert, sextants, TLookKind::Sextants)->Apply(Sizes);
 BENCHMARK_CAPTURE(Convert, octants, TLookKind::Octants)->Apply(Sizes);
+BENCHMARK(ResampleOctants)->Apply(Sizes);
 BENCHMARK(BlitOctants<0>)->Name("BlitOctants/Plain")->Apply(Sizes);
 BENCHMARK(BlitOctants<1>)->Name("BlitOctants/Lanes")->Apply(Sizes);
 BENCHMARK(BlitOctants<2>)->Name("BlitOctants/Wide")->Apply(Sizes);
-BENCHMARK_CAPTURE(PictureError, table, TLookKind::Table)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PictureError, blocks, TLookKind::Blocks)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PictureError, quadrants, TLookKind::Quadrants)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PictureError, sextants, TLookKind::Sextants)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PictureError, octants, TLookKind::Octants)->Iterations(1)->Unit(benchmark::kMillisecond);
+#define PICTURE_ERROR(look, depth, name)                                                                     \
+    BENCHMARK_CAPTURE(PictureError, name, TLook::look, TColourDepth::depth)                                  \
+        ->Iterations(1)                                                                                      \
+        ->Unit(benchmark::kMillisecond)
+PICTURE_ERROR(Table, Direct, table_24bit);
+PICTURE_ERROR(Blocks, Direct, blocks_24bit);
+PICTURE_ERROR(Quadrants, Direct, quadrants_24bit);
+PICTURE_ERROR(Sextants, Direct, sextants_24bit);
+PICTURE_ERROR(Octants, Direct, octants_24bit);
+PICTURE_ERROR(Table, Colours256, table_256);
+PICTURE_ERROR(Octants, Colours256, octants_256);
+PICTURE_ERROR(Table, Colours16, table_16);
+PICTURE_ERROR(Blocks, Colours16, blocks_16);
+PICTURE_ERROR(Octants, Colours16, octants_16);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 
 #include "audio/AudioVersions.h"
 #include "physics/NewtonImport.h"
+#include "platform/PrintableText.h"
 
 #ifndef TARVO_VERSION
 #define TARVO_VERSION "0"
@@ -24,7 +25,7 @@ std::string ProgramName(const char* arg0)
 {
     const std::string_view path = arg0 != nullptr && *arg0 != '\0' ? arg0 : "tarvo-demo";
     // Windows starts a program with its whole path, in either kind of separator.
-    return std::string(path.substr(path.find_last_of("/\\") + 1));
+    return PrintableText(path.substr(path.find_last_of("/\\") + 1));
 }
 
 // The whole text is one decimal number within [low, high].
@@ -56,18 +57,6 @@ bool ParsePosition(std::string_view text, double& value)
     return error == std::errc() && stop == end && value >= 0 && value < ShowLength;
 }
 
-template <typename T, size_t N>
-bool ParseName(const std::string& text, const std::pair<const char*, T> (&names)[N], T& value)
-{
-    for (const auto& [name, v] : names)
-        if (text == name) {
-            value = v;
-            return true;
-        }
-    return false;
-}
-
-constexpr std::pair<const char*, TLook> LookNames[] = {{"table", TLook::Table}, {"blocks", TLook::Blocks}};
 constexpr std::pair<const char*, TShadeModel> ShadeNames[] = {
     {"pattern", TShadeModel::Pattern}, {"blend", TShadeModel::Blend}, {"auto", TShadeModel::Auto}};
 
@@ -83,6 +72,23 @@ const char* NameOf(const std::pair<const char*, T> (&names)[N], T value)
 [[noreturn]] void Reject(const std::string& option, const std::string& text, const std::string& expected)
 {
     throw CLI::ValidationError(option, "'" + text + "' is not " + expected);
+}
+
+// What keeps the path from being read as the archive, as the user would put it; empty when
+// nothing does.
+std::string ArchivePathProblem(const std::string& path)
+{
+    if (path.empty())
+        return "is not a file";
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "does not exist";
+    if (error)
+        return "cannot be looked at: " + error.message();
+    if (status.type() == std::filesystem::file_type::directory)
+        return "is a folder, not a file";
+    return "";
 }
 
 // Every option the show takes, writing into `options`.
@@ -103,11 +109,23 @@ void AddOptions(CLI::App& app, TShowOptions& options)
            "--look",
            [&options](const std::string& text) {
                if (!ParseName(text, LookNames, options.Look))
-                   Reject("--look", text, "table or blocks");
+                   Reject("--look", text, "table, blocks, quadrants, sextants, octants or auto");
            },
-           std::string("Characters from the colour table, or two pixels a cell (default: ") +
+           std::string("table: characters from the colour table; blocks: two pixels a cell; "
+                       "quadrants, sextants, octants: 2 x 2, 2 x 3, 2 x 4 a cell; auto: the finest the "
+                       "terminal draws (default: ") +
                NameOf(LookNames, defaults.Look) + ")")
-        ->type_name("table|blocks");
+        ->type_name("LOOK");
+    app.add_option_function<std::string>(
+           "--colors",
+           [&options](const std::string& text) {
+               TColourDepth depth = TColourDepth::Direct;
+               if (!ParseName(text, ColourDepthNames, depth))
+                   Reject("--colors", text, "16, 256 or 24bit");
+               options.Colours = TColourSupport{depth, false};
+           },
+           "The terminal's colours (default: found from its environment and terminfo entry)")
+        ->type_name("16|256|24bit");
     app.add_option_function<std::string>(
            "--shades",
            [&options](const std::string& text) {
@@ -170,10 +188,8 @@ void AddOptions(CLI::App& app, TShowOptions& options)
     app.add_option_function<std::string>(
            "--archive",
            [&options](const std::string& text) {
-               std::error_code error;
-               if (text.empty() || !std::filesystem::exists(text, error) ||
-                   std::filesystem::is_directory(text, error))
-                   Reject("--archive", text, "a file");
+               if (const std::string problem = ArchivePathProblem(text); !problem.empty())
+                   throw CLI::ValidationError("--archive", "'" + text + "' " + problem);
                options.ArchivePath = text;
            },
            "The content archive (default: tarvo here, beside the program, or installed)")
@@ -205,7 +221,7 @@ TCommandLine Failure(const CLI::App& app, const std::string& message)
     TCommandLine result;
     result.Status = BadCommandLineStatus;
     result.TextIsError = true;
-    result.Text = app.get_name() + ": " + message + "\n" + UsageLine(app) + "\n";
+    result.Text = app.get_name() + ": " + PrintableText(message) + "\n" + UsageLine(app) + "\n";
     return result;
 }
 

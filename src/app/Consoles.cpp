@@ -20,6 +20,25 @@ constexpr std::string_view StartupQuery = Vt::Join<Vt::QueryCellSize, Vt::QueryS
 constexpr std::string_view SynchronizedEnd = Vt::Join<Vt::EndSynchronized, Vt::QueryStatus>;
 constexpr uint16_t HelpAttr = 0x70;
 
+// The grid's last row of cells, kept in covered, then the text centred over it.
+template <typename Cell, typename MakeCell>
+void CoverLastRow(std::vector<Cell>& cells, std::vector<Cell>& covered, std::string_view text, MakeCell make)
+{
+    const size_t columns = covered.size();
+    Cell* row = cells.data() + cells.size() - columns;
+    std::copy(row, row + columns, covered.begin());
+    const size_t shown = std::min(text.size(), columns);
+    Cell* at = row + (columns - shown) / 2;
+    for (size_t i = 0; i < shown; ++i)
+        at[i] = make(text[i]);
+}
+
+template <typename Cell>
+void PutBackLastRow(std::vector<Cell>& cells, const std::vector<Cell>& covered)
+{
+    std::copy(covered.begin(), covered.end(), cells.end() - static_cast<std::ptrdiff_t>(covered.size()));
+}
+
 // The longest notice that fits on `columns` columns.
 std::string_view TooSmallNoticeFor(int32_t columns)
 {
@@ -42,6 +61,16 @@ TShadeModel DetectShadeModel(const TTerminalIdentity& terminal)
     return blends ? TShadeModel::Blend : TShadeModel::Pattern;
 }
 
+TLook ChooseLook(TLook asked, const TTerminalIdentity& terminal, TColourSupport colours)
+{
+    if (colours.EightBackgrounds && (asked == TLook::Table || asked == TLook::Auto))
+        return TLook::Blocks;
+    if (asked != TLook::Auto)
+        return asked;
+    const bool sextants = terminal.Term == "xterm-kitty" || !terminal.VteVersion.empty();
+    return sextants ? TLook::Sextants : TLook::Quadrants;
+}
+
 TConsole::TConsole() : TConsole(MakeSystemTerminal()) {}
 
 TConsole::TConsole(std::unique_ptr<TTerminalDevice> device) : OutputHandle(std::move(device))
@@ -59,28 +88,30 @@ bool TConsole::AcquireHandles()
 
 bool TConsole::Acquire()
 {
-    const bool ok = AcquireHandles();
-    if (ok) {
-        Acquired = true;
-        if (OutputHandle->ShowsCells()) {
-            // A device of cells shows the designed picture only: the blocks look needs colours
-            // that only sequences carry. It keeps the user's screen itself.
-            FOptions.Classic = true;
-            FOptions.Look = TLook::Table;
-        } else {
-            TakeScreen();
-        }
-        // Only the designed geometry asks the window for its size; a fitted picture takes the
-        // window as the user made it.
-        if (FOptions.Classic)
-            SetWindowSize();
-        OutputHandle->SetRawInput(true);
-        QueryTerminal();
-        // Screens are shared and recorded: the title names the program, not where it is installed.
-        SetTitle(ProgramName());
-        Flush();
+    if (!AcquireHandles() || !OutputHandle->WaitForForeground()) {
+        OutputHandle->Close();
+        return false;
     }
-    return ok;
+    Acquired = true;
+    if (OutputHandle->ShowsCells()) {
+        // A device of cells shows the designed picture only: the blocks look needs colours
+        // that only sequences carry. It keeps the user's screen itself.
+        FOptions.Classic = true;
+        FOptions.Look = TLook::Table;
+        Held = true;
+    } else {
+        TakeScreen();
+    }
+    // Only the designed geometry asks the window for its size; a fitted picture takes the
+    // window as the user made it.
+    if (FOptions.Classic)
+        SetWindowSize();
+    OutputHandle->SetRawInput(true);
+    QueryTerminal();
+    // Screens are shared and recorded: the title names the program, not where it is installed.
+    SetTitle(ProgramName());
+    Flush();
+    return true;
 }
 
 bool TConsole::Release()
@@ -102,10 +133,10 @@ void TConsole::Suspend()
     }
 }
 
-void TConsole::Resume()
+bool TConsole::Resume()
 {
-    if (!Acquired)
-        return;
+    if (!Acquired || !OutputHandle->WaitForForeground())
+        return false;
     if (Held)
         HideCursor();
     else
@@ -117,6 +148,7 @@ void TConsole::Resume()
     Awaiting = false;
     FEncoder.Invalidate();
     Flush();
+    return true;
 }
 
 // The way back is registered first: a signal between the two must still find it.
@@ -185,7 +217,11 @@ void TConsole::SetTitle(const std::string& text)
     TitleSent = true;
 }
 
-void TConsole::Configure(const TShowOptions& options) { FOptions = options; }
+void TConsole::Configure(const TShowOptions& options)
+{
+    FOptions = options;
+    FEncoder.SetColours(options.Colours.value_or(TColourSupport{TColourDepth::Direct, false}));
+}
 
 void TConsole::CellAspect(int32_t columns, int32_t rows, int32_t& width, int32_t& height)
 {
@@ -230,8 +266,13 @@ bool TConsole::Refit()
     const TCellGrid& fitted = FEncoder.Grid();
     Cells.assign(static_cast<size_t>(fitted.CellCount()), TCharCell{});
     CoveredCells.resize(static_cast<size_t>(fitted.Columns));
+    CoveredBlockCells.resize(static_cast<size_t>(fitted.Columns));
     if (FOptions.Look == TLook::Blocks)
         Blocks.SetSize(fitted.Columns, 2 * fitted.Rows);
+    if (IsBlockLook(FOptions.Look)) {
+        SubPixels.SetSize(BlockColumns * fitted.Columns, BlockRows(BlockLookOf(FOptions.Look)) * fitted.Rows);
+        BlockCells.assign(static_cast<size_t>(fitted.CellCount()), TBlockCell{});
+    }
     return true;
 }
 
@@ -250,11 +291,15 @@ void TConsole::Clear()
     }
     if (FOptions.Look == TLook::Blocks)
         Blocks.Clear(0);
+    if (IsBlockLook(FOptions.Look)) {
+        SubPixels.Clear(0);
+        std::fill(BlockCells.begin(), BlockCells.end(), TBlockCell{});
+    }
 }
 
 void TConsole::Flush()
 {
-    if (!Acquired)
+    if (!Acquired || !Held)
         return;
     // A size change since the frame was drawn: the cells no longer fit, so the refitted grid
     // is sent blank and the next frame draws on it.
@@ -277,7 +322,8 @@ void TConsole::Flush()
         frame = FEncoder.EncodeBlocks(Blocks.Bits());
     else {
         CoverWithHelp();
-        frame = FEncoder.Encode(Cells.data());
+        frame = IsBlockLook(FOptions.Look) ? FEncoder.EncodeCells(BlockCells.data())
+                                           : FEncoder.Encode(Cells.data());
         PutBackCovered();
     }
     if (frame.empty())
@@ -303,14 +349,16 @@ void TConsole::CoverWithHelp()
     const TCellGrid& grid = Grid();
     if (!HelpSent || HelpText.empty() || grid.Rows == 0)
         return;
-    const size_t columns = static_cast<size_t>(grid.Columns);
-    TCharCell* row = Cells.data() + columns * static_cast<size_t>(grid.Rows - 1);
-    std::copy(row, row + columns, CoveredCells.begin());
     // Black on light grey, centred, cut to the grid's width.
-    const size_t shown = std::min(HelpText.size(), columns);
-    TCharCell* at = row + (columns - shown) / 2;
-    for (size_t i = 0; i < shown; ++i)
-        at[i] = {static_cast<uint8_t>(HelpText[i]), 0, HelpAttr};
+    if (IsBlockLook(FOptions.Look))
+        CoverLastRow(BlockCells, CoveredBlockCells, HelpText, [](char c) {
+            return TBlockCell{static_cast<char32_t>(c), 0xFF000000 | ConsolePalette[0],
+                              0xFF000000 | ConsolePalette[7]};
+        });
+    else
+        CoverLastRow(Cells, CoveredCells, HelpText, [](char c) {
+            return TCharCell{static_cast<uint8_t>(c), 0, HelpAttr};
+        });
     Covered = true;
 }
 
@@ -319,9 +367,10 @@ void TConsole::PutBackCovered()
     if (!Covered)
         return;
     Covered = false;
-    const TCellGrid& grid = Grid();
-    std::copy(CoveredCells.begin(), CoveredCells.end(),
-              Cells.data() + static_cast<size_t>(grid.Columns) * static_cast<size_t>(grid.Rows - 1));
+    if (IsBlockLook(FOptions.Look))
+        PutBackLastRow(BlockCells, CoveredBlockCells);
+    else
+        PutBackLastRow(Cells, CoveredCells);
 }
 
 bool TConsole::AwaitingAnswer()
@@ -346,7 +395,9 @@ void TConsole::SetLook(TLook look)
 
 void TConsole::ReadInput()
 {
-    if (!Acquired)
+    // Keys typed while the screen is given back are the shell's, and reading them from the
+    // background would stop the show.
+    if (!Acquired || !Held)
         return;
     uint8_t bytes[256];
     const int64_t now = MonotonicNow();
@@ -358,6 +409,6 @@ void TConsole::ReadInput()
 
 void TConsole::Send(std::string_view bytes)
 {
-    if (Acquired && !OutputHandle->ShowsCells())
+    if (Acquired && Held && !OutputHandle->ShowsCells())
         OutputHandle->Write(bytes.data(), bytes.size());
 }

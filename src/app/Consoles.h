@@ -22,11 +22,19 @@
 // rxvt-unicode, kitty and the rest as dot patterns.
 TShadeModel DetectShadeModel(const TTerminalIdentity& terminal);
 
+// The look shown for the one asked on this terminal. Auto: sextants where the terminal draws
+// them itself (kitty, VTE terminals), quadrants elsewhere (every common font has them, and
+// most terminals draw them); octants only when asked, as no terminal measured draws them. A
+// terminal of 8 backgrounds (the Linux console) cannot show the table's 16, so it gets the
+// blocks look there, and for auto: its font has the half blocks.
+TLook ChooseLook(TLook asked, const TTerminalIdentity& terminal, TColourSupport colours);
+
 // TConsole: the picture output. Refit chooses the cell grid from the terminal and the options:
 // by default the largest grid of the picture's shape, centred, the margin painted black; the
 // classic option gives the designed 80 x 50 in the top-left corner (and asks the window for
-// that size); a fixed grid is centred. Every frame the converter fills Cells (the table look)
-// or the resampler fills Blocks (two picture rows per cell row); Flush shows them on the
+// that size); a fixed grid is centred. Every frame the converter fills Cells (the table look),
+// the resampler fills Blocks (two picture rows per cell row), or the resampler fills SubPixels
+// and the blitter BlockCells from them (the sub-pixel looks); Flush shows them on the
 // terminal, sending only what changed (see platform/ScreenEncoder.h), and sends nothing while
 // the terminal still holds the previous frame. A terminal too small for any picture gets a
 // one-line notice instead. Acquire takes the terminal over: draws on the alternate screen (the
@@ -71,21 +79,27 @@ public:
     TConsole(const TConsole&) = delete;
     TConsole& operator=(const TConsole&) = delete;
 
-    // True when the show can put its picture on the terminal.
+    // True when the show can put its picture on the terminal. A show in the background waits,
+    // drawing nothing, until it is in front; false when it was asked to end meanwhile.
     bool Acquire();
     // False when the terminal did not take the restore (gone, or not reading while the show was
     // asked to end): then nothing more should wait on it. Safe to call repeatedly.
     bool Release();
     void Suspend();
-    // Also after anyone else's stop: takes the terminal again if it was given back, and repaints.
-    void Resume();
+    // Also after anyone else's stop: takes the terminal again if it was given back, and repaints,
+    // once the show is in front again (continued in the background, it waits). False when it
+    // was asked to end before: the terminal stays as the user has it.
+    bool Resume();
+    // Whether the screen is the show's: taken, and not given back since.
+    bool HoldsScreen() const { return Held; }
     // Stores the text; the terminal is sent an OSC 2 title only when the text changed. Control
     // characters are shown as '?', so no text can smuggle a sequence to the terminal.
     void SetTitle(const std::string& text);
-    // Takes the look, the grid and the cell aspect from the options; before Acquire.
+    // Takes the look, the grid, the cell aspect and the colour depth (24-bit when unset) from
+    // the options; before Acquire. The look is one a console shows: never Auto.
     void Configure(const TShowOptions& options);
     // Chooses the grid again after a size change of the terminal (and on the first call), and
-    // then sizes Cells and Blocks to it; true when it did.
+    // then sizes the look's cells and pictures to it; true when it did.
     bool Refit();
     void Clear();
     void Flush();
@@ -120,6 +134,10 @@ public:
     std::vector<TCharCell> Cells;
     // The blocks look's picture: Grid().Columns x 2 * Grid().Rows pixels.
     TSystemSurface Blocks;
+    // A sub-pixel look's picture, BlockColumns * Grid().Columns x BlockRows * Grid().Rows, and
+    // the cells that show it, row-major.
+    TSystemSurface SubPixels;
+    std::vector<TBlockCell> BlockCells;
     std::string Title;
 
 private:
@@ -133,8 +151,9 @@ private:
     void QueryTerminal();
     // Whether the previous frame's status request is still unanswered and not yet given up.
     bool AwaitingAnswer();
-    // Writes the help line over the cells while it shows, keeping what it covers in
-    // CoveredCells; PutBackCovered undoes it once the frame is encoded.
+    // Writes the help line over the cells (or the sub-pixel looks' cells) while it shows,
+    // keeping what it covers; PutBackCovered undoes it once the frame is encoded. The blocks
+    // look sends pixels, not characters, and shows no help line.
     void CoverWithHelp();
     void PutBackCovered();
     // The cell's width and height in any unit: the options', the terminal's, or 1 : 2.
@@ -150,6 +169,7 @@ private:
     bool Covered = false;
     bool HelpSent = false;                // the last frame sent showed the help line
     std::vector<TCharCell> CoveredCells;  // one grid row, sized with the grid
+    std::vector<TBlockCell> CoveredBlockCells;
     bool FSynchronized = false;
     bool AnswersStatus = false;
     bool Awaiting = false;

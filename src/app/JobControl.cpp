@@ -15,11 +15,14 @@ void ServeJobControl()
         Console->Suspend();
         BASS_Pause();
         StopProcess();
-        if (!DemoMain->Controls.Paused)
-            BASS_Start();
     }
     if (TakeContinued() || suspend) {
-        Console->Resume();
+        // Continued in the background (bg, kill %1) the show waits for the front; ended there,
+        // it leaves the terminal as it is.
+        if (!Console->Resume())
+            return;
+        if (suspend && !DemoMain->Controls.Paused)
+            BASS_Start();
         // The stopped time is no show time: the next frame is measured from here.
         DemoMain->Timer->RetrieveLatency();
     }

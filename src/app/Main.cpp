@@ -26,12 +26,15 @@
 #include "physics/walls/OneWallChoke.h"
 #include "physics/walls/ThreeWallChoke.h"
 #include "platform/Clocks.h"
+#include "platform/ColourDepth.h"
+#include "platform/PrintableText.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Signals.h"
 #include "platform/Terminals.h"
 #include "scene/FluxScene.h"
 #include "scripts/DemoParts.h"
 #include "scripts/DemoScripts.h"
+#include "surfaces/CellBlitters.h"
 #include "surfaces/SystemSurfaces.h"
 
 namespace {
@@ -79,17 +82,33 @@ void TDemoMain::SetUpTimer(TEmuTimer& timer)
     timer.OnProcess = [this](TEmuTimer& sender) { DoTick(sender); };
 }
 
+std::string TDemoMain::ArchiveProblem(const std::string& reason) const
+{
+    return "tarvo-demo: " + PrintableText(Archive->FileName) + ": " + PrintableText(reason);
+}
+
 bool TDemoMain::LoadContent()
 {
     if (!LoadAsciiTable(*Archive, Shades)) {
-        ShowError("Failed to load ASCII conversion tables.");
+        const std::string& record = Archive->DamagedRecord;
+        const char* table = AsciiTableRecord(Shades);
+        const std::string reason =
+            Archive->Failure.empty() ? "record '" + std::string(table) + "' is damaged" : Archive->Failure;
+        // Another record's damaged header spoils the whole table, but it is that record's fault.
+        if (!record.empty() && record != table)
+            ShowError("Failed to load content: record '" + PrintableText(record) +
+                      "' is damaged or missing.\n" + ArchiveProblem(reason));
+        else
+            ShowError("Failed to load ASCII conversion tables.\n" + ArchiveProblem(reason));
         return false;
     }
-    if (const std::string failed = LoadContentTables(*Archive); !failed.empty()) {
-        ShowError("Failed to load content: record '" + failed + "' is damaged or missing.");
+    std::string reason;
+    if (const std::string failed = LoadContentTables(*Archive, reason, Damage); !failed.empty()) {
+        ShowError("Failed to load content: record '" + PrintableText(failed) + "' is damaged or missing.\n" +
+                  ArchiveProblem(reason));
         return false;
     }
-    return Music.Open(StartPosition > 0) && Music.Play(*Archive);
+    return Music.Open(StartPosition > 0) && Music.Play(*Archive, Damage);
 }
 
 // The parts are made after the music has started, so the parts that listen to its
@@ -240,6 +259,11 @@ void TDemoMain::ShowPicture()
     const TCellGrid& grid = Console->Grid();
     if (Console->Look() == TLook::Blocks) {
         FResampler.Resample(*RenderSurface, Console->Blocks, 0, 0, grid.Columns, 2 * grid.Rows);
+    } else if (IsBlockLook(Console->Look())) {
+        const TBlockLook look = BlockLookOf(Console->Look());
+        FResampler.Resample(*RenderSurface, Console->SubPixels, 0, 0, Console->SubPixels.Width,
+                            Console->SubPixels.Height);
+        BlitCells(look, Console->SubPixels, grid.Columns, grid.Rows, Console->BlockCells);
     } else {
         AsciiDevice->SetSize(grid.Columns, grid.Rows);
         // The converter surface's one-pixel frame is never written: it stays black. The
@@ -286,17 +310,28 @@ int RunShow(TShowHost host)
     const int32_t audioDevice = options.Mute && host.AudioDevice == -1 ? BassSilentDevice : host.AudioDevice;
     TProcessObjects objects(std::move(host.Terminal), clock, audioDevice);
 
-    Console->Configure(host.Options);
-    DemoMain->Shades = host.Options.Shades == TShadeModel::Auto ? DetectShadeModel(ProcessTerminalIdentity())
-                                                                : host.Options.Shades;
+    const TTerminalIdentity terminal = ProcessTerminalIdentity();
+    TShowOptions shown = host.Options;
+    // A depth asked for still leaves the Linux console its 8 backgrounds.
+    const TColourEnvironment environment = ProcessColourEnvironment();
+    const TColourSupport found = DetectColourSupport(environment, ReadProcessTerminfo(environment));
+    shown.Colours = shown.Colours ? TColourSupport{shown.Colours->Depth, found.EightBackgrounds} : found;
+    shown.Look = ChooseLook(shown.Look, terminal, *shown.Colours);
+    Console->Configure(shown);
+    DemoMain->Shades =
+        host.Options.Shades == TShadeModel::Auto ? DetectShadeModel(terminal) : host.Options.Shades;
     // 0 draws as fast as the machine goes, which the timer's own cap of 4000 never holds back.
     DemoMain->Timer->SetMaxFPS(host.Options.MaxFps > 0 ? host.Options.MaxFps : 4000);
     DemoMain->Controls.Volume = options.Volume;
+    DemoMain->Controls.FinestLook = std::max(ChooseLook(TLook::Auto, terminal, *shown.Colours), shown.Look);
     ApplyVolume(DemoMain->Controls);
     Random.seed(options.Seed ? *options.Seed
                              : static_cast<std::mt19937::result_type>(clock.Counter() ^ clock.TickCount()));
     WriteLine("Loading content, please wait...");
     if (!Console->Acquire()) {
+        // Ended while it waited in the background: as asked, without a word.
+        if (TerminationRequested())
+            return 0;
         std::fprintf(host.ErrorOut, "tarvo-demo: %s\n", NoTerminalMessage);
         std::fflush(host.ErrorOut);
         return FailedStartStatus;
@@ -334,7 +369,10 @@ int RunShow(TShowHost host)
     Console->Clear();
     Console->Flush();
     // A terminal that did not take the restore is not reading: the credits would wait on it.
-    if (Console->Release() || !TextOutputIsTerminal()) {
+    // A show ended while stopped or in the background gave the screen back long ago: the
+    // terminal is the user's, and the credits would land in the middle of their work.
+    const bool heldToTheEnd = Console->HoldsScreen();
+    if ((Console->Release() && heldToTheEnd) || !TextOutputIsTerminal()) {
         WriteCredits();
         if (DemoMain->Music.PlaysSilently())
             WriteLine("tarvo-demo: no sound device could be opened, so the show played without sound.");
@@ -345,5 +383,9 @@ int RunShow(TShowHost host)
                          Console->Grid().Columns, Console->Grid().Rows, Console->Encoder().Columns(),
                          Console->Encoder().Rows());
     }
+    // Told once the user's screen is back, where the lines stay.
+    for (const std::string& damage : DemoMain->Damage)
+        std::fprintf(host.ErrorOut, "%s\n", DemoMain->ArchiveProblem(damage).c_str());
+    std::fflush(host.ErrorOut);
     return 0;
 }

@@ -47,6 +47,10 @@ public:
 
     // True only if every item loaded and the music started; each failure shows its message.
     bool LoadContent();
+    // What the content holds that is damaged but plays, one record a line.
+    std::vector<std::string> Damage;
+    // The line under a failure's sentence: "tarvo-demo: <archive>: <reason>".
+    std::string ArchiveProblem(const std::string& reason) const;
     void RegisterParts();
     // Brings the registered parts to StartPosition as the show would have played there from
     // the start (frames of 1/60 s, each one music pull, physics step and its ticks), drawing
@@ -99,7 +103,7 @@ struct TShowHost {
     std::unique_ptr<TTerminalDevice> Terminal;
     TClock* Clock = nullptr;
     FILE* TextOut = stdout;
-    FILE* ErrorOut = stderr;  // no terminal to draw on; a picture cropped to the terminal
+    FILE* ErrorOut = stderr;  // no terminal to draw on; a picture cropped; damage played through
     FILE* TextIn = stdin;
     // The sound output; 0 plays nothing until pulled (RenderMusic). Options.Mute makes the
     // default output the silent one.

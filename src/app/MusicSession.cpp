@@ -1,9 +1,12 @@
 #include "app/MusicSession.h"
 
+#include "app/ShowSettings.h"
 #include "app/ShowText.h"
 #include "audio/Dynamic_Bass.h"
+#include "audio/ModuleChecks.h"
 #include "content/TalvexDb.h"
 #include "globals/Globals.h"
+#include "platform/PrintableText.h"
 #include "streams/MemoryStreams.h"
 
 bool TMusicSession::Open(bool held)
@@ -30,14 +33,16 @@ bool TMusicSession::Open(bool held)
     return true;
 }
 
-bool TMusicSession::Play(TTXDb& archive)
+bool TMusicSession::Play(TTXDb& archive, std::vector<std::string>& damage)
 {
     TMemoryStream stream;
     if (!archive.ReadStream("tune.it", stream, MaxModuleBytes)) {
         UnloadBass();
-        ShowError("Failed loading music file.");
+        ShowError("Failed loading music file.\ntarvo-demo: " + PrintableText(archive.FileName) + ": " +
+                  PrintableText(archive.Failure));
         return false;
     }
+    const TModuleShape shape = ItModuleShape({stream.Memory(), static_cast<size_t>(stream.Size())});
     MusicHandle =
         BASS_MusicLoad(-1, stream.Memory(), 0, static_cast<DWORD>(stream.Size()), BASS_MUSIC_RAMPS, 0);
     stream.Clear();
@@ -46,6 +51,16 @@ bool TMusicSession::Play(TTXDb& archive)
         ShowError("Failed loading music module.");
         return false;
     }
+    // A song shorter than the show would end it early, or loop it where it must not.
+    if (shape.SongOrders < ShowLength) {
+        UnloadBass();
+        ShowError("Failed loading music module.\ntarvo-demo: " + PrintableText(archive.FileName) +
+                  ": record 'tune.it' plays " + std::to_string(shape.SongOrders) +
+                  " orders; the show needs " + std::to_string(static_cast<int>(ShowLength)));
+        return false;
+    }
+    if (!shape.SamplesWhole)
+        damage.push_back("record 'tune.it' is damaged (cut short: the music is silent past the cut)");
     // The position is the new music's, 0 until its first row: a show run before it in this
     // process (tools, tests) left its own.
     MusicPosition.store(0.0f, std::memory_order_relaxed);

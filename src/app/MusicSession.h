@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class TTXDb;
 
@@ -15,8 +17,9 @@ public:
     // Opens the sound output; a held one plays not a sample until BASS_Start.
     bool Open(bool held);
     // Loads the archive's module and plays it. The module's own jump commands decide whether
-    // the show loops: no loop is asked for.
-    bool Play(TTXDb& archive);
+    // the show loops: no loop is asked for. A module cut short plays as far as it goes, and
+    // damage is told so.
+    bool Play(TTXDb& archive, std::vector<std::string>& damage);
     // Whether the music has played through its end since the previous call: it stopped, or its
     // position went back.
     bool PassedItsEnd();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/ShowSettings.h"
 
@@ -12,9 +13,12 @@ class TTXDb;
 // The conversion table made for the way the terminal draws the shades (dot patterns or blended
 // fills); the table in memory changes only when the whole record loaded.
 bool LoadAsciiTable(TTXDb& archive, TShadeModel shades);
+// The record LoadAsciiTable reads for the shades.
+const char* AsciiTableRecord(TShadeModel shades);
 // The mesh's index in Meshes, or -1 (then nothing is added).
 int32_t LoadMesh(TTXDb& archive, const std::string& key);
 // The render surface, the fonts, the images and the meshes; the descriptor links resolve
 // against the folder the archive is in. Every item is attempted; the key of the first that did
-// not load, or empty when all did.
-std::string LoadContentTables(TTXDb& archive);
+// not load or cannot serve the show, or empty when all did; then reason says what was wrong
+// with it. Damage that the show can play through is added to damage, one line per record.
+std::string LoadContentTables(TTXDb& archive, std::string& reason, std::vector<std::string>& damage);

@@ -9,10 +9,11 @@
 #include "globals/Globals.h"
 #include "platform/Clocks.h"
 
-TLook NextLook(TLook look)
+TLook NextLook(TLook look, TLook finest)
 {
     const auto* at = std::find(std::begin(CycledLooks), std::end(CycledLooks), look);
-    return at == std::end(CycledLooks) || at + 1 == std::end(CycledLooks) ? CycledLooks[0] : at[1];
+    const auto* last = std::find(std::begin(CycledLooks), std::end(CycledLooks), finest);
+    return at >= last || at + 1 == std::end(CycledLooks) ? CycledLooks[0] : at[1];
 }
 
 void ApplyVolume(const TShowControls& controls)
@@ -64,7 +65,7 @@ bool Serve(const TKeyPress& key)
         ApplyVolume(controls);
         break;
     case 'l':
-        Console->SetLook(NextLook(Console->Look()));
+        Console->SetLook(NextLook(Console->Look(), controls.FinestLook));
         break;
     case '?':
         Console->ShowHelpLine(KeyHelpLine, MonotonicNow() + KeyHelpNs);

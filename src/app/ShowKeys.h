@@ -14,16 +14,19 @@ constexpr int64_t KeyHelpNs = 4'000'000'000;
 // How far + and - move the volume, in percent.
 constexpr int32_t VolumeStep = 10;
 
-// The looks l goes through, in order; a look the terminal supports is added to the list.
-constexpr TLook CycledLooks[] = {TLook::Table, TLook::Blocks};
-// The look after this one in CycledLooks (the first after the last, or after one not listed).
-TLook NextLook(TLook look);
+// The looks l goes through, coarsest to finest.
+constexpr TLook CycledLooks[] = {TLook::Table, TLook::Blocks, TLook::Quadrants, TLook::Sextants,
+                                 TLook::Octants};
+// The look after this one in CycledLooks, going no finer than finest, the finest look the
+// terminal draws well (or the one the user asked for, if finer); the first after that.
+TLook NextLook(TLook look, TLook finest);
 
 // What the keys changed, as the show keeps it.
 struct TShowControls {
     int32_t Volume = MaxVolume;  // percent
     bool Muted = false;
     bool Paused = false;
+    TLook FinestLook = TLook::Blocks;  // how far l goes
 };
 
 // The sound output's volume for the controls.

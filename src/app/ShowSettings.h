@@ -2,10 +2,16 @@
 // when starting it (the command line fills TShowOptions; tests and tools set it directly).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/ColourDepth.h"
+#include "surfaces/BlockGlyphs.h"
 
 class TFluxScene;
 class TNewtonObjects;
@@ -35,8 +41,47 @@ void AddFloor(TNewtonObjects& objects);
 
 // How a cell shows the picture: "table" is the designed look (the colour -> character and
 // attribute table, one picture pixel per cell); "blocks" shows two stacked pixels per cell
-// with the upper-half block, both in 24-bit colour.
-enum class TLook { Table, Blocks };
+// with the upper-half block; quadrants, sextants and octants show 2 x 2, 2 x 3 and 2 x 4
+// sub-pixels a cell in two colours (surfaces/CellBlitters.h). Auto takes the finest of these
+// that the terminal draws well (ChooseLook), and is never the look a console shows.
+enum class TLook { Table, Blocks, Quadrants, Sextants, Octants, Auto };
+
+// The names the command lines take, in the order the show's help lists them.
+inline constexpr std::pair<const char*, TLook> LookNames[] = {
+    {"table", TLook::Table},       {"blocks", TLook::Blocks},   {"quadrants", TLook::Quadrants},
+    {"sextants", TLook::Sextants}, {"octants", TLook::Octants}, {"auto", TLook::Auto}};
+
+// The sub-pixel looks' pattern; the others have none.
+constexpr bool IsBlockLook(TLook look)
+{
+    return look == TLook::Quadrants || look == TLook::Sextants || look == TLook::Octants;
+}
+constexpr TBlockLook BlockLookOf(TLook look)
+{
+    return look == TLook::Quadrants  ? TBlockLook::Quadrants
+           : look == TLook::Sextants ? TBlockLook::Sextants
+                                     : TBlockLook::Octants;
+}
+
+inline constexpr std::pair<const char*, TColourDepth> ColourDepthNames[] = {
+    {"16", TColourDepth::Colours16}, {"256", TColourDepth::Colours256}, {"24bit", TColourDepth::Direct}};
+
+// False, leaving the value alone, for a name not in the table.
+template <typename T, size_t N>
+bool ParseName(std::string_view text, const std::pair<const char*, T> (&names)[N], T& value)
+{
+    for (const auto& [name, v] : names)
+        if (text == name) {
+            value = v;
+            return true;
+        }
+    return false;
+}
+inline bool ParseLook(std::string_view text, TLook& look) { return ParseName(text, LookNames, look); }
+inline bool ParseColourDepth(std::string_view text, TColourDepth& depth)
+{
+    return ParseName(text, ColourDepthNames, depth);
+}
 
 // How the terminal draws the shade characters: as dot patterns the eye mixes in linear light,
 // or as translucent fills blended in sRGB. Auto decides from the terminal's identity.
@@ -52,6 +97,8 @@ struct TShowOptions {
     bool Classic = false;
     TLook Look = TLook::Table;
     TShadeModel Shades = TShadeModel::Auto;
+    // The terminal's colours; unset, found from its environment and terminfo entry.
+    std::optional<TColourSupport> Colours;
     // The terminal cell's width : height; 0 : 0 asks the terminal (1 : 2 when it does not say).
     int32_t CellAspectWidth = 0;
     int32_t CellAspectHeight = 0;

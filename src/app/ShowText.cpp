@@ -1,5 +1,8 @@
 #include "app/ShowText.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/Consoles.h"
 #include "globals/Globals.h"
 #include "platform/Signals.h"
@@ -9,6 +12,14 @@ namespace {
 
 FILE* TextOutput = stdout;
 FILE* TextInput = stdin;
+// The reason the first line that did not reach the standard output failed; 0 while all did.
+int LostTextError = 0;
+
+void NoteFlush(std::FILE* stream)
+{
+    if (std::fflush(stream) != 0 && stream == stdout && LostTextError == 0)
+        LostTextError = errno != 0 ? errno : EIO;
+}
 
 }  // namespace
 
@@ -24,7 +35,17 @@ void WriteLine(const char* text)
 {
     std::fputs(text, TextOutput);
     std::fputc('\n', TextOutput);
-    std::fflush(TextOutput);
+    NoteFlush(TextOutput);
+}
+
+int FinishStandardOutput(int status)
+{
+    NoteFlush(stdout);
+    if (LostTextError == 0 && std::ferror(stdout) == 0)
+        return status;
+    std::fprintf(stderr, "tarvo-demo: cannot write to standard output: %s\n",
+                 std::strerror(LostTextError != 0 ? LostTextError : EIO));
+    return 1;
 }
 
 void WriteCredits()

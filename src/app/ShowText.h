@@ -11,6 +11,10 @@ void SetTextStreams(std::FILE* output, std::FILE* input);
 bool TextOutputIsTerminal();
 
 void WriteLine(const char* text);
+// The program's status as it ends: status, or 1 with a line on standard error when something
+// meant for standard output did not get there (a full disk, a closed pipe), which would
+// otherwise be lost without a word.
+int FinishStandardOutput(int status);
 void WriteCredits();
 
 // Gives the terminal back, then the message as a line of text output; then, when the input is

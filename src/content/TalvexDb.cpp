@@ -113,28 +113,38 @@ bool TTXDb::ReadHeader(TStream* stream)
     return true;
 }
 
+bool TTXDb::Fail(std::string reason, std::string_view record)
+{
+    Failure = std::move(reason);
+    DamagedRecord.assign(record);
+    return false;
+}
+
 bool TTXDb::ReadTable(TStream* stream)
 {
     Records.clear();
+    Failure.clear();
+    DamagedRecord.clear();
     TFileStream file;
     if (!stream) {
         if (!file.Open(FileName))
-            return false;
+            return Fail(file.ErrorText());
         stream = &file;
     }
+    constexpr char BadTable[] = "not an archive, or its table is damaged";
     if (!ReadHeader(stream))
-        return false;
+        return Fail(BadTable);
     FileSize = static_cast<int32_t>(std::min<int64_t>(stream->Size(), std::numeric_limits<int32_t>::max()));
 
     const int32_t count = Header.RecordCount;
     if (count < 0)
-        return false;
+        return Fail(BadTable);
     if (count == 0)
         return true;
     // Every entry takes at least eight bytes (a key length and an offset): a count the rest
     // of the file cannot hold is rejected before anything is allocated for it.
     if (!stream->Seek(Header.TableOffset) || count > stream->Remaining() / 8)
-        return false;
+        return Fail(BadTable);
     try {
         // Grown as entries actually arrive, so memory follows what the file holds.
         Records.reserve(static_cast<size_t>(std::min(count, 1024)));
@@ -146,20 +156,20 @@ bool TTXDb::ReadTable(TStream* stream)
         }
     } catch (const EReadError&) {
         Records.clear();
-        return false;
+        return Fail(BadTable);
     } catch (const std::bad_alloc&) {
         Records.clear();
-        return false;
+        return Fail(BadTable);
     }
     // A record header that cannot be read fails the table; the entries filled so far stay.
-    try {
-        for (TRecordInfo& info : Records) {
+    for (TRecordInfo& info : Records) {
+        try {
             if (!stream->Seek(info.Offset))
-                return false;
+                return Damaged(info.Key);
             ReadRecordHeader(*stream, info);
+        } catch (const EReadError&) {
+            return Damaged(info.Key);
         }
-    } catch (const EReadError&) {
-        return false;
     }
     return true;
 }
@@ -200,11 +210,13 @@ bool TTXDb::ReadPacked(std::string_view key, int64_t maxSize, std::vector<uint8_
     // (reading every record by its entry's Key is the natural loop).
     const std::string wanted(key);
     TFileStream file;
-    if (!file.Open(FileName) || !ReadTable(&file))
+    if (!file.Open(FileName))
+        return Fail(file.ErrorText());
+    if (!ReadTable(&file))
         return false;
     const int32_t index = IndexOf(wanted);
     if (index < 0)
-        return false;
+        return Fail("has no record '" + wanted + "'", wanted);
     info = Records[static_cast<size_t>(index)];
 
     // Sizes the file cannot back are rejected before allocating: stored bytes that would run
@@ -214,10 +226,10 @@ bool TTXDb::ReadPacked(std::string_view key, int64_t maxSize, std::vector<uint8_
     const int64_t start = int64_t(info.Offset) + TXDbRecordHeaderSize;
     if (info.PhysSize < 0 || start + info.PhysSize > file.Size() || info.OrigSize <= 0 ||
         info.OrigSize > int64_t(info.PhysSize) * TXDbMaxInflateRatio || info.OrigSize > maxSize)
-        return false;
+        return Damaged(info.Key);
     packed.resize(static_cast<size_t>(info.PhysSize));
     if (!file.Seek(start) || file.Read(packed.data(), info.PhysSize) != info.PhysSize)
-        return false;
+        return Damaged(info.Key);
     // Without a key an enciphered record goes on as stored, and then fails to inflate or to
     // match its digest.
     if (info.Secure != 0 && CipherKey)
@@ -233,16 +245,17 @@ bool TTXDb::ReadRecord(std::string_view key, std::vector<uint8_t>& buffer, int32
     std::vector<uint8_t> record;
     try {
         std::vector<uint8_t> packed;
-        if (!ReadPacked(key, maxSize, packed, info) ||
-            !DecompressRecord(packed.data(), info.PhysSize, info.OrigSize, record))
+        if (!ReadPacked(key, maxSize, packed, info))
             return false;
+        if (!DecompressRecord(packed.data(), info.PhysSize, info.OrigSize, record))
+            return Damaged(info.Key);
     } catch (const std::bad_alloc&) {
-        return false;
+        return Damaged(info.Key);
     }
     TMD5Digest digest;
     MD5Buffer(record.data(), record.size(), digest);
     if (digest != info.Checksum)
-        return false;
+        return Damaged(info.Key);
     size = info.OrigSize;
     buffer = std::move(record);
     return true;
@@ -254,8 +267,8 @@ bool TTXDb::ReadRecordPieces(std::string_view key, int64_t maxSize,
     // Large enough that the calls cost nothing beside the inflating, small enough to stay in
     // the cache.
     constexpr size_t PieceBytes = size_t{64} << 10;
+    TRecordInfo info;
     try {
-        TRecordInfo info;
         std::vector<uint8_t> packed;
         if (!ReadPacked(key, maxSize, packed, info))
             return false;
@@ -267,11 +280,12 @@ bool TTXDb::ReadRecordPieces(std::string_view key, int64_t maxSize,
                               md5.Update(bytes);
                               take(bytes);
                           });
-        return produced == static_cast<size_t>(info.OrigSize) && md5.Final() == info.Checksum;
+        return (produced == static_cast<size_t>(info.OrigSize) && md5.Final() == info.Checksum) ||
+               Damaged(info.Key);
     } catch (const EZLibError&) {
-        return false;
+        return Damaged(info.Key);
     } catch (const std::bad_alloc&) {
-        return false;
+        return Damaged(info.Key);
     }
 }
 

@@ -101,6 +101,11 @@ public:
                           const std::function<void(std::span<const uint8_t>)>& take);
 
     bool Opened = false;
+    // Why the last read of the table or a record failed, in the user's words ("Permission
+    // denied", "record 'x.mesh' is damaged"); DamagedRecord names the record whose header or
+    // bytes were at fault, empty when the file as a whole was.
+    std::string Failure;
+    std::string DamagedRecord;
     int32_t FileSize = 0;
     std::string FileName;
     uint8_t OpenMode = omOpenOrCreate;
@@ -113,4 +118,10 @@ private:
     // The record's stored bytes, deciphered, and its header; false for every size the file or
     // the caller cannot back.
     bool ReadPacked(std::string_view key, int64_t maxSize, std::vector<uint8_t>& packed, TRecordInfo& info);
+    // Notes the failure and returns false.
+    bool Fail(std::string reason, std::string_view record = {});
+    bool Damaged(std::string_view record)
+    {
+        return Fail("record '" + std::string(record) + "' is damaged", record);
+    }
 };

@@ -87,14 +87,17 @@ std::unique_ptr<TXMLNode> ParseText(const char* data, size_t size)
     try {
         std::string text(data, size);
         pugi::xml_document doc;
+        pugi::xml_parse_result result;
         for (int renamed = 0;; ++renamed) {
-            const pugi::xml_parse_result result =
-                doc.load_buffer(text.data(), text.size(), ParseOptions, pugi::encoding_utf8);
+            result = doc.load_buffer(text.data(), text.size(), ParseOptions, pugi::encoding_utf8);
             if (result.status != pugi::status_end_element_mismatch || renamed == MaxRenamedEndTags ||
                 result.offset < 0 || !RenameEndTag(text, static_cast<size_t>(result.offset)))
                 break;
         }
-        return BuildTree(doc);
+        std::unique_ptr<TXMLNode> root = BuildTree(doc);
+        if (root)
+            root->Complete = result.status == pugi::status_ok;
+        return root;
     } catch (const std::bad_alloc&) {
         return nullptr;
     } catch (const std::length_error&) {

@@ -48,6 +48,9 @@ public:
     std::string Name;
     std::vector<std::unique_ptr<TXMLNode>> Children;
     std::vector<TXMLNodeField> Fields;
+    // On a loaded root: false when the document ended before it was whole (cut off, or broken
+    // part-way), so that the tree holds only what came before.
+    bool Complete = true;
 };
 
 // Walks a node's children: MoveNext, then Current.

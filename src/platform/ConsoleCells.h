@@ -19,6 +19,17 @@ struct TCharCell {
 };
 static_assert(sizeof(TCharCell) == 4);
 
+// One cell of a sub-pixel look as the terminal is to draw it: a character, its foreground and
+// its background, each 0x00RRGGBB. A cell of one colour is a space in its background colour,
+// with the foreground the same.
+struct TBlockCell {
+    char32_t Glyph = U' ';
+    uint32_t Fore = 0;
+    uint32_t Back = 0;
+
+    friend bool operator==(const TBlockCell&, const TBlockCell&) = default;
+};
+
 // The classic 16-colour console palette as 0xRRGGBB, indexed by attribute colour number.
 // The terminal shows every attribute in exactly these colours, and the lookup table is
 // computed for them, so the picture looks the same whatever theme the terminal has.

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/ColourPalettes.h"
 #include "platform/ConsoleCells.h"
 #include "platform/Counters.h"
 #include "platform/Cp437.h"
@@ -34,26 +35,62 @@ constexpr size_t FrameBytes = 256;
 // The longest UTF-8 character a notice may hold.
 constexpr size_t NoticeCharBytes = 4;
 
-// What one cell shows: its character and its two colours as 0xRRGGBB.
+// What one cell shows: its character and its two colours as the depth's codes. A blank shows
+// no foreground and a full block no background: the colour the pen has there does, and
+// changing it would only cost bytes.
 struct TCellStyle {
     uint32_t Fg;
     uint32_t Bg;
-    uint8_t Char;
+    TUtf8Char Glyph;
+    bool FgShows;
+    bool BgShows;
 };
 
-// A blank shows no foreground and a full block no background: the colour the pen has there
-// does, and changing it would only cost bytes.
 constexpr bool ForegroundShows(uint8_t c) { return c != 0 && c != 32 && c != 255; }
 constexpr bool BackgroundShows(uint8_t c) { return c != 219; }
+
+constexpr char32_t Space = U' ';
+constexpr char32_t FullBlock = U'\u2588';
+
+TCellStyle TableStyle(uint8_t c, uint32_t fg, uint32_t bg)
+{
+    return {fg, bg, Cp437Utf8[c], ForegroundShows(c), BackgroundShows(c)};
+}
+
+TUtf8Char Utf8Of(char32_t c)
+{
+    TUtf8Char r{};
+    if (c < 0x80) {
+        r.Bytes[0] = static_cast<char>(c);
+        r.Length = 1;
+    } else if (c < 0x800) {
+        r.Bytes[0] = static_cast<char>(0xC0 | c >> 6);
+        r.Bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+        r.Length = 2;
+    } else if (c < 0x10000) {
+        r.Bytes[0] = static_cast<char>(0xE0 | c >> 12);
+        r.Bytes[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        r.Bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+        r.Length = 3;
+    } else {
+        r.Bytes[0] = static_cast<char>(0xF0 | c >> 18);
+        r.Bytes[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        r.Bytes[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        r.Bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+        r.Length = 4;
+    }
+    return r;
+}
 
 // A console cell per word; only the character and the attribute's low byte show (char in bits
 // 0-7, the unused byte in 8-15, the attribute in 16-31).
 struct TTableLook {
     static constexpr int32_t WordsPerCell = 1;
-    static TCellStyle Read(const uint32_t* row, int32_t x, int32_t)
+    static TCellStyle Read(const uint32_t* row, int32_t x, int32_t, const TColourCodes& codes)
     {
         const uint32_t w = row[x];
-        return {ConsolePalette[w >> 16 & 15], ConsolePalette[w >> 20 & 15], static_cast<uint8_t>(w)};
+        return TableStyle(static_cast<uint8_t>(w), codes.TableFore[w >> 16 & 15],
+                          codes.TableBack[w >> 20 & 15]);
     }
     // The bits of a cell that show: character 0 is a blank like 32, and a colour that does
     // not show does not count.
@@ -81,12 +118,12 @@ struct TTableLook {
 // Two pixel rows per cell row, the upper one first; alpha does not show.
 struct TBlocksLook {
     static constexpr int32_t WordsPerCell = 2;
-    static TCellStyle Read(const uint32_t* row, int32_t x, int32_t columns)
+    static TCellStyle Read(const uint32_t* row, int32_t x, int32_t columns, const TColourCodes& codes)
     {
-        // Two equal halves are a blank on that colour, which needs no foreground.
-        const uint32_t upper = row[x] & 0xFFFFFF;
-        const uint32_t lower = row[columns + x] & 0xFFFFFF;
-        return {upper, lower, upper == lower ? uint8_t{32} : UpperHalfBlock};
+        // Two halves alike in the depth are a blank on that colour, which needs no foreground.
+        const uint32_t upper = codes.Fore(row[x] & 0xFFFFFF);
+        const uint32_t lower = codes.Back(row[columns + x] & 0xFFFFFF);
+        return TableStyle(upper == lower ? uint8_t{32} : UpperHalfBlock, upper, lower);
     }
     static bool Same(const uint32_t* a, const uint32_t* b, int32_t x, int32_t columns)
     {
@@ -101,6 +138,28 @@ struct TBlocksLook {
     {
         const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(visible);
         return std::memcmp(a, b, bytes) == 0 && std::memcmp(a + columns, b + columns, bytes) == 0;
+    }
+};
+
+// The sub-pixel looks' cells, already in the depth's codes: character, foreground, background.
+struct TCellsLook {
+    static constexpr int32_t WordsPerCell = 3;
+    static TCellStyle Read(const uint32_t* row, int32_t x, int32_t, const TColourCodes&)
+    {
+        const uint32_t* w = row + 3 * x;
+        return {w[1], w[2], Utf8Of(w[0]), w[0] != Space, w[0] != FullBlock};
+    }
+    static bool Same(const uint32_t* a, const uint32_t* b, int32_t x, int32_t)
+    {
+        return std::memcmp(a + 3 * x, b + 3 * x, 3 * sizeof(uint32_t)) == 0;
+    }
+    static void Copy(uint32_t* to, const uint32_t* from, int32_t x, int32_t)
+    {
+        std::memcpy(to + 3 * x, from + 3 * x, 3 * sizeof(uint32_t));
+    }
+    static bool RowSame(const uint32_t* a, const uint32_t* b, int32_t visible, int32_t)
+    {
+        return std::memcmp(a, b, 3 * sizeof(uint32_t) * static_cast<size_t>(visible)) == 0;
     }
 };
 
@@ -157,11 +216,26 @@ inline char* PutRgb(char* out, uint32_t rgb)
     return out - 1;
 }
 
-inline char* PutGlyph(char* out, uint8_t c)
+inline char* PutGlyph(char* out, const TUtf8Char& u)
 {
-    const TUtf8Char& u = Cp437Utf8[c];
     std::memcpy(out, u.Bytes, 4);
     return out + u.Length;
+}
+
+// One colour's SGR parameters in the depth: "38;2;r;g;b", "38;5;n" or "3n"/"9n" for a
+// foreground, the same with 48, 4n, 10n for a background.
+inline char* PutColour(char* out, TColourDepth depth, bool back, uint32_t code)
+{
+    switch (depth) {
+    case TColourDepth::Direct:
+        return PutRgb(PutText(out, back ? Vt::BackgroundRgb : Vt::ForegroundRgb), code);
+    case TColourDepth::Colours256:
+        return PutNumber(PutText(out, back ? Vt::BackgroundIndexed : Vt::ForegroundIndexed), code);
+    case TColourDepth::Colours16:
+        break;
+    }
+    const uint32_t base = code < 8 ? (back ? 40 : 30) : (back ? 100 : 90);
+    return PutNumber(out, base + (code & 7));
 }
 
 // Spaces in the current colours.
@@ -188,22 +262,22 @@ inline char* PutAddress(char* out, int32_t column, int32_t row)
 
 // Where the terminal's cursor is (-1: not known) and the colours text is drawn in.
 struct TScreenEncoder::TPen {
+    explicit TPen(TColourDepth depth) : Depth(depth) {}
+
+    TColourDepth Depth;
     int32_t Column = -1;
     int32_t Row = -1;
     uint32_t Fg = UnknownColour;
     uint32_t Bg = UnknownColour;
 
     // Whether the cell looks the same drawn in the pen's colours.
-    bool Fits(const TCellStyle& c) const
-    {
-        return (c.Fg == Fg || !ForegroundShows(c.Char)) && (c.Bg == Bg || !BackgroundShows(c.Char));
-    }
+    bool Fits(const TCellStyle& c) const { return (c.Fg == Fg || !c.FgShows) && (c.Bg == Bg || !c.BgShows); }
 
     // The SGR sequence for the colours the cell shows that differ from the pen's.
     char* SetColours(char* out, const TCellStyle& c)
     {
-        const uint32_t fg = ForegroundShows(c.Char) || Fg == UnknownColour ? c.Fg : Fg;
-        const uint32_t bg = BackgroundShows(c.Char) || Bg == UnknownColour ? c.Bg : Bg;
+        const uint32_t fg = c.FgShows || Fg == UnknownColour ? c.Fg : Fg;
+        const uint32_t bg = c.BgShows || Bg == UnknownColour ? c.Bg : Bg;
         return SetColours(out, fg, bg);
     }
 
@@ -215,12 +289,12 @@ struct TScreenEncoder::TPen {
         TARVO_COUNT(ColourChanges, 1);
         out = PutText(out, Vt::Csi);
         if (fg != Fg) {
-            out = PutRgb(PutText(out, Vt::ForegroundRgb), fg);
+            out = PutColour(out, Depth, false, fg);
             if (bg != Bg)
                 *out++ = ';';
         }
         if (bg != Bg)
-            out = PutRgb(PutText(out, Vt::BackgroundRgb), bg);
+            out = PutColour(out, Depth, true, bg);
         *out++ = 'm';
         Fg = fg;
         Bg = bg;
@@ -236,7 +310,47 @@ struct TScreenEncoder::TPen {
     }
 };
 
-TScreenEncoder::TScreenEncoder() { Reserve(); }
+uint32_t TColourCodes::Fore(uint32_t rgb) const
+{
+    switch (Depth) {
+    case TColourDepth::Direct:
+        return rgb;
+    case TColourDepth::Colours256:
+        return Nearest256(rgb);
+    case TColourDepth::Colours16:
+        break;
+    }
+    return Nearest16(rgb);
+}
+
+uint32_t TColourCodes::Back(uint32_t rgb) const { return EightBackgrounds ? Nearest8(rgb) : Fore(rgb); }
+
+// The console attributes number their colours blue, green, red from bit 0; SGR red, green,
+// blue: the 16-colour codes swap bits 0 and 2.
+constexpr uint32_t SgrOfAttribute(uint32_t a) { return (a & 0b1010) | (a & 1) << 2 | (a >> 2 & 1); }
+
+void TColourCodes::Set(TColourSupport support)
+{
+    Depth = support.Depth;
+    EightBackgrounds = support.EightBackgrounds && support.Depth == TColourDepth::Colours16;
+    for (uint32_t a = 0; a < 16; ++a) {
+        const bool own = Depth == TColourDepth::Colours16;
+        TableFore[a] = own ? SgrOfAttribute(a) : Fore(ConsolePalette[a]);
+        TableBack[a] = own && !EightBackgrounds ? SgrOfAttribute(a) : Back(ConsolePalette[a]);
+    }
+}
+
+TScreenEncoder::TScreenEncoder()
+{
+    FCodes.Set({TColourDepth::Direct, false});
+    Reserve();
+}
+
+void TScreenEncoder::SetColours(TColourSupport support)
+{
+    FCodes.Set(support);
+    Repaint = true;
+}
 
 void TScreenEncoder::Reserve()
 {
@@ -250,7 +364,8 @@ void TScreenEncoder::Reserve()
         Buffer = std::make_unique<char[]>(capacity);
         Capacity = capacity;
     }
-    Shown.resize(cells * 2);
+    Shown.resize(cells * TCellsLook::WordsPerCell);
+    Incoming.resize(cells * TCellsLook::WordsPerCell);
 }
 
 void TScreenEncoder::SetFrameEnds(std::string_view start, std::string_view end)
@@ -286,6 +401,23 @@ std::string_view TScreenEncoder::EncodeBlocks(const uint32_t* pixels)
     return EncodeFrame<TBlocksLook>(pixels, TShown::Blocks);
 }
 
+std::string_view TScreenEncoder::EncodeCells(const TBlockCell* cells)
+{
+    // Quantised before the damage map sees them: cells that differ only below the depth's
+    // steps are not sent again. What does not show is stored as the colour that does, so
+    // that it never counts as a change.
+    uint32_t* w = Incoming.data();
+    for (const TBlockCell* c = cells; c != cells + FGrid.CellCount(); ++c, w += 3) {
+        const uint32_t fore = FCodes.Fore(c->Fore & 0xFFFFFF);
+        const uint32_t back = FCodes.Back(c->Back & 0xFFFFFF);
+        const char32_t glyph = fore == back ? Space : c->Glyph;
+        w[0] = glyph;
+        w[1] = glyph == Space ? back : fore;
+        w[2] = glyph == FullBlock ? fore : back;
+    }
+    return EncodeFrame<TCellsLook>(Incoming.data(), TShown::Cells);
+}
+
 std::string_view TScreenEncoder::EncodeNotice(std::string_view text)
 {
     if (!Repaint && Last == TShown::Notice)
@@ -311,7 +443,7 @@ std::string_view TScreenEncoder::EncodeNotice(std::string_view text)
 
 char* TScreenEncoder::PaintMargin(char* out, TPen& pen) const
 {
-    out = pen.SetColours(out, 0x000000, 0x000000);
+    out = pen.SetColours(out, FCodes.Fore(0x000000), FCodes.Back(0x000000));
     const int32_t top = std::min(FGrid.Top, TermRows);
     const int32_t bottom = std::min(FGrid.Top + FGrid.Rows, TermRows);
     const int32_t left = std::min(FGrid.Left, TermColumns);
@@ -345,12 +477,12 @@ char* TScreenEncoder::MoveCursor(char* out, TPen& pen, int32_t x, int32_t y, con
         const int32_t from = pen.Column - FGrid.Left;
         uint32_t resendCost = 0;
         for (int32_t g = from; g < x && resendCost <= stepCost; ++g) {
-            const TCellStyle c = Look::Read(shown, g, FGrid.Columns);
-            resendCost = pen.Fits(c) ? resendCost + Cp437Utf8[c.Char].Length : stepCost + 1;
+            const TCellStyle c = Look::Read(shown, g, FGrid.Columns, FCodes);
+            resendCost = pen.Fits(c) ? resendCost + c.Glyph.Length : stepCost + 1;
         }
         if (resendCost <= stepCost) {
             for (int32_t g = from; g < x; ++g)
-                out = PutGlyph(out, Look::Read(shown, g, FGrid.Columns).Char);
+                out = PutGlyph(out, Look::Read(shown, g, FGrid.Columns, FCodes).Glyph);
         } else {
             out = PutText(out, Vt::Csi);
             if (gap > 1)
@@ -370,7 +502,7 @@ std::string_view TScreenEncoder::EncodeFrame(const uint32_t* words, TShown look)
     const bool repaint = Repaint;
     char* const begin = Buffer.get();
     char* out = PutText(PutText(begin, FrameStart), Vt::SaveCursor);
-    TPen pen;  // after ESC 7 the colours are those of plain text: the first cell sets its own
+    TPen pen(FCodes.Depth);  // after ESC 7 the colours are those of plain text: the first cell sets its own
     if (repaint)
         out = PaintMargin(PutText(out, RepaintStart), pen);
 
@@ -392,8 +524,8 @@ std::string_view TScreenEncoder::EncodeFrame(const uint32_t* words, TShown look)
             if (pen.Row != FGrid.Top + y || pen.Column != column)
                 out = MoveCursor<Look>(out, pen, x, y, shown);
             Look::Copy(shown, row, x, FGrid.Columns);
-            const TCellStyle cell = Look::Read(row, x, FGrid.Columns);
-            out = PutGlyph(pen.SetColours(out, cell), cell.Char);
+            const TCellStyle cell = Look::Read(row, x, FGrid.Columns, FCodes);
+            out = PutGlyph(pen.SetColours(out, cell), cell.Glyph);
             pen.Advance(column, FGrid.Top + y, TermColumns);
             TARVO_COUNT(Cells, 1);
         }

@@ -2,11 +2,12 @@
 //   SIGINT, SIGTERM, SIGHUP  only recorded: the frame loop ends as on Escape and the show shuts
 //                            down as usual. A second one while the first is pending ends the
 //                            process at once, as a fatal signal does.
-//   SIGTSTP (Ctrl-Z)         while a terminal is held: only recorded; the program gives the
-//                            terminal back, calls StopProcess and takes the terminal again.
+//   SIGTSTP (Ctrl-Z),        while a terminal is held: only recorded; the program gives the
+//   SIGTTIN, SIGTTOU         terminal back, calls StopProcess and takes the terminal again.
 //                            While none is held the process stops at once, as by default.
 //   SIGCONT                  only recorded: whoever stopped the process, the terminal may have
-//                            been changed meanwhile and is taken again and repainted.
+//                            been changed meanwhile and is taken again and repainted, once
+//                            the process is in front on it (a background job never takes it).
 //   SIGWINCH                 only recorded: the console repaints at its next flush.
 //   SIGPIPE                  ignored: a closed output shows as a failed write instead.
 //   every other signal whose default action ends the process (the faults, SIGQUIT, SIGUSR1,

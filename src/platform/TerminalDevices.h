@@ -44,6 +44,10 @@ public:
     // What the picture's fit needs; a terminal that cannot tell answers false or 0.
     // The whole terminal's size in pixels, as its size report gives it.
     virtual bool GetPixelSize(int32_t& /*width*/, int32_t& /*height*/) { return false; }
+    // Returns once the terminal is the show's to draw on: while it is in front of another
+    // process group (the show runs in the background) this waits without touching it, serving
+    // stop requests. False when the show was asked to end meanwhile.
+    virtual bool WaitForForeground() { return true; }
     // Waits at most timeoutMs for input to read (keys, or the terminal's answers to queries);
     // false when none came.
     virtual bool WaitForInput(int32_t /*timeoutMs*/) { return false; }

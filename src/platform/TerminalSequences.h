@@ -22,6 +22,8 @@ inline constexpr std::string_view CursorHome = "\x1b[H";
 // SGR parameters of a 24-bit foreground and background colour; "r;g;b" follows.
 inline constexpr std::string_view ForegroundRgb = "38;2;";
 inline constexpr std::string_view BackgroundRgb = "48;2;";
+inline constexpr std::string_view ForegroundIndexed = "38;5;";
+inline constexpr std::string_view BackgroundIndexed = "48;5;";
 
 inline constexpr std::string_view AlternateScreen = "\x1b[?1049h";
 inline constexpr std::string_view MainScreen = "\x1b[?1049l";

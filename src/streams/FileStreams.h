@@ -21,6 +21,8 @@ public:
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return File.IsOpen(); }
+    // Why Open failed, as the system words it.
+    std::string ErrorText() const { return File.ErrorText(); }
 
     int64_t Size() const override { return FileSize; }
     int64_t Position() const override { return Pos; }

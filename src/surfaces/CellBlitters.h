@@ -16,19 +16,9 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/ConsoleCells.h"
 #include "surfaces/BlockGlyphs.h"
 #include "surfaces/SystemSurfaces.h"
-
-// One cell as the terminal is to draw it: a character, its foreground and its background,
-// each 0x00RRGGBB. A cell of one colour is a space in its background colour, with the
-// foreground the same.
-struct TBlockCell {
-    char32_t Glyph = U' ';
-    TPixel Fore = 0;
-    TPixel Back = 0;
-
-    friend bool operator==(const TBlockCell&, const TBlockCell&) = default;
-};
 
 // Fills cells, row after row, from subPixels, which holds BlockColumns * columns x
 // BlockRows(look) * rows sub-pixels (0xAARRGGBB, alpha ignored); cells holds columns * rows.

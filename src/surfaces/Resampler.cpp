@@ -76,8 +76,14 @@ void TResampleState::Prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t 
     Vertical.Make(sourceHeight, destHeight);
     // The horizontal pass reads every pair of a destination pixel's taps, used or not (at weight
     // 0), so up to two pixels a pair past the last row's end.
-    Rows.resize(static_cast<size_t>(sourceWidth) * static_cast<size_t>(destHeight) +
-                2 * static_cast<size_t>(Horizontal.PairStride));
+    // A grown height keeps the source's rows at the destination's width instead.
+    // A grown height keeps the source's rows at the destination's width instead, and a copy
+    // of the source's last row.
+    const size_t rows = destHeight > sourceHeight
+                            ? static_cast<size_t>(destWidth) * static_cast<size_t>(sourceHeight) +
+                                  static_cast<size_t>(sourceWidth)
+                            : static_cast<size_t>(sourceWidth) * static_cast<size_t>(destHeight);
+    Rows.resize(rows + 2 * static_cast<size_t>(Horizontal.PairStride));
 }
 
 namespace {
@@ -188,43 +194,69 @@ inline void FilterRowAcross(const TPixel* row, const TResampleTaps& taps, TPixel
         out[d] = FilterPixel<true>(row, taps, d);
 }
 
+// One row through the horizontal taps.
+template <bool Simd>
+inline void FilterAcross(const TPixel* row, const TResampleTaps& h, TPixel* out)
+{
+    if constexpr (Simd) {
+        // The usual fits take one to three pairs of taps: a fixed count the loop unrolls.
+        switch (h.PairStride) {
+        case 1:
+            FilterRowAcross<1>(row, h, out);
+            break;
+        case 2:
+            FilterRowAcross<2>(row, h, out);
+            break;
+        case 3:
+            FilterRowAcross<3>(row, h, out);
+            break;
+        default:
+            FilterRowAcross<0>(row, h, out);
+            break;
+        }
+    } else {
+        for (int32_t x = 0; x < h.Dest; ++x)
+            out[x] = FilterPixel<false>(row, h, static_cast<size_t>(x));
+    }
+}
+
 }  // namespace
 
-// Vertical pass first, in full vectors over the source's width, so that the horizontal pass runs
-// over the destination's rows only.
+// The pass that makes fewer rows goes first: shrinking (or keeping) the height, the vertical
+// pass runs in full vectors over the source's width and the horizontal one over the
+// destination's rows only; growing it, the horizontal pass runs over the source's rows only
+// and the vertical one in full vectors over the destination's width. Either way the costlier
+// horizontal pass touches the fewest rows.
 template <bool Simd>
 void ResampleRect(TResampleState& state, const TSystemSurface& source, TSystemSurface& dest, int32_t dx,
                   int32_t dy)
 {
     const TResampleTaps& h = state.Horizontal;
     const TResampleTaps& v = state.Vertical;
+    if (v.Dest > v.Source) {
+        const size_t pitch = static_cast<size_t>(h.Dest);
+        // The pairs read past a row's end (at weight 0): the last row is read from a copy with
+        // room to spare, not past the source's pixels.
+        TPixel* last = state.Rows.data() + static_cast<size_t>(v.Source) * pitch;
+        std::memcpy(last, source.ScanLine(v.Source - 1), sizeof(TPixel) * static_cast<size_t>(source.Width));
+        for (int32_t y = 0; y < v.Source; ++y)
+            FilterAcross<Simd>(y + 1 < v.Source ? source.ScanLine(y) : last, h,
+                               state.Rows.data() + static_cast<size_t>(y) * pitch);
+        for (int32_t y = 0; y < v.Dest; ++y) {
+            const size_t i = static_cast<size_t>(y);
+            FilterRow<Simd>(state.Rows.data() + static_cast<size_t>(v.First[i]) * pitch, pitch,
+                            v.Weights.data() + i * static_cast<size_t>(v.Stride), v.Count[i], h.Dest,
+                            dest.ScanLine(dy + y) + dx);
+        }
+        return;
+    }
     const size_t pitch = static_cast<size_t>(source.Width);
     for (int32_t y = 0; y < v.Dest; ++y) {
         const size_t i = static_cast<size_t>(y);
         TPixel* row = state.Rows.data() + i * pitch;
         FilterRow<Simd>(source.ScanLine(v.First[i]), pitch,
                         v.Weights.data() + i * static_cast<size_t>(v.Stride), v.Count[i], source.Width, row);
-        TPixel* out = dest.ScanLine(dy + y) + dx;
-        if constexpr (Simd) {
-            // The usual fits take one to three pairs of taps: a fixed count the loop unrolls.
-            switch (h.PairStride) {
-            case 1:
-                FilterRowAcross<1>(row, h, out);
-                break;
-            case 2:
-                FilterRowAcross<2>(row, h, out);
-                break;
-            case 3:
-                FilterRowAcross<3>(row, h, out);
-                break;
-            default:
-                FilterRowAcross<0>(row, h, out);
-                break;
-            }
-        } else {
-            for (int32_t x = 0; x < h.Dest; ++x)
-                out[x] = FilterPixel<false>(row, h, static_cast<size_t>(x));
-        }
+        FilterAcross<Simd>(row, h, dest.ScanLine(dy + y) + dx);
     }
 }
 

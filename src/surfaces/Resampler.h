@@ -37,8 +37,10 @@ struct TResampleTaps {
 struct TResampleState {
     TResampleTaps Horizontal;
     TResampleTaps Vertical;
-    // The vertically filtered rows: the source's width, the destination's height, and a pixel
-    // to spare that the pairwise horizontal pass reads (at weight 0) past the last row.
+    // The rows between the passes: filtered vertically (the source's width, the destination's
+    // height) or, for a grown height, horizontally (the destination's width, the source's
+    // height, then a copy of its last row); and two pixels a pair to spare that the pairwise
+    // horizontal pass reads (at weight 0) past a row's end.
     std::vector<TPixel> Rows;
 
     void Prepare(int32_t sourceWidth, int32_t sourceHeight, int32_t destWidth, int32_t destHeight);

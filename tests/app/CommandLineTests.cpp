@@ -72,7 +72,10 @@ TEST(CommandLine, LinesThatDoNotRunTheShowPrintOneLineAndTheUsage)
          2,
          "tarvo-demo: --size: '120x40x' is not COLSxROWS with each from 1 to 1000, e.g. 120x40"},
         {{"--classic", "--size", "100x50"}, 2, "tarvo-demo: --classic: cannot be combined with --size"},
-        {{"--look", "ascii"}, 2, "tarvo-demo: --look: 'ascii' is not table or blocks"},
+        {{"--look", "ascii"},
+         2,
+         "tarvo-demo: --look: 'ascii' is not table, blocks, quadrants, sextants, octants or auto"},
+        {{"--colors", "8"}, 2, "tarvo-demo: --colors: '8' is not 16, 256 or 24bit"},
         {{"--shades=dots"}, 2, "tarvo-demo: --shades: 'dots' is not pattern, blend or auto"},
         {{"--cell-aspect", "1/2"},
          2,
@@ -92,8 +95,13 @@ TEST(CommandLine, LinesThatDoNotRunTheShowPrintOneLineAndTheUsage)
         {{"--seed", "4294967296"},
          2,
          "tarvo-demo: --seed: '4294967296' is not a whole number from 0 to 4294967295"},
-        {{"--archive", "/no/such/archive"}, 2, "tarvo-demo: --archive: '/no/such/archive' is not a file"},
-        {{"--archive", "/"}, 2, "tarvo-demo: --archive: '/' is not a file"},
+        {{"--archive", "/no/such/archive"}, 2, "tarvo-demo: --archive: '/no/such/archive' does not exist"},
+        {{"--archive", "/"}, 2, "tarvo-demo: --archive: '/' is a folder, not a file"},
+        {{"--archive", ""}, 2, "tarvo-demo: --archive: '' is not a file"},
+        // A terminal acts on what it is sent: bytes from the line come back escaped.
+        {{"--look", "\x1b]2;PWNED\a"}, 2, "tarvo-demo: --look: '\\x1b]2;PWNED\\x07' is not table, blocks, quadrants, sextants, octants or auto"},
+        {{"--archive", "/no/\x1b[2J"}, 2, "tarvo-demo: --archive: '/no/\\x1b[2J' does not exist"},
+        {{"x\ty"}, 2, "tarvo-demo: unexpected argument 'x\\x09y'"},
     };
     for (const auto& c : cases) {
         const TCommandLine line = Parse(c.Args);
@@ -111,13 +119,30 @@ TEST(CommandLine, LinesThatDoNotRunTheShowPrintOneLineAndTheUsage)
     }
 }
 
+TEST(CommandLine, ProgramNameIsShownEscapedInEveryText)
+{
+    for (const std::vector<const char*>& args : {std::vector<const char*>{"/tmp/\x1b]2;x\a"},
+                                                 {"/tmp/\x1b]2;x\a", "--bad"},
+                                                 {"/tmp/\x1b]2;x\a", "--help"},
+                                                 {"/tmp/\x1b]2;x\a", "--version"}}) {
+        const TCommandLine line = ParseCommandLine(args);
+        SCOPED_TRACE(line.Text);
+        EXPECT_EQ(line.Text.find('\x1b'), std::string::npos);
+        EXPECT_EQ(line.Text.find('\a'), std::string::npos);
+        if (!line.Run) {
+            EXPECT_NE(line.Text.find("\\x1b]2;x\\x07"), std::string::npos);
+        }
+    }
+}
+
 TEST(CommandLine, HelpListsEveryOptionWithItsDefaultAndHowToEndAndVersionNamesTheLibraries)
 {
     const std::string help = Parse({"--help"}).Text;
-    for (const char* option : {"--size COLSxROWS", "--classic", "--look table|blocks", "(default: table)",
-                               "--shades pattern|blend|auto", "(default: auto)", "--cell-aspect W:H",
-                               "--fps N", "(default: 60)", "--mute", "--once", "--start POSITION", "--seed N",
-                               "--archive PATH", "\nEscape or q ends the show"})
+    for (const char* option :
+         {"--size COLSxROWS", "--classic", "--look LOOK", "(default: table)", "--colors 16|256|24bit",
+          "--shades pattern|blend|auto", "(default: auto)", "--cell-aspect W:H", "--fps N", "(default: 60)",
+          "--mute", "--once", "--start POSITION", "--seed N", "--archive PATH",
+          "\nEscape or q ends the show"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     const std::string version = Parse({"--version"}).Text;
     EXPECT_NE(version.find("libopenmpt 0."), std::string::npos) << version;
@@ -131,17 +156,20 @@ TEST(CommandLine, GoodLinesSetTheirOptions)
     ASSERT_TRUE(none.Run);
     EXPECT_EQ(none.Options.MaxFps, 60);
     EXPECT_FALSE(none.Options.Seed.has_value());
+    EXPECT_FALSE(none.Options.Colours.has_value());
     EXPECT_EQ(none.Options.StartPosition, 0.0);
 
     const TCommandLine all =
-        Parse({"--size", "120x40", "--look", "blocks", "--shades=blend", "--cell-aspect", "10:21", "--fps",
-               "0", "--mute", "--once", "--start", "8.9", "--seed", "4294967295", "--archive", "/dev/null"});
+        Parse({"--size", "120x40", "--look", "octants", "--colors", "256", "--shades=blend", "--cell-aspect",
+               "10:21", "--fps", "0", "--mute", "--once", "--start", "8.9", "--seed", "4294967295",
+               "--archive", "/dev/null"});
     ASSERT_TRUE(all.Run) << all.Text;
     const TShowOptions& o = all.Options;
     EXPECT_EQ(o.GridColumns, 120);
     EXPECT_EQ(o.GridRows, 40);
     EXPECT_FALSE(o.Classic);
-    EXPECT_EQ(o.Look, TLook::Blocks);
+    EXPECT_EQ(o.Look, TLook::Octants);
+    EXPECT_EQ(o.Colours, (TColourSupport{TColourDepth::Colours256, false}));
     EXPECT_EQ(o.Shades, TShadeModel::Blend);
     EXPECT_EQ(o.CellAspectWidth, 10);
     EXPECT_EQ(o.CellAspectHeight, 21);

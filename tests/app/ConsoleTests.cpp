@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "app/Consoles.h"
 #include "app/GridFit.h"
 #include "platform/TerminalSequences.h"
+#include "surfaces/CellBlitters.h"
 
 using testing::EndsWith;
 using testing::StartsWith;
@@ -159,6 +161,81 @@ TEST(Console, TerminalEmulatorShowsExactlyTheCellsThroughResizesAndClipping)
     rec.Expect(f.Console.Cells);
 
     EXPECT_EQ(rec.Check("console-frames"), "OK 57\n");
+}
+
+TEST(Console, ChooseLookTakesWhatTheTerminalDrawsAndGivesTheLinuxConsoleBlocks)
+{
+    const TColourSupport direct{TColourDepth::Direct, false}, console{TColourDepth::Colours16, true};
+    const struct {
+        TLook Asked;
+        TTerminalIdentity Terminal;
+        TColourSupport Colours;
+        TLook Shown;
+    } cases[] = {
+        {TLook::Auto, {"xterm-kitty", "", "", ""}, direct, TLook::Sextants},
+        {TLook::Auto, {"xterm-256color", "", "7006", ""}, direct, TLook::Sextants},
+        {TLook::Auto, {"xterm", "", "", ""}, direct, TLook::Quadrants},
+        {TLook::Auto, {"alacritty", "", "", "1"}, direct, TLook::Quadrants},
+        {TLook::Auto, {"linux", "", "", ""}, console, TLook::Blocks},
+        {TLook::Table, {"linux", "", "", ""}, console, TLook::Blocks},
+        {TLook::Octants, {"linux", "", "", ""}, console, TLook::Octants},
+        {TLook::Table, {"xterm-kitty", "", "", ""}, direct, TLook::Table},
+        {TLook::Octants, {"xterm", "", "", ""}, direct, TLook::Octants},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseLook(c.Asked, c.Terminal, c.Colours), c.Shown) << c.Terminal.Term;
+}
+
+// pyte, a second emulator beside libvterm, reads the sub-pixel looks' cells back as the
+// sub-pixels the console drew them from: the patterns, the two colours, the 4-byte octants.
+TEST(Console, PyteShowsTheSubPixelLooksCellsAsTheirSubPixels)
+{
+    std::mt19937 random(99);
+    for (const TLook look : {TLook::Quadrants, TLook::Sextants, TLook::Octants}) {
+        SCOPED_TRACE(static_cast<int>(look));
+        auto terminal = std::make_unique<TMemoryTerminal>();
+        terminal->Columns = 40;
+        terminal->Rows = 12;
+        TMemoryTerminal& output = *terminal;
+        TConsole console(std::move(terminal));
+        TShowOptions options;
+        options.GridColumns = 40;
+        options.GridRows = 12;
+        options.Look = look;
+        console.Configure(options);
+        ASSERT_TRUE(console.Acquire());
+        // Two frames: the second goes through the damage map.
+        for (int frame = 0; frame < 2; ++frame) {
+            for (int32_t i = 0; i < console.SubPixels.Width * console.SubPixels.Height; ++i)
+                if (frame == 0 || random() % 4 == 0)
+                    console.SubPixels.Bits()[i] =
+                        random() % 3 == 0 ? 0x204060 : static_cast<uint32_t>(random());
+            BlitCells(BlockLookOf(look), console.SubPixels, 40, 12, console.BlockCells);
+            console.Flush();
+        }
+        const std::string bytes = TempFile("pyte-blocks." + std::to_string(getpid()));
+        std::ofstream(bytes, std::ios::binary) << output.Output;
+        std::istringstream shown(PyteCheck("cells 40 12 " + bytes));
+        std::remove(bytes.c_str());
+        TSystemSurface meant;
+        DrawBlockCells(BlockLookOf(look), console.BlockCells, 40, 12, meant);
+        const int32_t rows = BlockRows(BlockLookOf(look));
+        for (int32_t y = 0; y < 12; ++y)
+            for (int32_t x = 0; x < 40; ++x) {
+                uint32_t code = 0;
+                std::string fg, bg;
+                ASSERT_TRUE(shown >> code >> fg >> bg) << "cell " << x << "," << y;
+                const int32_t pattern = PatternOf(BlockLookOf(look), code);
+                ASSERT_GE(pattern, 0) << "U+" << std::hex << code;
+                for (int32_t sy = 0; sy < rows; ++sy)
+                    for (int32_t sx = 0; sx < BlockColumns; ++sx) {
+                        const bool ink = (pattern >> (BlockColumns * sy + sx) & 1) != 0;
+                        const uint32_t want = meant.ScanLine(y * rows + sy)[x * BlockColumns + sx] & 0xFFFFFF;
+                        ASSERT_EQ(std::stoul(ink ? fg : bg, nullptr, 16), want)
+                            << "cell " << x << "," << y << " sub-pixel " << sx << "," << sy;
+                    }
+            }
+    }
 }
 
 TEST(Console, EachFlushIsOneWriteAndAnUnchangedFrameOnlySavesAndRestoresTheCursor)

@@ -358,7 +358,8 @@ TEST(Fit, ShowFillsA77By24BlockAtSixtyFramesAndRefitsThroughAResizeStorm)
     if (!std::filesystem::exists(folder + "/tarvo"))
         GTEST_SKIP() << "no archive built";
     TPtyShow show;
-    ASSERT_TRUE(show.Start(folder + "/tarvo-demo", folder, 80, 24, {"SDL_AUDIODRIVER=dummy"}));
+    ASSERT_TRUE(
+        show.Start(folder + "/tarvo-demo", folder, 80, 24, {"SDL_AUDIODRIVER=dummy", "COLORTERM=truecolor"}));
     ASSERT_TRUE(show.WaitFor("\x1b]2;Tarvo! by Ostrel Vessa - FPS: ", 20000));
     show.Pump(500);
     const size_t before = show.Output.size();

@@ -119,7 +119,9 @@ TEST_F(TLoading, MusicFailuresShowTheirMessages)
     };
     const std::vector<uint8_t> junk(4000, 0x5A);
     TCase cases[] = {
-        {"no module in the archive", {Record("other.data", junk)}, "Failed loading music file."},
+        {"no module in the archive",
+         {Record("other.data", junk)},
+         "Failed loading music file.\ntarvo-demo: {}: has no record 'tune.it'"},
         {"a module the player rejects", {Record("tune.it", junk)}, "Failed loading music module."},
     };
     for (TCase& c : cases) {
@@ -127,9 +129,12 @@ TEST_F(TLoading, MusicFailuresShowTheirMessages)
         WriteArchiveFile(Path, std::move(c.Records));
         ASSERT_TRUE(Controller.Music.Open(false));  // the no-sound device always opens
         testing::internal::CaptureStdout();
-        EXPECT_FALSE(Controller.Music.Play(*Controller.Archive));
+        EXPECT_FALSE(Controller.Music.Play(*Controller.Archive, Controller.Damage));
         const std::string shown = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(shown, std::string(c.Message) + "\n");
+        std::string expected = c.Message;
+        if (const size_t path = expected.find("{}"); path != std::string::npos)
+            expected.replace(path, 2, Path);
+        EXPECT_EQ(shown, expected + "\n");
         BASS_Free();
     }
 }

@@ -33,15 +33,23 @@ constexpr int FramesPerStep = 12;
 
 }  // namespace
 
-TEST(ShowKeys, LooksCycleThroughTheListAndComeBackToTheFirst)
+TEST(ShowKeys, LooksCycleUpToTheFinestTheTerminalDrawsAndComeBackToTheFirst)
 {
-    for (const TLook look : CycledLooks) {
-        TLook next = look;
-        for (size_t i = 0; i < std::size(CycledLooks); ++i)
-            next = NextLook(next);
-        EXPECT_EQ(next, look);
-        EXPECT_NE(NextLook(look), look);
-    }
+    const struct {
+        TLook Look, Finest, Next;
+    } cases[] = {
+        {TLook::Table, TLook::Sextants, TLook::Blocks},
+        {TLook::Blocks, TLook::Sextants, TLook::Quadrants},
+        {TLook::Quadrants, TLook::Sextants, TLook::Sextants},
+        {TLook::Sextants, TLook::Sextants, TLook::Table},
+        {TLook::Octants, TLook::Sextants, TLook::Table},
+        {TLook::Octants, TLook::Octants, TLook::Table},
+        {TLook::Blocks, TLook::Blocks, TLook::Table},
+        {TLook::Quadrants, TLook::Octants, TLook::Sextants},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextLook(c.Look, c.Finest), c.Next)
+            << static_cast<int>(c.Look) << " " << static_cast<int>(c.Finest);
 }
 
 TEST(ShowKeys, EachKeyActsOnThePlayingShow)
@@ -66,8 +74,13 @@ TEST(ShowKeys, EachKeyActsOnThePlayingShow)
         {"m unmutes", "m", [] { return Volume() == 5000; }},
         {"+", "+", [] { return Volume() == 6000; }},
         {"- twice", "--", [] { return Volume() == 4000; }},
-        {"l: the next look", "l", [] { return Console->Look() == CycledLooks[1]; }},
-        {"l: the first look again", "l", [] { return Console->Look() == CycledLooks[0]; }},
+        {"l: the next look", "l",
+         [] { return Console->Look() == NextLook(TLook::Table, DemoMain->Controls.FinestLook); }},
+        {"l: the one after", "l",
+         [] {
+             const TLook finest = DemoMain->Controls.FinestLook;
+             return Console->Look() == NextLook(NextLook(TLook::Table, finest), finest);
+         }},
     };
     TDrivenClock clock;
     auto owned = std::make_unique<TMemoryTerminal>();

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,7 +207,8 @@ TEST(ShowOptions, StartShowsThePictureTheOfflineShowShowsThere)
 
     TPtyShow show;
     ASSERT_TRUE(show.Start(ShowProgram(), OutFolder(), 80, 50, {}, "",
-                           {"--classic", "--shades", "pattern", "--mute", "--start", "3.6", "--seed", "0"}));
+                           {"--classic", "--shades", "pattern", "--mute", "--start", "3.6", "--seed", "0",
+                            "--colors", "24bit"}));
     const std::string frameTitle = "\x1b]2;Tarvo! by Ostrel Vessa - FPS: ";
     ASSERT_TRUE(show.WaitFor(frameTitle, Patience)) << ScreenText(show);
     const std::string firstFrame = show.Output.substr(0, show.Output.find(frameTitle));
@@ -221,14 +224,11 @@ TEST(ShowOptions, StartShowsThePictureTheOfflineShowShowsThere)
     std::remove(expected.c_str());
 }
 
-// A copy of the show alone in a folder, started with an archive of another name elsewhere
-// whose last mesh is cut short: the fonts' descriptors come from that archive too (or they
-// would be named first), and the mesh is named.
-TEST(ShowOptions, DamagedRecordIsNamedAndTheShowExitsOne)
+namespace {
+
+// Every record of the built archive, in the order the show reads them.
+std::vector<TPackEntry> RealRecords()
 {
-    SKIP_WITHOUT_ARCHIVE();
-    TTempFolder content("tarvo-damaged");
-    TTempFolder lone("tarvo-lone");
     TTXDb source;
     source.SetFileName(BuiltArchive());
     source.OpenMode = omOpenExisting;
@@ -238,12 +238,51 @@ TEST(ShowOptions, DamagedRecordIsNamedAndTheShowExitsOne)
                             "hell.image", "sphere50.mesh", "lightknot100.mesh", "mediumknot100.mesh",
                             "chamfer1.mesh", "box1.mesh", "wormhole.mesh", "tune.it"}) {
         TMemoryStream stream;
-        ASSERT_TRUE(source.ReadStream(key, stream, TXDbAnyRecordSize)) << key;
+        EXPECT_TRUE(source.ReadStream(key, stream, TXDbAnyRecordSize)) << key;
         TPackEntry entry;
         entry.Key = key;
         entry.Data.assign(stream.Memory(), stream.Memory() + stream.Size());
         records.push_back(std::move(entry));
     }
+    return records;
+}
+
+size_t IndexOfRecord(const std::vector<TPackEntry>& records, const std::string& key)
+{
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].Key == key)
+            return i;
+    return records.size();
+}
+
+// The archive with its table first and the record last in the file, cut `into` bytes into
+// that record's header.
+void WriteCutInto(const std::string& path, const std::string& key, int32_t into)
+{
+    const std::vector<TPackEntry> records = RealRecords();
+    TPackLayout layout;
+    layout.TableFirst = true;
+    const size_t last = IndexOfRecord(records, key);
+    for (size_t i = 0; i < records.size(); ++i)
+        if (i != last)
+            layout.RecordOrder.push_back(i);
+    layout.RecordOrder.push_back(last);
+    const TPackedArchive packed = PackArchive(records, layout);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(packed.Bytes.data()), packed.HeaderOffsets[last] + into);
+}
+
+}  // namespace
+
+// A copy of the show alone in a folder, started with an archive of another name elsewhere
+// whose last mesh is cut short: the fonts' descriptors come from that archive too (or they
+// would be named first), and the mesh is named.
+TEST(ShowOptions, DamagedRecordIsNamedAndTheShowExitsOne)
+{
+    SKIP_WITHOUT_ARCHIVE();
+    TTempFolder content("tarvo-damaged");
+    TTempFolder lone("tarvo-lone");
+    std::vector<TPackEntry> records = RealRecords();
     records[16].Data.resize(records[16].Data.size() / 2);
     const std::string archive = content.Path + "/content.bin";
     WriteArchiveFile(archive, records);
@@ -256,10 +295,144 @@ TEST(ShowOptions, DamagedRecordIsNamedAndTheShowExitsOne)
     ASSERT_TRUE(show.WaitFor("Press return key to exit.\r\n", Patience)) << ScreenText(show);
     show.Type("\r");
     EXPECT_EQ(WaitStatus(show), 1);
-    EXPECT_NE(ScreenText(show).find("Failed to load content: record 'wormhole.mesh' is damaged or missing.\n"
-                                    "Press return key to exit."),
+    EXPECT_NE(show.Output.find("Failed to load content: record 'wormhole.mesh' is damaged or missing.\r\n"
+                               "tarvo-demo: " +
+                               archive + ": record 'wormhole.mesh' is damaged\r\nPress return key to exit."),
               std::string::npos)
         << ScreenText(show);
+}
+
+// Whatever stands where the show looks for its archive, the failure's sentence is followed by
+// the path and what is wrong with it; a record's damage is that record's, never the table's.
+TEST(ShowOptions, ArchiveFailuresSayWhatIsWrongAndWhere)
+{
+    SKIP_WITHOUT_ARCHIVE();
+    const std::string table = "Failed to load ASCII conversion tables.";
+    const std::string sphere = "Failed to load content: record 'sphere50.mesh' is damaged or missing.";
+    const struct {
+        const char* Name;
+        std::function<void(const std::string&)> Make;  // puts "tarvo" at the path
+        std::string Sentence;
+        std::string Reason;
+    } cases[] = {
+        {"missing", [](const std::string&) {}, table, "No such file or directory"},
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, table,
+         "Is a directory"},
+        {"FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, table, "Not a regular file"},
+        {"device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }, table,
+         "Not a regular file"},
+        {"symlink loop", [](const std::string& p) { std::filesystem::create_symlink(p, p); }, table,
+         "Too many levels of symbolic links"},
+        {"mode 000",
+         [](const std::string& p) {
+             std::filesystem::copy_file(BuiltArchive(), p);
+             chmod(p.c_str(), 0);
+         },
+         table, "Permission denied"},
+        {"header cut",
+         [](const std::string& p) {
+             std::ifstream in(BuiltArchive(), std::ios::binary);
+             char header[8];
+             in.read(header, sizeof header);
+             std::ofstream(p, std::ios::binary).write(header, sizeof header);
+         },
+         table, "not an archive, or its table is damaged"},
+        {"another record's header cut", [](const std::string& p) { WriteCutInto(p, "sphere50.mesh", 20); },
+         sphere, "record 'sphere50.mesh' is damaged"},
+        {"the table's bytes cut", [](const std::string& p) { WriteCutInto(p, "asciilookup.data", 200); },
+         table, "record 'asciilookup.data' is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (std::string(c.Name) == "mode 000" && geteuid() == 0) {
+            std::puts("mode 000 skipped: root reads any file");
+            continue;
+        }
+        TTempFolder lone("tarvo-failing");
+        std::filesystem::copy_file(ShowProgram(), lone.Path + "/tarvo-demo");
+        c.Make(lone.Path + "/tarvo");
+        TPtyShow show;
+        ASSERT_TRUE(show.Start(lone.Path + "/tarvo-demo", lone.Path, 80, 50, {}, "",
+                               {"--mute", "--shades", "pattern"}));
+        ASSERT_TRUE(show.WaitFor("Press return key to exit.\r\n", Patience)) << show.Output;
+        show.Type("\r");
+        EXPECT_EQ(WaitStatus(show), 1);
+        EXPECT_NE(show.Output.find(c.Sentence + "\r\ntarvo-demo: tarvo: " + c.Reason + "\r\nPress return"),
+                  std::string::npos)
+            << show.Output;
+    }
+}
+
+// Damage the show can play through is named on standard error, and it plays; damage that leaves
+// a record unable to serve the show (a font without the titles' glyphs, a picture of no pixels)
+// is refused like any damaged record, with status 1.
+TEST(ShowOptions, DamagedContentIsNamedAndRefusedWhenItCannotServe)
+{
+    SKIP_WITHOUT_ARCHIVE();
+    using TRecords = std::vector<TPackEntry>;
+    const auto data = [](TRecords& records, const char* key) -> std::vector<uint8_t>& {
+        return records[IndexOfRecord(records, key)].Data;
+    };
+    const auto cutFont = [&](TRecords& r) { data(r, "tahoma.xml").resize(3000); };
+    const std::string noGlyph = "Failed to load content: record 'tahoma.xml' is damaged or missing.\r\n";
+    const struct {
+        const char* Name;
+        std::function<void(TRecords&)> Damage;
+        int Status;
+        std::string Said;  // in the output, after the archive's path where the line names it
+    } cases[] = {
+        {"descriptor cut at 3,000 bytes", cutFont, 1, noGlyph},
+        {"the same with garbage and NULs after it",
+         [&](TRecords& r) {
+             cutFont(r);
+             const std::string garbage = std::string("\xff<<&;\0\0\0junk", 13) + std::string(200, '\0');
+             data(r, "tahoma.xml").insert(data(r, "tahoma.xml").end(), garbage.begin(), garbage.end());
+         },
+         1, noGlyph},
+        {"500,000 nested unclosed items",
+         [&](TRecords& r) {
+             std::string text = "<font width=\"8\" height=\"16\">";
+             for (int i = 0; i < 500000; ++i)
+                 text += "<item ascii=\"65\">";
+             data(r, "tahoma.xml").assign(text.begin(), text.end());
+         },
+         1, noGlyph},
+        {"descriptor without its last end tag",
+         [&](TRecords& r) {
+             std::vector<uint8_t>& xml = data(r, "tahoma.xml");
+             const std::string text(xml.begin(), xml.end());
+             xml.resize(text.rfind("</"));
+         },
+         0, ": record 'tahoma.xml' is damaged (cut off or broken part-way)\r\n"},
+        {"font image made of the table's record",
+         [&](TRecords& r) { data(r, "tahoma.image") = data(r, "asciilookup.data"); }, 1,
+         "Failed to load content: record 'tahoma."},
+        {"image of 0 channels",
+         [&](TRecords& r) { std::fill_n(data(r, "chaos.image").begin() + 29, 4, uint8_t{0}); }, 1,
+         ": record 'chaos.image' holds a picture of no pixels\r\n"},
+        {"song of 4 orders", [&](TRecords& r) { data(r, "tune.it")[0xC0 + 4] = 255; }, 1,
+         ": record 'tune.it' plays 4 orders; the show needs 9\r\n"},
+        {"module cut in half", [&](TRecords& r) { data(r, "tune.it").resize(data(r, "tune.it").size() / 2); },
+         0, ": record 'tune.it' is damaged (cut short: the music is silent past the cut)\r\n"},
+    };
+    const TRecords real = RealRecords();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder content("tarvo-damage");
+        TRecords records = real;
+        c.Damage(records);
+        const std::string archive = content.Path + "/tarvo";
+        WriteArchiveFile(archive, records);
+        TPtyShow show;
+        ASSERT_TRUE(
+            show.Start(ShowProgram(), content.Path, 80, 50, {}, "",
+                       {"--mute", "--shades", "pattern", "--once", "--start", "8.9", "--archive", archive}));
+        if (c.Status != 0 && show.WaitFor("Press return key to exit.\r\n", Patience))
+            show.Type("\r");
+        EXPECT_EQ(WaitStatus(show), c.Status);
+        EXPECT_NE(show.Output.find(c.Said), std::string::npos)
+            << show.Output.substr(show.Output.rfind("\x1b[?1049l") + 1);
+    }
 }
 
 // `cmake --install` into a fresh prefix; the installed show finds its archive from any folder.

@@ -50,6 +50,7 @@ void ExpectLookupTableFailureAndWait(TPtyShow& show)
                                                        "cursor shown\n"
                                                        "Loading content, please wait...\n"
                                                        "Failed to load ASCII conversion tables.\n"
+                                                       "tarvo-demo: tarvo: No such file or directory\n"
                                                        "Press return key to exit.");
 }
 

@@ -50,7 +50,10 @@ std::string Describe(const TCase& c)
            std::to_string(c.Signal) + ") " + phases[static_cast<int>(c.Phase)];
 }
 
-bool Ends(int sig) { return sig != SIGTSTP && sig != SIGCONT; }
+// The stops that a terminal show serves itself: Ctrl-Z, and the terminal's own for a job that
+// reads or writes it from the background.
+bool Stops(int sig) { return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU; }
+bool Ends(int sig) { return !Stops(sig) && sig != SIGCONT; }
 bool EndsCleanly(int sig) { return sig == SIGINT || sig == SIGTERM || sig == SIGHUP; }
 
 // Waits until the program is stopped, then takes in what it wrote just before; false when it
@@ -101,15 +104,15 @@ bool Freeze(TPtyShow& show)
     return WaitStopped(show, Patience);
 }
 
-// The signal, then the show let go on. A SIGCONT drops a pending stop signal, so SIGTSTP
-// comes just after it.
+// The signal, then the show let go on. A SIGCONT drops a pending stop signal, so a stop comes
+// just after it.
 void DeliverToFrozen(TPtyShow& show, int sig)
 {
-    if (sig != SIGTSTP && sig != SIGCONT)
+    if (!Stops(sig) && sig != SIGCONT)
         show.Signal(sig);
     show.Signal(SIGCONT);
-    if (sig == SIGTSTP)
-        show.Signal(SIGTSTP);
+    if (Stops(sig))
+        show.Signal(sig);
 }
 
 void ExpectTerminalBack(const TPtyShow& show, std::vector<std::string>& problems)
@@ -163,9 +166,9 @@ std::string RunCase(const TCase& c)
         break;
     }
 
-    if (c.Signal == SIGTSTP) {
+    if (Stops(c.Signal)) {
         if (!WaitStopped(show, Patience))
-            return "did not stop on SIGTSTP";
+            return "did not stop";
         // Stopped: the terminal is the user's while the show waits.
         ExpectTerminalBack(show, problems);
         const size_t stoppedAt = show.Output.size();
@@ -206,9 +209,9 @@ TEST(ShowSignals, EverySignalInEveryPhaseGivesTheTerminalBackAndEndsAsTheSignalS
         GTEST_SKIP() << "no archive built";
     // The real-time signals share one handler; both ends of their range stand for them all
     // (the terminal layer's own test raises every one).
-    std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,    SIGTSTP, SIGCONT,  SIGUSR1,
-                                SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,  SIGXFSZ,
-                                SIGPOLL, SIGPWR,  SIGSTKFLT, SIGQUIT, SIGRTMIN, SIGRTMAX};
+    std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,    SIGTSTP,   SIGTTIN,  SIGTTOU, SIGCONT,
+                                SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF,  SIGXCPU, SIGXFSZ,
+                                SIGPOLL, SIGPWR,  SIGSTKFLT, SIGQUIT,   SIGRTMIN, SIGRTMAX};
     std::vector<TCase> cases;
     for (const TPhase phase : {TPhase::Loading, TPhase::MidShow, TPhase::ShutDown})
         for (const int sig : signals)
@@ -313,4 +316,121 @@ TEST(ShowSignals, CtrlZWhileWaitingForEnterStopsAndTheWaitGoesOn)
     ExpectTerminalBack(show, problems);
     EXPECT_EQ(problems, std::vector<std::string>{});
     std::filesystem::remove_all(empty);
+}
+
+// A reader that stopped reading (its queue full of frames) while the show is asked to end, or
+// dies of a signal: the picture it has not taken makes way, and the restore is what it reads
+// once it reads again.
+TEST(ShowSignals, ReaderThatStoppedReadingGetsTheRestoreWhenItReadsAgain)
+{
+    if (!HaveArchive())
+        GTEST_SKIP() << "no archive built";
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(sigabbrev_np(sig));
+        TPtyShow show;
+        ASSERT_TRUE(
+            show.Start(Folder() + "/tarvo-demo", Folder(), 80, 50, {"SDL_AUDIODRIVER=dummy"}, Preface));
+        ASSERT_TRUE(show.WaitFor(FrameTitle, Patience));
+        // Nothing is read from here on: the frames fill the terminal's queue.
+        usleep(2'000'000);
+        show.Signal(sig);
+        for (int waited = 0; waited < Patience && show.Running(); waited += 10)
+            usleep(10'000);
+        int status = -1;
+        ASSERT_TRUE(show.WaitExit(Patience, status));
+        if (EndsCleanly(sig))
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        else
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        std::vector<std::string> problems;
+        ExpectTerminalBack(show, problems);
+        EXPECT_EQ(problems, std::vector<std::string>{});
+    }
+}
+
+// The background, in a real interactive shell: a show stopped with Ctrl-Z and then ended or
+// sent on in the background, or started there, never takes the terminal until it is in front;
+// ended there, it leaves the terminal as the user has it, without a word.
+TEST(ShowSignals, InTheBackgroundTheShowNeverTakesTheTerminalAndEndsWhenTold)
+{
+    if (!HaveArchive())
+        GTEST_SKIP() << "no archive built";
+    const struct {
+        const char* Name;
+        bool StartInBackground;
+        std::vector<std::string> Commands;  // typed once the show is in the background
+        const char* Said;                   // what the shell says of the job as it ends (status 0)
+    } cases[] = {
+        {"Ctrl-Z, kill", false, {"kill %1\r"}, "Done"},
+        {"Ctrl-Z, kill -HUP", false, {"kill -HUP %1\r"}, "Done"},
+        {"Ctrl-Z, bg, kill", false, {"bg\r", "kill %1\r"}, "Done"},
+        {"&, kill", true, {"kill %1\r"}, "Done"},
+        {"&, kill -HUP", true, {"kill -HUP %1\r"}, "Done"},
+        {"&, kill -TTOU, kill", true, {"kill -TTOU %1\r", "kill %1\r"}, "Done"},
+        {"&, fg, Escape", true, {"fg\r"}, "status=0"},
+    };
+    const auto run = [](const auto& c) -> std::string {
+        TPtyShow show;
+        if (!show.Start("/bin/bash", Folder(), 80, 50,
+                        {"SDL_AUDIODRIVER=dummy", "PS1=$ ", "HISTFILE=/dev/null", "PROMPT_COMMAND="}, Preface,
+                        {"--norc", "--noprofile", "-i"}))
+            return "cannot start the shell";
+        if (!show.WaitFor("$ ", Patience))
+            return "no prompt";
+        size_t backgroundAt = 0;
+        if (c.StartInBackground) {
+            show.Type("./tarvo-demo --mute &\r");
+            if (!WaitForAfter(show, 0, {"[1] "}))
+                return "the shell did not start the job";
+            backgroundAt = show.Output.find("[1] ");
+        } else {
+            show.Type("./tarvo-demo --mute\r");
+            if (!show.WaitFor(FrameTitle, Patience))
+                return "never reached the frame loop";
+            show.Pump(200);
+            show.Type("\x1a");
+            if (!WaitForAfter(show, 0, {"Stopped"}))
+                return "did not stop on Ctrl-Z";
+            backgroundAt = show.Output.find("Stopped");
+        }
+        for (const std::string& command : c.Commands) {
+            show.Pump(1000);  // time enough to take the terminal, were it to
+            show.Type(command);
+        }
+        const bool toFront = c.Commands.back() == "fg\r";
+        if (toFront) {
+            if (!WaitForAfter(show, backgroundAt, {TakeScreen, FrameTitle}))
+                return "did not take the terminal in front";
+            show.Pump(200);
+            show.Type("\x1b");
+            show.Pump(200);
+            show.Type("echo status=$?\r");
+        } else {
+            show.Pump(300);
+            if (show.Output.find(TakeScreen, backgroundAt) != std::string::npos)
+                return "took the terminal in the background";
+        }
+        // The shell tells of a job that ended before its next prompt.
+        for (int waited = 0; waited < Patience && show.Output.find(c.Said, backgroundAt) == std::string::npos;
+             waited += 500) {
+            show.Type("\r");
+            show.Pump(500);
+        }
+        if (show.Output.find(c.Said, backgroundAt) == std::string::npos)
+            return std::string("the shell never said ") + c.Said + "; it said:\n" +
+                   show.Output.substr(backgroundAt);
+        show.Pump(200);
+        const std::string state = show.State();
+        if (state.rfind(UserScreen, 0) != 0)
+            return "terminal not given back:\n" + state.substr(0, state.find("\n\n\n\n"));
+        if (!toFront && show.Output.find("Tarvo! - Olvan", backgroundAt) != std::string::npos)
+            return "wrote the credits from the background";
+        show.Type("exit\r");
+        return "";
+    };
+    std::vector<std::future<std::string>> running;
+    for (const auto& c : cases)
+        running.push_back(std::async(std::launch::async, [&run, &c] { return run(c); }));
+    for (size_t i = 0; i < running.size(); ++i)
+        EXPECT_EQ(running[i].get(), "") << cases[i].Name;
 }

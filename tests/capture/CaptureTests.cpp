@@ -174,8 +174,10 @@ TEST(Capture, CastIsAsciicastWhoseBytesReplayToTheShowsCells)
 
 TEST(Capture, KnowsHowManyFramesItTakesBeforeItStarts)
 {
-    // From the start (the first frame at position 0), a stretch, to the music's end at 25 fps.
-    for (const char* range : {"--to 0.2", "--from 1.40 --to 1.56", "--fps 25 --from 8.9"}) {
+    // From the start (the first frame at position 0), a stretch, to the music's end at 25 fps,
+    // two visits (the second running into the music's end).
+    for (const char* range :
+         {"--to 0.2", "--from 1.40 --to 1.56", "--fps 25 --from 8.9", "--fps 10 --visit 0.2,8.8"}) {
         const std::string file = Folder() + "/count.cast";
         ASSERT_EQ(Capture(std::string(range) + " " + file).Status, 0) << range;
         const size_t frames = ReadCast(file).Frames.size() - 1;  // the last gives the terminal back
@@ -322,6 +324,8 @@ TEST(Capture, BadInputGetsOneLineAStatusAndNoFile)
         {"--stills 1,8 --size 1000x1000 --cell 64x32 out.png", "out.png", 2, "128000x32000"},
         {"--chroma 444 out.gif", "out.gif", 2, "--chroma is for .mp4 and .webm"},
         {"--stills shell,nowhere out.png", "out.png", 2, "--stills takes"},
+        {"--visit 1 out.png", "out.png", 2, "--visit makes a video or a .cast"},
+        {"--visit 2,1 out.gif", "out.gif", 2, "--visit takes"},
     };
     for (const TCase& c : cases) {
         const std::string file = c.File[0] != '\0' ? folder + "/" + c.File : std::string();
@@ -482,7 +486,9 @@ TEST(ReadmePictures, AreWhatTheScriptMakesTodayAndSmall)
                   ("TARVO_OUT=" TARVO_OUT_DIR " " TARVO_SOURCE_DIR "/tools/readme-pictures " + made).c_str()),
               0);
     size_t total = 0;
-    for (const char* name : {"scenes.png", "show.gif"}) {
+    for (const char* name :
+         {"scenes.png", "show.gif", "look-table.png", "look-blocks.png", "look-quadrants.png",
+          "look-sextants.png", "look-octants.png", "look-octants-large.png"}) {
         const std::string committed = ReadFile(std::string(TARVO_SOURCE_DIR "/docs/") + name);
         EXPECT_TRUE(ReadFile(made + "/" + name) == committed)
             << "docs/" << name << " is not what tools/readme-pictures makes today: run it and commit";

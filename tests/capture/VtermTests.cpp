@@ -1,22 +1,56 @@
 // The show's bytes as an independent terminal emulator shows them: libvterm's screen must hold
-// exactly what the show meant, for any cells in either look, wherever the grid sits, after a
-// resize, and for the show itself.
+// exactly what the show meant, for any cells in any look and colour depth, wherever the grid
+// sits, after a resize, and for the show itself.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <random>
+#include <set>
+#include <string_view>
 
 #include "ConsoleScreen.h"
 #include "app/Consoles.h"
 #include "common/OfflineShow.h"
 #include "globals/Globals.h"
 #include "platform/CellGrid.h"
+#include "platform/ColourPalettes.h"
 #include "platform/ScreenEncoder.h"
+#include "surfaces/CellBlitters.h"
 
 namespace {
 
 // Sparse changes exercise the damage map's skips and cursor moves.
 bool Changes(std::mt19937& random, bool sparse) { return !sparse || random() % 8 == 0; }
+
+constexpr TColourSupport Depths[] = {{TColourDepth::Direct, false},
+                                     {TColourDepth::Colours256, false},
+                                     {TColourDepth::Colours16, false},
+                                     {TColourDepth::Colours16, true}};
+constexpr TBlockLook BlockLooks[] = {TBlockLook::Quadrants, TBlockLook::Sextants, TBlockLook::Octants};
+
+// The colour a terminal of the depth shows for a 24-bit one, from the palettes' own tables.
+uint32_t ShownColour(TColourSupport depth, uint32_t rgb, bool back)
+{
+    switch (depth.Depth) {
+    case TColourDepth::Direct:
+        return rgb;
+    case TColourDepth::Colours256:
+        return Palette256Colour(Nearest256(rgb));
+    case TColourDepth::Colours16:
+        break;
+    }
+    return Sgr16Colours[back && depth.EightBackgrounds ? Nearest8(rgb) : Nearest16(rgb)];
+}
+
+// A picture of flat patches (cells of one colour, and of two) with noise in between.
+void Scribble(std::mt19937& random, TSystemSurface& picture, bool sparse)
+{
+    const uint32_t flat = static_cast<uint32_t>(random()) & 0xFFFFFF;
+    for (int32_t y = 0; y < picture.Height; ++y)
+        for (int32_t x = 0; x < picture.Width; ++x)
+            if (Changes(random, sparse))
+                picture.ScanLine(y)[x] = (x / 6 + y / 5) % 3 == 0 ? flat : static_cast<uint32_t>(random());
+}
 
 TEST(VtermScreen, EncodedRandomFramesShowAsMeantWhereverTheGridSitsAcrossResizes)
 {
@@ -63,9 +97,127 @@ TEST(VtermScreen, EncodedRandomFramesShowAsMeantWhereverTheGridSitsAcrossResizes
     }
 }
 
-TEST(VtermScreen, ShowsTheShowsPictureOverAStretchOfTheShowInBothLooks)
+// The sub-pixel looks in every depth: the screen read back as sub-pixels is the cells drawn in
+// the colours the depth shows for theirs, frame after frame through the damage map.
+TEST(VtermScreen, EncodedBlockCellsShowTheirSubPixelsInEveryDepth)
 {
-    for (const TLook look : {TLook::Table, TLook::Blocks}) {
+    std::mt19937 random(11);
+    const TCellGrid grid = PlaceGrid(30, 12, 37, 15);
+    for (const TBlockLook look : BlockLooks)
+        for (const TColourSupport depth : Depths) {
+            TScreenEncoder encoder;
+            encoder.SetTerminalSize(37, 15);
+            encoder.SetGrid(grid);
+            encoder.SetColours(depth);
+            TVtermScreen screen(37, 15);
+            TSystemSurface picture, meant;
+            picture.SetSize(BlockColumns * grid.Columns, BlockRows(look) * grid.Rows);
+            std::vector<TBlockCell> cells(static_cast<size_t>(grid.CellCount()));
+            for (int frame = 0; frame < 6; ++frame) {
+                Scribble(random, picture, frame % 2 != 0);
+                BlitCells(look, picture, grid.Columns, grid.Rows, cells);
+                screen.Write(encoder.EncodeCells(cells.data()));
+                std::vector<TBlockCell> shown = cells;
+                for (TBlockCell& c : shown)
+                    c = {c.Glyph, ShownColour(depth, c.Fore, false), ShownColour(depth, c.Back, true)};
+                DrawBlockCells(look, shown, grid.Columns, grid.Rows, meant);
+                for (int32_t i = 0; i < meant.Width * meant.Height; ++i)
+                    meant.Bits()[i] &= 0xFFFFFF;
+                ASSERT_EQ(FirstSubPixelDifference(screen, look, meant.Bits(), grid), "")
+                    << "rows " << BlockRows(look) << " depth " << static_cast<int>(depth.Depth)
+                    << (depth.EightBackgrounds ? " of 8 backgrounds" : "") << " frame " << frame;
+            }
+        }
+}
+
+// In 16 colours the table look's attributes are the terminal's own 16 colours: in the show's
+// palette (the emulator's here) the screen holds the very cells of 24-bit colour.
+TEST(VtermScreen, TableLookInSixteenColoursShowsItsAttributesColours)
+{
+    std::mt19937 random(3);
+    const TCellGrid grid = PlaceGrid(40, 12, 44, 14);
+    TScreenEncoder encoder;
+    encoder.SetTerminalSize(44, 14);
+    encoder.SetGrid(grid);
+    encoder.SetColours({TColourDepth::Colours16, false});
+    TVtermScreen screen(44, 14);
+    std::vector<TCharCell> cells(static_cast<size_t>(grid.CellCount()));
+    for (int frame = 0; frame < 4; ++frame) {
+        for (TCharCell& c : cells)
+            if (Changes(random, frame > 0))
+                c = {static_cast<uint8_t>(random()), 0, static_cast<uint16_t>(random() & 0xFF)};
+        screen.Write(encoder.Encode(cells.data()));
+        ASSERT_EQ(FirstDifference(screen, cells.data(), grid), "") << "frame " << frame;
+    }
+}
+
+// The SGR colour forms in the bytes: "38;2", "48;5", "3x", "10x" and so on.
+std::set<std::string> ColourForms(std::string_view bytes)
+{
+    std::set<std::string> forms;
+    for (size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 1)) {
+        const size_t end =
+            bytes.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", at + 2);
+        if (end == std::string_view::npos || bytes[end] != 'm')
+            continue;
+        std::vector<int> p;
+        std::string_view params = bytes.substr(at + 2, end - at - 2);
+        for (size_t i = 0; i <= params.size();) {
+            const size_t semi = std::min(params.find(';', i), params.size());
+            p.push_back(std::stoi(std::string(params.substr(i, semi - i))));
+            i = semi + 1;
+        }
+        for (size_t i = 0; i < p.size(); ++i) {
+            const int v = p[i];
+            if (v == 38 || v == 48) {
+                const bool rgb = i + 1 < p.size() && p[i + 1] == 2;
+                forms.insert(std::to_string(v) + ";" + std::to_string(p[i + 1]) +
+                             (rgb || p[i + 2] >= 16 ? "" : " below 16"));
+                i += rgb ? 4 : 2;
+            } else {
+                forms.insert(v == 0 ? "0" : std::to_string(v / 10) + "x");
+            }
+        }
+    }
+    return forms;
+}
+
+// Each depth sends its own colour forms and no others, in every look.
+TEST(VtermScreen, EachDepthSendsOnlyItsOwnColourForms)
+{
+    const std::set<std::string> wanted[] = {
+        {"38;2", "48;2"}, {"38;5", "48;5"}, {"3x", "4x", "9x", "10x"}, {"3x", "4x", "9x"}};
+    std::mt19937 random(5);
+    for (size_t d = 0; d < std::size(Depths); ++d) {
+        std::set<std::string> forms;
+        for (const TLook look : {TLook::Table, TLook::Blocks, TLook::Octants}) {
+            TScreenEncoder encoder;
+            encoder.SetTerminalSize(40, 12);
+            encoder.SetGrid(PlaceGrid(36, 10, 40, 12));
+            encoder.SetColours(Depths[d]);
+            TSystemSurface picture;
+            picture.SetSize(BlockColumns * 36, BlockRows(TBlockLook::Octants) * 10);
+            std::vector<TBlockCell> cells(360);
+            std::vector<TCharCell> table(360);
+            for (int frame = 0; frame < 3; ++frame) {
+                Scribble(random, picture, frame > 0);
+                for (TCharCell& c : table)
+                    c = {static_cast<uint8_t>(random()), 0, static_cast<uint16_t>(random() & 0xFF)};
+                BlitCells(TBlockLook::Octants, picture, 36, 10, cells);
+                const std::string_view bytes = look == TLook::Table    ? encoder.Encode(table.data())
+                                               : look == TLook::Blocks ? encoder.EncodeBlocks(picture.Bits())
+                                                                       : encoder.EncodeCells(cells.data());
+                forms.merge(ColourForms(bytes));
+            }
+        }
+        forms.erase("0");
+        EXPECT_EQ(forms, wanted[d]) << "depth " << d;
+    }
+}
+
+TEST(VtermScreen, ShowsTheShowsPictureOverAStretchOfTheShowInEveryLook)
+{
+    for (const TLook look : {TLook::Table, TLook::Blocks, TLook::Quadrants, TLook::Octants}) {
         TOfflineShow show;
         show.Options.Look = look;
         TVtermScreen screen(show.Columns, show.Rows);

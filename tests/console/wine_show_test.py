@@ -22,7 +22,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pane_cells  # noqa: E402
 
 PATIENCE = 60  # seconds for Wine to start, load and show; the checks end as soon as they hold
-# Moments whose pictures the two builds compute alike to the last cell; where the physics boxes
+# Moments whose pictures the two builds compute alike to the last cell (the Linux terminal sent
+# the palette itself, 24-bit, rather than its nearest 256 colours); where the physics boxes
 # fly (from 1 on, and 3.6 above all) the two systems' floating-point maths part in some cells.
 HELD_STARTS = ("0", "7")
 
@@ -121,7 +122,7 @@ def main():
         panes.start("missing", f"cd '{panes.runtime}' && {wine} '{alone}' --mute")
         # Held until the test ends: the tmux server goes with every program it runs.
         for start in HELD_STARTS:
-            hold = f"10 {PATIENCE * 10 * 1000} --archive '{archive}' --classic --start {start} --seed 0"
+            hold = f"10 {PATIENCE * 10 * 1000} --archive '{archive}' --classic --start {start} --seed 0 --colors 24bit"
             panes.start(f"held-{start}-Windows", f"{wine} '{held}' {hold}")
             panes.start(f"held-{start}-Linux", f"'{linux_held}' {hold}")
 

@@ -73,17 +73,18 @@ bool Option(std::string_view name, std::string_view value, TCaptureOptions& o, b
             return error = std::string(name) + " takes a music position from 0 to 9, not \"" +
                            std::string(value) + "\"",
                    false;
-    } else if (name == "--stills") {
-        o.Stills.clear();
+    } else if (name == "--stills" || name == "--visit") {
+        std::vector<double>& positions = name == "--stills" ? o.Stills : o.Visits;
+        positions.clear();
         for (size_t at = 0; at <= value.size();) {
             const size_t comma = std::min(value.find(',', at), value.size());
             double position = 0;
             if (!ParseStill(value.substr(at, comma - at), position) || !(position >= 0 && position < 9) ||
-                (!o.Stills.empty() && position <= o.Stills.back()))
-                return error = "--stills takes rising music positions from 0 to 9 or scene names, such as "
-                               "1.5,tower",
+                (!positions.empty() && position <= positions.back()))
+                return error = std::string(name) +
+                               " takes rising music positions from 0 to 9 or scene names, such as 1.5,tower",
                        false;
-            o.Stills.push_back(position);
+            positions.push_back(position);
             at = comma + 1;
         }
     } else if (name == "--fps") {
@@ -103,9 +104,13 @@ bool Option(std::string_view name, std::string_view value, TCaptureOptions& o, b
         o.FullChroma = value == "444";
         chromaGiven = true;
     } else if (name == "--look") {
-        if (value != "table" && value != "blocks")
-            return error = "--look takes table or blocks", false;
-        o.Show.Look = value == "table" ? TLook::Table : TLook::Blocks;
+        if (!ParseLook(value, o.Show.Look))
+            return error = "--look takes table, blocks, quadrants, sextants, octants or auto", false;
+    } else if (name == "--colors") {
+        TColourDepth depth = TColourDepth::Direct;
+        if (!ParseColourDepth(value, depth))
+            return error = "--colors takes 16, 256 or 24bit", false;
+        o.Show.Colours = TColourSupport{depth, false};
     } else if (name == "--shades") {
         if (value != "pattern" && value != "blend")
             return error = "--shades takes pattern or blend", false;
@@ -135,6 +140,21 @@ bool PictureFits(const TCaptureOptions& o, std::string& error)
 
 }  // namespace
 
+bool RecordsAt(const TCaptureOptions& o, double position)
+{
+    if (o.Visits.empty())
+        return position >= o.From;
+    for (const double v : o.Visits)
+        if (position >= v && position < v + o.VisitLength)
+            return true;
+    return false;
+}
+
+double RecordingEnd(const TCaptureOptions& o)
+{
+    return o.Visits.empty() ? o.To : std::min(9.0, o.Visits.back() + o.VisitLength);
+}
+
 bool ParseCaptureOptions(int argc, const char* const* argv, TCaptureOptions& o, std::string& error)
 {
     o.Show.Shades = TShadeModel::Pattern;
@@ -161,6 +181,8 @@ bool ParseCaptureOptions(int argc, const char* const* argv, TCaptureOptions& o, 
                false;
     if (!o.Stills.empty() && o.Kind != TOutputKind::Png)
         return error = "--stills makes a .png", false;
+    if (!o.Visits.empty() && (o.Kind == TOutputKind::Png || o.Kind == TOutputKind::Wav))
+        return error = "--visit makes a video or a .cast", false;
     if (chromaGiven && o.Kind != TOutputKind::Mp4 && o.Kind != TOutputKind::Webm)
         return error = "--chroma is for .mp4 and .webm", false;
     if (o.Kind == TOutputKind::Png && o.Stills.empty())

@@ -27,6 +27,10 @@ struct TCaptureOptions {
     double To = 9;
     // For a PNG: the positions of its stills, rising; each is the first frame at or after one.
     std::vector<double> Stills;
+    // For a video or a recording: the positions, rising, each of which begins a stretch of
+    // VisitLength orders that is recorded; From and To then do not count.
+    std::vector<double> Visits;
+    double VisitLength = 0.4;
     int32_t Fps = 60;
     // The terminal the show is captured in: its size in cells and its cells in pixels.
     int32_t Columns = 80;
@@ -57,15 +61,24 @@ constexpr TScenePosition ScenePositions[] = {
 
 constexpr char CaptureUsage[] =
     "usage: tarvo-capture [--from POS] [--to POS] [--fps N] [--size COLSxROWS] [--cell WxH]\n"
-    "                     [--look table|blocks] [--shades pattern|blend] [--chroma 420|444]\n"
-    "                     [--stills POS,POS,...] OUTPUT.{mp4,webm,gif,cast,wav,png}\n"
+    "                     [--look table|blocks|quadrants|sextants|octants|auto]\n"
+    "                     [--colors 16|256|24bit] [--shades pattern|blend] [--chroma 420|444]\n"
+    "                     [--stills POS,POS,...] [--visit POS,POS,...]\n"
+    "                     OUTPUT.{mp4,webm,gif,cast,wav,png}\n"
     "\n"
     "POS is a music position in orders, 0 to 9 (the show is 9 orders of 7.68 s). --stills also\n"
     "takes scenes by name: titles, shell, tower, wall, walls, credits, knots, shell2, trails.\n"
+    "--visit (as --stills takes them) records 0.4 orders (3 s) from each position instead of\n"
+    "--from to --to.\n"
     "--chroma 420 (the default) doubles the picture so every player keeps its one-pixel dots;\n"
     "--chroma 444 keeps the size with full colour, which ffmpeg, mpv and VLC play, and browsers\n"
     "only in a .webm. The show runs by itself: no key is read. Ctrl-C stops it and keeps the\n"
     "frames so far.\n";
+
+// Whether the frame at a music position is recorded (the stills aside), and the position the
+// recording ends at.
+bool RecordsAt(const TCaptureOptions& options, double position);
+double RecordingEnd(const TCaptureOptions& options);
 
 // Fills `options` from the arguments; false with a one-line `error` (no newline) when they are wrong.
 bool ParseCaptureOptions(int argc, const char* const* argv, TCaptureOptions& options, std::string& error);

@@ -181,7 +181,7 @@ public:
             SetUp.swap(terminal.Output);
             if (!Outputs.Open(Console->Title))
                 return Stop();
-            Record = Options.Stills.empty() ? Options.From <= 0 : TakeStill(0);
+            Record = Options.Stills.empty() ? RecordsAt(Options, 0) : TakeStill(0);
         }
         LastRecorded = Record;
         if (Record && !RecordFrame(terminal.Output))
@@ -198,9 +198,9 @@ public:
             return;
         const float position = MusicPosition.load();
         // The range ends at To, at the music's end, or where it jumps back to its start.
-        Done = ended || position >= Options.To || position < LastPosition;
+        Done = ended || position >= RecordingEnd(Options) || position < LastPosition;
         LastPosition = position;
-        Record = !Done && (Options.Stills.empty() ? position >= Options.From : TakeStill(position));
+        Record = !Done && (Options.Stills.empty() ? RecordsAt(Options, position) : TakeStill(position));
         // A frame captured after one that was not (the first, or the next still) is painted
         // whole, as on a terminal that just changed size: what came before is not recorded.
         if (Record && !LastRecorded)
@@ -340,15 +340,16 @@ int64_t CapturedFrames(const TCaptureOptions& options)
     float position = 0;
     const HMUSIC music =
         BASS_MusicLoad(-1, tune.Memory(), 0, static_cast<DWORD>(tune.Size()), BASS_MUSIC_RAMPS, 0);
-    int64_t frames = options.From <= 0 ? 1 : 0;
+    int64_t frames = RecordsAt(options, 0) ? 1 : 0;
     if (music != 0 && BASS_ChannelPlay(music, -1) &&
         BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~QWORD{0}, KeepPosition, &position) != 0)
         for (int64_t frame = 0;; ++frame) {
             const float before = position;
             const DWORD count = MusicSamplesOfFrame(frame, options.Fps);
-            if (RenderMusic(music, nullptr, count) < count || position >= options.To || position < before)
+            if (RenderMusic(music, nullptr, count) < count || position >= RecordingEnd(options) ||
+                position < before)
                 break;
-            frames += position >= options.From;
+            frames += RecordsAt(options, position);
         }
     BASS_Free();
     return frames;

@@ -9,6 +9,7 @@
 #include "common/CellModel.h"
 #include "common/FontFiles.h"
 #include "platform/Cp437.h"
+#include "surfaces/BlockGlyphs.h"
 #include "surfaces/SystemSurfaces.h"
 
 struct TCellPainter::TGlyphs {
@@ -147,6 +148,20 @@ void TCellPainter::PaintCell(TSystemSurface& target, int32_t column, int32_t row
                 p = Opaque(GeometryInk(ch, x, y, CellW, CellH) ? fg : bg);
             }
             out[x] = p;
+        }
+    }
+}
+
+void PaintBlockPattern(TSystemSurface& target, int32_t column, int32_t row, int32_t cellWidth,
+                       int32_t cellHeight, int32_t rows, uint32_t pattern, uint32_t fg, uint32_t bg)
+{
+    for (int32_t y = 0; y < cellHeight; ++y) {
+        const int32_t subRow = y * rows / cellHeight;
+        TPixel* out = target.ScanLine(row * cellHeight + y) + column * cellWidth;
+        for (int32_t x = 0; x < cellWidth; ++x) {
+            const int32_t subColumn = x * BlockColumns / cellWidth;
+            const bool ink = (pattern >> (BlockColumns * subRow + subColumn) & 1) != 0;
+            out[x] = 0xFF000000 | (ink ? fg : bg);
         }
     }
 }

@@ -14,6 +14,12 @@
 
 class TSystemSurface;
 
+// Paints a block character's pattern (BlockGlyphs.h) into the cell at (column, row) of target:
+// its sub-pixels are the cell's width split in BlockColumns, its height in `rows`, rounded
+// so that the rectangles tile the cell exactly.
+void PaintBlockPattern(TSystemSurface& target, int32_t column, int32_t row, int32_t cellWidth,
+                       int32_t cellHeight, int32_t rows, uint32_t pattern, uint32_t fg, uint32_t bg);
+
 enum class TShadeStyle {
     Mixed,    // the shades' colour as seen from a distance
     Pattern,  // the shades' dots as seen up close

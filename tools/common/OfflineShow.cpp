@@ -42,6 +42,9 @@ bool RunShowOffline(const TOfflineShow& show)
     host.Options = show.Options;
     if (!host.Options.Seed)
         host.Options.Seed = 0;  // what the driven clock, standing at 0, gave it as well
+    // The pictures do not depend on the environment the tool runs in.
+    if (!host.Options.Colours)
+        host.Options.Colours = TColourSupport{TColourDepth::Direct, false};
     bool started = false;
     int64_t frame = 0;
     host.BeforeFrame = [&] {

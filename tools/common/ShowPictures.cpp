@@ -21,3 +21,19 @@ bool WriteShowPictures(const std::string& prefix, const TSystemSurface& surface,
     painter.Paint(cells, ConsoleWidth, ConsoleHeight, shown);
     return WritePng(prefix + "-surface.png", Enlarged(surface, 4)) && WritePng(prefix + "-cells.png", shown);
 }
+
+bool WriteShowPictures(const std::string& prefix, const TSystemSurface& surface, TBlockLook look,
+                       const TBlockCell* cells)
+{
+    const TCellPainter painter;
+    TSystemSurface shown;
+    shown.SetSize(ConsoleWidth * painter.CellWidth(), ConsoleHeight * painter.CellHeight());
+    for (int32_t row = 0; row < ConsoleHeight; ++row)
+        for (int32_t column = 0; column < ConsoleWidth; ++column) {
+            const TBlockCell& cell = cells[row * ConsoleWidth + column];
+            const int32_t pattern = PatternOf(look, cell.Glyph);
+            PaintBlockPattern(shown, column, row, painter.CellWidth(), painter.CellHeight(), BlockRows(look),
+                              pattern < 0 ? 0 : static_cast<uint32_t>(pattern), cell.Fore, cell.Back);
+        }
+    return WritePng(prefix + "-surface.png", Enlarged(surface, 4)) && WritePng(prefix + "-cells.png", shown);
+}

@@ -4,6 +4,7 @@
 
 #include "common/CellPictures.h"
 #include "platform/Cp437.h"
+#include "surfaces/BlockGlyphs.h"
 #include "surfaces/SystemSurfaces.h"
 
 namespace {
@@ -17,6 +18,21 @@ std::array<int16_t, 0x10000> MakeFromUnicode()
     for (int32_t ch = 0; ch < 256; ++ch)
         table[Cp437ToUnicode[ch]] = static_cast<int16_t>(ch);
     return table;
+}
+
+// The block looks' characters outside code page 437, by the pattern and rows they draw;
+// false for any other.
+bool BlockPatternOf(char32_t code, uint32_t& pattern, int32_t& rows)
+{
+    for (const TBlockLook look : {TBlockLook::Quadrants, TBlockLook::Sextants, TBlockLook::Octants}) {
+        const int32_t p = PatternOf(look, code);
+        if (p >= 0) {
+            pattern = static_cast<uint32_t>(p);
+            rows = BlockRows(look);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool operator==(const TScreenCell& a, const TScreenCell& b)
@@ -52,6 +68,13 @@ void TTerminalPicture::Paint(const TVtermScreen& screen, TSystemSurface& target)
             if (cell == shown)
                 continue;
             shown = cell;
-            Painter.PaintCell(target, column, row, Cp437FromUnicode(cell.Code), cell.Fg, cell.Bg);
+            const int32_t cp437 = Cp437FromUnicode(cell.Code);
+            uint32_t pattern = 0;
+            int32_t rows = 0;
+            if (cp437 < 0 && BlockPatternOf(cell.Code, pattern, rows))
+                PaintBlockPattern(target, column, row, Painter.CellWidth(), Painter.CellHeight(), rows,
+                                  pattern, cell.Fg, cell.Bg);
+            else
+                Painter.PaintCell(target, column, row, cp437, cell.Fg, cell.Bg);
         }
 }

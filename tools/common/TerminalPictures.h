@@ -1,5 +1,7 @@
 // Pictures of a terminal's screen: every cell of a TVtermScreen drawn by a TCellPainter, its
-// character taken back to code page 437 (a character outside it is drawn as a missing glyph).
+// character taken back to code page 437; a quadrant, sextant or octant drawn as its sub-pixel
+// rectangles, edge to edge, as terminals that draw them themselves do (any other character
+// outside code page 437 is drawn as a missing glyph).
 // Only the cells that changed since the previous picture are drawn again.
 #pragma once
 

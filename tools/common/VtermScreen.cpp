@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/CellGrid.h"
+#include "platform/ColourPalettes.h"
 #include "platform/ConsoleCells.h"
 #include "platform/Cp437.h"
 
@@ -22,8 +23,11 @@ VTermColor Rgb(uint32_t rgb)
     return c;
 }
 
+// libvterm's own greys of the 256 palette differ from xterm's, which terminals share.
 uint32_t RgbOf(const VTermScreen* screen, VTermColor c)
 {
+    if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx >= 16)
+        return Palette256Colour(c.indexed.idx);
     vterm_screen_convert_color_to_rgb(screen, &c);
     return uint32_t{c.rgb.red} << 16 | uint32_t{c.rgb.green} << 8 | c.rgb.blue;
 }
@@ -38,7 +42,13 @@ TVtermScreen::TVtermScreen(int32_t columns, int32_t rows)
 {
     vterm_set_utf8(Term, 1);
     const VTermColor fg = Rgb(DefaultFg), bg = Rgb(DefaultBg);
-    vterm_state_set_default_colors(vterm_obtain_state(Term), &fg, &bg);
+    VTermState* state = vterm_obtain_state(Term);
+    vterm_state_set_default_colors(state, &fg, &bg);
+    // The 16 colours as the show matches its 16-colour output to them.
+    for (int index = 0; index < 16; ++index) {
+        VTermColor c = Rgb(Sgr16Colours[index]);
+        vterm_state_set_palette_color(state, index, &c);
+    }
     vterm_screen_reset(Screen, 1);
 }
 
@@ -130,4 +140,32 @@ std::string FirstBlocksDifference(const TVtermScreen& screen, const uint32_t* pi
     return Compare(screen, grid, [&](int32_t x, int32_t y) {
         return MeantBlock(pixels[At(x, 2 * y, grid.Columns)], pixels[At(x, 2 * y + 1, grid.Columns)]);
     });
+}
+
+std::string FirstSubPixelDifference(const TVtermScreen& screen, TBlockLook look, const uint32_t* subPixels,
+                                    const TCellGrid& grid)
+{
+    const int32_t rows = BlockRows(look);
+    const size_t width = static_cast<size_t>(BlockColumns * grid.Columns);
+    for (int32_t y = 0; y < grid.Rows; ++y)
+        for (int32_t x = 0; x < grid.Columns; ++x) {
+            const TScreenCell cell = screen.Cell(grid.Left + x, grid.Top + y);
+            const int32_t pattern = PatternOf(look, cell.Code);
+            for (int32_t sy = 0; sy < rows; ++sy)
+                for (int32_t sx = 0; sx < BlockColumns; ++sx) {
+                    const uint32_t meant = subPixels[static_cast<size_t>(y * rows + sy) * width +
+                                                     static_cast<size_t>(x * BlockColumns + sx)] &
+                                           0xFFFFFF;
+                    const bool ink = pattern > 0 && (pattern >> (BlockColumns * sy + sx) & 1) != 0;
+                    const uint32_t shown = ink ? cell.Fg : cell.Bg;
+                    if (pattern >= 0 && shown == meant)
+                        continue;
+                    char text[128];
+                    std::snprintf(text, sizeof text,
+                                  "%d,%d sub-pixel %d,%d: screen U+%04X shows %06X, meant %06X", x, y, sx, sy,
+                                  static_cast<unsigned>(cell.Code), shown, meant);
+                    return text;
+                }
+        }
+    return {};
 }

@@ -2,12 +2,15 @@
 // screen, fed the bytes a program writes and read back as cells of a character and two
 // colours. The capture draws its frames from it, and tests hold the show's bytes against it.
 // Cells never written show the default colours, light grey on black, as a terminal with a
-// dark theme does; a cell's reverse attribute is applied to its colours.
+// dark theme does; a cell's reverse attribute is applied to its colours. The 16 indexed colours
+// are the show's own (Sgr16Colours), the 256 palette's others as xterm has them.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "surfaces/BlockGlyphs.h"
 
 struct TCellGrid;
 struct TCharCell;
@@ -51,3 +54,9 @@ private:
 // is not compared.
 std::string FirstDifference(const TVtermScreen& screen, const TCharCell* cells, const TCellGrid& grid);
 std::string FirstBlocksDifference(const TVtermScreen& screen, const uint32_t* pixels, const TCellGrid& grid);
+// In a sub-pixel look: the screen's cells inside the grid read back as sub-pixels (each
+// character's pattern in its foreground, the rest in its background; a character the look does
+// not use fails) against `subPixels` (BlockColumns * grid.Columns x BlockRows(look) * grid.Rows,
+// 0x00RRGGBB), as "column,row sub-pixel x,y: what the screen shows, what was meant".
+std::string FirstSubPixelDifference(const TVtermScreen& screen, TBlockLook look, const uint32_t* subPixels,
+                                    const TCellGrid& grid);

@@ -37,7 +37,10 @@ void Advance(float& pen, double by) { pen = static_cast<float>(pen + by); }
 bool TTalvexFont::LoadDescriptor(std::string_view Link)
 {
     const std::unique_ptr<TXMLNode> root = LoadXMLFromLink(Link);
-    return root && LoadDescriptor(*root);
+    if (!root)
+        return false;
+    DescriptorComplete = root->Complete;
+    return LoadDescriptor(*root);
 }
 
 bool TTalvexFont::LoadDescriptor(const TXMLNode& Root)

@@ -71,6 +71,7 @@ public:
     float Scale = 1.0f;                   // multiplies every advance, offset and destination size
     float GlyphSpacing = -1.0f;           // added after every drawn glyph
     float SpaceWidth = 5.0f;              // advance of a character without a glyph
+    bool DescriptorComplete = true;       // false when its descriptor was cut off or broken
 
     // Fills the glyph table from a descriptor document; false when there is none or when its
     // root has no positive "height" (the colour gradient would be undefined).

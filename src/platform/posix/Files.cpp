@@ -8,6 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// A FIFO, a device or a socket: the system opens it, but it is no file to read content from.
+constexpr int NotRegularFile = -1;
+
+}  // namespace
+
 TPathKind PathKind(const std::string& path)
 {
     struct stat st {};
@@ -32,7 +39,7 @@ bool TFile::OpenToRead(const std::string& path)
     if (::fstat(fd, &st) != 0)
         Error = errno;
     else if (!S_ISREG(st.st_mode))
-        Error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        Error = S_ISDIR(st.st_mode) ? EISDIR : NotRegularFile;
     else if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
         Error = errno;
     else {
@@ -118,7 +125,12 @@ bool TFile::Write(const void* data, int64_t count)
     return true;
 }
 
-std::string TFile::ErrorText() const { return Error == 0 ? std::string() : std::strerror(Error); }
+std::string TFile::ErrorText() const
+{
+    if (Error == NotRegularFile)
+        return "Not a regular file";
+    return Error == 0 ? std::string() : std::strerror(Error);
+}
 
 bool ReplaceFileWhole(const std::string& path, const void* data, int64_t size, std::string& reason)
 {

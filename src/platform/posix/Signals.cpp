@@ -39,6 +39,14 @@ constexpr int FatalSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, S
 
 struct sigaction Previous[NSIG];
 
+// Drops what the terminal was sent and has not shown, and lets it show again if the user had
+// stopped it (Ctrl-S): the process is ending, and the user's screen must come back.
+void DiscardQueuedOutput(int fd)
+{
+    tcflush(fd, TCOFLUSH);
+    tcflow(fd, TCOON);
+}
+
 void RestoreTerminal()
 {
     const int out = RestoreOutput.exchange(-1);
@@ -53,8 +61,20 @@ void RestoreTerminal()
     // terminal that stopped reading must not keep it alive.
     const size_t done = ScreenRestoreDone.load();
     const size_t length = ScreenRestoreLength.load();
-    if (done < length)
-        WriteAll(out, ScreenRestore + done, length - done, MonotonicNow() + InterruptedWriteWait);
+    if (done >= length)
+        return;
+    // A reader that stopped (its queue full, or Ctrl-S) would keep the restore out: the picture
+    // it has not taken makes way, and with it what of the restore was queued.
+    size_t from = done;
+    const ssize_t n = write(out, ScreenRestore + from, length - from);
+    if (n > 0)
+        from += static_cast<size_t>(n);
+    else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        DiscardQueuedOutput(out);
+        from = 0;
+    }
+    if (from < length)
+        WriteAll(out, ScreenRestore + from, length - from, MonotonicNow() + InterruptedWriteWait);
 }
 
 void DieOf(int sig, siginfo_t* info, void* context)
@@ -136,6 +156,10 @@ void InstallSignalHandlers()
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
         InstallUnlessIgnored(sig, DieOf, 0);
     InstallUnlessIgnored(SIGTSTP, OnSuspend, SA_RESTART);
+    // The terminal's own stops for a background job: restarting the call that raised one would
+    // raise it again at once, so they end it instead.
+    InstallUnlessIgnored(SIGTTIN, OnSuspend, 0);
+    InstallUnlessIgnored(SIGTTOU, OnSuspend, 0);
     Install(SIGCONT, OnContinue, SA_RESTART);
     Install(SIGWINCH, OnResize, SA_RESTART);
     signal(SIGPIPE, SIG_IGN);
@@ -221,6 +245,7 @@ TWriteResult WriteScreenRestore(int fd, int64_t deadline)
 {
     sigset_t all;
     sigfillset(&all);
+    bool discarded = false;
     for (;;) {
         const size_t done = ScreenRestoreDone.load();
         const size_t length = ScreenRestoreLength.load();
@@ -237,6 +262,16 @@ TWriteResult WriteScreenRestore(int fd, int64_t deadline)
         pthread_sigmask(SIG_SETMASK, &mask, nullptr);
         if (n > 0)
             continue;
+        // Asked to end while the terminal takes nothing: the unsent picture makes way, and the
+        // restore starts again from its beginning, as what of it was queued went too.
+        if (!discarded && InterruptTime() != 0) {
+            discarded = true;
+            pthread_sigmask(SIG_BLOCK, &all, &mask);
+            DiscardQueuedOutput(fd);
+            ScreenRestoreDone.store(0);
+            pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+            continue;
+        }
         if (const TWriteResult wait = WaitWritable(fd, n < 0 ? error : EIO, deadline);
             wait != TWriteResult::Written)
             return wait;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -198,6 +199,24 @@ bool TTerminal::WaitForInput(int32_t timeoutMs)
         return false;
     pollfd p{InputFd, POLLIN, 0};
     return poll(&p, 1, timeoutMs) > 0;
+}
+
+bool TTerminal::WaitForForeground()
+{
+    for (;;) {
+        if (TerminationRequested())
+            return false;
+        // A terminal that is not the controlling one has no front to wait for.
+        const pid_t front = tcgetpgrp(OutputFd);
+        if (front < 0 || front == getpgrp())
+            return true;
+        // Nothing is held here, so a stop asked meanwhile is served at once.
+        if (TakeSuspendRequest())
+            StopProcess();
+        // A termination signal ends the sleep at once; the front is looked at 20 times a second.
+        const timespec slice{0, 50'000'000};
+        nanosleep(&slice, nullptr);
+    }
 }
 
 bool TTerminal::OutputPending()

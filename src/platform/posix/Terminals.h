@@ -25,6 +25,7 @@ public:
     bool GetPixelSize(int32_t& width, int32_t& height) override;
     bool WaitForInput(int32_t timeoutMs) override;
     bool OutputPending() override;
+    bool WaitForForeground() override;
 
 private:
     int OutputFd = -1;
