@@ -24,7 +24,8 @@ constexpr int64_t MaxFramesPerSecond = 1000;
 std::string ProgramName(const char* arg0)
 {
     const std::string_view path = arg0 != nullptr && *arg0 != '\0' ? arg0 : "tarvo-demo";
-    return PrintableText(path.substr(path.rfind('/') + 1));
+    // Windows starts a program with its whole path, in either kind of separator.
+    return PrintableText(path.substr(path.find_last_of("/\\") + 1));
 }
 
 // The whole text is one decimal number within [low, high].

@@ -80,7 +80,11 @@ TConsole::TConsole(std::unique_ptr<TTerminalDevice> device) : OutputHandle(std::
 
 TConsole::~TConsole() { Release(); }
 
-bool TConsole::AcquireHandles() { return OutputHandle->Open(); }
+bool TConsole::AcquireHandles()
+{
+    OutputHandle->PreferCells(FOptions.Classic);
+    return OutputHandle->Open();
+}
 
 bool TConsole::Acquire()
 {
@@ -89,7 +93,15 @@ bool TConsole::Acquire()
         return false;
     }
     Acquired = true;
-    TakeScreen();
+    if (OutputHandle->ShowsCells()) {
+        // A device of cells shows the designed picture only: the blocks look needs colours
+        // that only sequences carry. It keeps the user's screen itself.
+        FOptions.Classic = true;
+        FOptions.Look = TLook::Table;
+        Held = true;
+    } else {
+        TakeScreen();
+    }
     // Only the designed geometry asks the window for its size; a fitted picture takes the
     // window as the user made it.
     if (FOptions.Classic)
@@ -190,13 +202,18 @@ void TConsole::SetTitle(const std::string& text)
     TitleSent = false;
     if (!Acquired || OutputHandle->OutputPending())
         return;
-    FTitleSequence.assign(Vt::TitleStart);
+    const bool cells = OutputHandle->ShowsCells();
+    FTitleSequence.assign(cells ? std::string_view() : Vt::TitleStart);
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
         FTitleSequence.push_back(b < 0x20 || b == 0x7F ? '?' : c);
     }
-    FTitleSequence.append(Vt::TitleEnd);
-    Send(FTitleSequence);
+    if (cells) {
+        OutputHandle->ShowTitle(FTitleSequence);
+    } else {
+        FTitleSequence.append(Vt::TitleEnd);
+        Send(FTitleSequence);
+    }
     TitleSent = true;
 }
 
@@ -292,6 +309,12 @@ void TConsole::Flush()
     if (AwaitingAnswer() || OutputHandle->OutputPending())
         return;
     HelpSent = MonotonicNow() < HelpUntil;
+    if (OutputHandle->ShowsCells()) {
+        CoverWithHelp();
+        OutputHandle->WriteCells(Cells.data(), Grid().Columns, Grid().Rows);
+        PutBackCovered();
+        return;
+    }
     std::string_view frame;
     if (Grid().Empty())
         frame = FEncoder.EncodeNotice(TooSmallNoticeFor(FEncoder.Columns()));
@@ -362,7 +385,8 @@ bool TConsole::AwaitingAnswer()
 
 void TConsole::SetLook(TLook look)
 {
-    if (look == FOptions.Look)
+    // A device of cells shows the table look only.
+    if (look == FOptions.Look || (Acquired && OutputHandle->ShowsCells()))
         return;
     FOptions.Look = look;
     // The grid and the buffers are made anew for the look on the next frame.
@@ -385,6 +409,6 @@ void TConsole::ReadInput()
 
 void TConsole::Send(std::string_view bytes)
 {
-    if (Acquired && Held)
+    if (Acquired && Held && !OutputHandle->ShowsCells())
         OutputHandle->Write(bytes.data(), bytes.size());
 }

@@ -43,7 +43,9 @@ TLook ChooseLook(TLook asked, const TTerminalIdentity& terminal, TColourSupport 
 // user's screen, the terminal's own colours, the cursor, the title (popped where the terminal
 // keeps a title stack, else set empty rather than left at the show's) and the input modes.
 // Suspend and Resume give it back while the process is stopped and take it again, painting the
-// whole picture.
+// whole picture. A device that holds cells itself (the designed way, see
+// platform/TerminalDevices.h) is given the 80 x 50 cells of the table look and the title as they
+// are, and keeps the user's screen itself.
 //
 // Where the terminal says it knows synchronized updates, every frame is one, so it is never
 // shown half drawn. Where it answers the status request, each frame ends with one and the

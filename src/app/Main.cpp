@@ -30,6 +30,7 @@
 #include "platform/PrintableText.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Signals.h"
+#include "platform/Terminals.h"
 #include "scene/FluxScene.h"
 #include "scripts/DemoParts.h"
 #include "scripts/DemoScripts.h"
@@ -331,9 +332,7 @@ int RunShow(TShowHost host)
         // Ended while it waited in the background: as asked, without a word.
         if (TerminationRequested())
             return 0;
-        std::fputs("tarvo-demo: no terminal to draw on (standard output is not a terminal and /dev/tty "
-                   "cannot be opened)\n",
-                   host.ErrorOut);
+        std::fprintf(host.ErrorOut, "tarvo-demo: %s\n", NoTerminalMessage);
         std::fflush(host.ErrorOut);
         return FailedStartStatus;
     }

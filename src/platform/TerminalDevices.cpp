@@ -30,6 +30,16 @@ bool TMemoryTerminal::GiveBack()
     return written;
 }
 
+bool TMemoryTerminal::WriteCells(const TCharCell* cells, int32_t columns, int32_t rows)
+{
+    if (Lost)
+        return false;
+    ShownCells.assign(cells, cells + static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    ShownColumns = columns;
+    ++Writes;
+    return true;
+}
+
 bool TMemoryTerminal::Write(const char* data, size_t size)
 {
     if (Lost)

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ConsoleCells.h"
+
 class TTerminalDevice {
 public:
     virtual ~TTerminalDevice() = default;
@@ -52,6 +54,21 @@ public:
     // Whether the terminal has not yet taken all that was written: bytes in the output queue,
     // or no room to write without waiting.
     virtual bool OutputPending() { return false; }
+
+    // The designed way, for a device that holds character cells itself (a Windows console's
+    // screen buffer) rather than reading sequences. Asked for before Open; once open, ShowsCells
+    // tells whether the device took that way (it may also take it unasked, where it cannot read
+    // sequences). Then the device keeps the user's screen, cursor and title itself, Write is not
+    // used, the picture comes through WriteCells and the title through ShowTitle.
+    virtual void PreferCells(bool /*preferred*/) {}
+    virtual bool ShowsCells() const { return false; }
+    // Shows columns x rows cells, row-major, at the top-left corner; false when the device has
+    // gone.
+    virtual bool WriteCells(const TCharCell* /*cells*/, int32_t /*columns*/, int32_t /*rows*/)
+    {
+        return false;
+    }
+    virtual void ShowTitle(std::string_view /*text*/) {}
 };
 
 class TMemoryTerminal final : public TTerminalDevice {
@@ -73,6 +90,13 @@ public:
     // input, as a terminal does once it has read the query.
     std::vector<std::pair<std::string, std::string>> Answers;
     bool Pending = false;  // what OutputPending answers
+    // The designed way, as a console's screen buffer takes it: Cells says whether Open takes it,
+    // CellsPreferred what was asked for; the last cells shown, their width, and the title.
+    bool Cells = false;
+    bool CellsPreferred = false;
+    std::vector<TCharCell> ShownCells;
+    int32_t ShownColumns = 0;
+    std::string ShownTitle;
 
     // A size change as the terminal reports it: the new size and one resize notice.
     void Resize(int32_t columns, int32_t rows);
@@ -90,4 +114,8 @@ public:
     bool GetPixelSize(int32_t& width, int32_t& height) override;
     bool WaitForInput(int32_t) override { return !Input.empty(); }
     bool OutputPending() override { return Pending; }
+    void PreferCells(bool preferred) override { CellsPreferred = preferred; }
+    bool ShowsCells() const override { return Opened && Cells; }
+    bool WriteCells(const TCharCell* cells, int32_t columns, int32_t rows) override;
+    void ShowTitle(std::string_view text) override { ShownTitle.assign(text); }
 };

@@ -23,3 +23,7 @@ std::unique_ptr<TTerminalDevice> MakeSystemTerminal();
 
 // Whether the stream is a terminal (a pipe, a file or /dev/null is not).
 bool IsTerminal(std::FILE* file);
+
+// Why MakeSystemTerminal's terminal did not open, in the system's own words: the line the show
+// prints when it has nowhere to draw.
+extern const char NoTerminalMessage[];

@@ -287,6 +287,43 @@ TEST(Console, TitleIsSentOnlyWhenItChangesAndCannotCarryControlCharacters)
     EXPECT_EQ(f.Sent(), "\x1b]2;late\a");
 }
 
+// A device of cells (a Windows console's screen buffer) gets the designed picture whatever the
+// options asked: the 80 x 50 cells of the table look as they are, the title as text, and not
+// one byte of sequences.
+TEST(Console, DeviceOfCellsIsGivenTheDesignedCellsAndTheTitleAndNoSequences)
+{
+    for (const bool classic : {true, false}) {
+        auto terminal = std::make_unique<TMemoryTerminal>();
+        terminal->Cells = true;
+        terminal->Columns = 120;
+        terminal->Rows = 60;
+        TMemoryTerminal& device = *terminal;
+        TConsole console(std::move(terminal));
+        TShowOptions options;
+        options.Classic = classic;
+        options.Look = classic ? TLook::Table : TLook::Blocks;
+        console.Configure(options);
+        ASSERT_TRUE(console.Acquire());
+        EXPECT_EQ(device.CellsPreferred, classic);
+        EXPECT_EQ(console.Look(), TLook::Table);
+        ASSERT_EQ(console.Cells.size(), size_t{ConsoleCellCount});
+        for (size_t i = 0; i < console.Cells.size(); ++i)
+            console.Cells[i] = TCharCell{static_cast<uint8_t>(i * 7), 0, static_cast<uint16_t>(i % 256)};
+        console.SetLook(TLook::Blocks);
+        EXPECT_EQ(console.Look(), TLook::Table);
+        console.Flush();
+        console.SetTitle("Tarvo!\x1b]2;x\a");
+        console.Release();
+        EXPECT_EQ(device.Output, "");
+        EXPECT_EQ(device.ShownColumns, ConsoleWidth);
+        ASSERT_EQ(device.ShownCells.size(), console.Cells.size());
+        EXPECT_TRUE(std::equal(
+            device.ShownCells.begin(), device.ShownCells.end(), console.Cells.begin(),
+            [](const TCharCell& a, const TCharCell& b) { return a.Char == b.Char && a.Attr == b.Attr; }));
+        EXPECT_EQ(device.ShownTitle, "Tarvo!?]2;x?");
+    }
+}
+
 TEST(Console, TerminalIsTakenOverByAcquireAndPutBackOnDestruction)
 {
     TMemoryTerminal terminal;  // outlives the console, to look at afterwards

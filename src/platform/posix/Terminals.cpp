@@ -32,6 +32,9 @@ bool WindowSize(int fd, winsize& ws) { return fd >= 0 && ioctl(fd, TIOCGWINSZ, &
 
 std::unique_ptr<TTerminalDevice> MakeSystemTerminal() { return std::make_unique<TTerminal>(); }
 
+const char NoTerminalMessage[] =
+    "no terminal to draw on (standard output is not a terminal and /dev/tty cannot be opened)";
+
 bool IsTerminal(std::FILE* file)
 {
     const int fd = fileno(file);

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/Interrupts.h"
+#include "platform/windows/ConsoleGiveBack.h"
 
 // Windows has no signals: the console calls a handler, on a thread of its own, for Ctrl-C,
 // Ctrl-Break, the console window closing, log-off and shut-down. Each is a request to end;
@@ -17,9 +18,12 @@ std::atomic<bool> Terminate{false};
 
 BOOL WINAPI OnControl(DWORD event)
 {
-    // A second request while the first is pending: the default handler ends the process at once.
-    if (Terminate.exchange(true))
+    // A second request while the first is pending: the default handler ends the process at once,
+    // so the console is given back here first.
+    if (Terminate.exchange(true)) {
+        GiveBackConsoleNow();
         return FALSE;
+    }
     NoteInterrupt(TInterrupt::Termination);
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
         return TRUE;

@@ -1,16 +1,27 @@
-// The console as the show's picture device, driven the way a terminal is: the console takes the
-// same VT sequences (ENABLE_VIRTUAL_TERMINAL_PROCESSING, Windows 10 1809 and later, Windows
-// Terminal) in UTF-8, and key presses come as console input events, turned here into the bytes
-// a terminal would send. The picture goes to standard output when that is the console, else to
-// CONOUT$ (the counterpart of /dev/tty); keys are read likewise from standard input or CONIN$.
+// The console as the show's picture device, two ways. The fitted way drives it as a terminal:
+// the console takes the same VT sequences (ENABLE_VIRTUAL_TERMINAL_PROCESSING, Windows 10 1809
+// and later, Windows Terminal) in UTF-8. The designed way writes the cells with
+// WriteConsoleOutputW into a screen buffer of the show's own, which keeps the user's screen,
+// cursor and buffer size untouched beneath it; it is taken where asked for, where the console
+// refuses VT mode, and under Wine, whose console accepts VT mode but parses only part of the
+// sequences and shows the rest as text. Either way the picture goes to standard output when
+// that is the console, else to CONOUT$; key presses come as console input events from standard
+// input or CONIN$, turned here into the bytes a terminal would send.
 #include "platform/Terminals.h"
 
 #include <windows.h>
 
 #include <io.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
+
+#include "platform/windows/ConsoleCharInfo.h"
+#include "platform/windows/ConsoleGiveBack.h"
+#include "platform/windows/WideText.h"
 
 namespace {
 
@@ -69,6 +80,13 @@ size_t KeyBytes(const KEY_EVENT_RECORD& key, uint8_t* out)
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
+// Wine's ntdll has an export of its own; Windows' has none.
+bool UnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 class TConsoleTerminal final : public TTerminalDevice {
 public:
     TConsoleTerminal() = default;
@@ -86,8 +104,13 @@ public:
     bool Gone() const override { return Lost; }
     void SetRestoreSequence(std::string_view bytes) override { Restore.assign(bytes); }
     bool GiveBack() override;
+    void PreferCells(bool preferred) override { CellsPreferred = preferred; }
+    bool ShowsCells() const override { return Screen != INVALID_HANDLE_VALUE; }
+    bool WriteCells(const TCharCell* cells, int32_t columns, int32_t rows) override;
+    void ShowTitle(std::string_view text) override;
 
 private:
+    bool OpenScreen();
     HANDLE Output = INVALID_HANDLE_VALUE;
     HANDLE Input = INVALID_HANDLE_VALUE;
     bool OwnOutput = false;
@@ -100,7 +123,17 @@ private:
     int32_t SeenColumns = -1;  // the size TakeResize last reported; -1 paints the first frame whole
     int32_t SeenRows = -1;
     std::string Restore;
+    bool CellsPreferred = false;
+    HANDLE Screen = INVALID_HANDLE_VALUE;  // the designed way's own screen buffer, while shown
+    std::wstring SavedTitle;
+    CONSOLE_CURSOR_INFO SavedCursor{};
+    std::vector<CHAR_INFO> CharInfo;
+    std::mutex GivingBack;  // the control handler's thread may give the console back too
 };
+
+// The console the show holds, for the control handler to give back when the process is ended
+// before the show can do it.
+std::atomic<TConsoleTerminal*> Held{nullptr};
 
 bool TConsoleTerminal::Open()
 {
@@ -116,20 +149,60 @@ bool TConsoleTerminal::Open()
         GetConsoleMode(Input, &SavedInputMode);
     SavedCodePage = GetConsoleOutputCP();
     ModesSaved = true;
-    // A console that refuses VT sequences cannot show this picture.
-    if (!SetConsoleMode(Output, ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
-        Close();
-        return false;
-    }
-    SetConsoleOutputCP(CP_UTF8);
     Lost = false;
     SeenColumns = SeenRows = -1;
+    const bool cells = CellsPreferred || UnderWine() ||
+                       !SetConsoleMode(Output, ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    if (cells) {
+        SetConsoleMode(Output, SavedOutputMode);
+        if (!OpenScreen()) {
+            Close();
+            return false;
+        }
+    } else {
+        SetConsoleOutputCP(CP_UTF8);
+    }
+    Held.store(this);
+    return true;
+}
+
+// The screen buffer of the designed size where the console takes it; where it refuses (Wine's
+// console on a terminal does), the buffer keeps the size the console gave it and the picture is
+// cut at its edges.
+bool TConsoleTerminal::OpenScreen()
+{
+    Screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (Screen == INVALID_HANDLE_VALUE || Screen == nullptr) {
+        Screen = INVALID_HANDLE_VALUE;
+        return false;
+    }
+    // The window cannot be larger than the buffer: it shrinks first, then the buffer is set.
+    const SMALL_RECT corner{0, 0, 0, 0};
+    SetConsoleWindowInfo(Screen, TRUE, &corner);
+    SetConsoleScreenBufferSize(Screen, COORD{ConsoleWidth, ConsoleHeight});
+    const SMALL_RECT window{0, 0, ConsoleWidth - 1, ConsoleHeight - 1};
+    SetConsoleWindowInfo(Screen, TRUE, &window);
+    if (!GetConsoleCursorInfo(Output, &SavedCursor))
+        SavedCursor = CONSOLE_CURSOR_INFO{25, TRUE};
+    const CONSOLE_CURSOR_INFO hidden{1, FALSE};
+    SetConsoleCursorInfo(Screen, &hidden);
+    SavedTitle.assign(1024, L'\0');
+    SavedTitle.resize(GetConsoleTitleW(SavedTitle.data(), static_cast<DWORD>(SavedTitle.size())));
+    CharInfo.resize(ConsoleCellCount);
+    if (!SetConsoleActiveScreenBuffer(Screen)) {
+        CloseHandle(Screen);
+        Screen = INVALID_HANDLE_VALUE;
+        return false;
+    }
     return true;
 }
 
 void TConsoleTerminal::Close()
 {
     GiveBack();
+    TConsoleTerminal* self = this;
+    Held.compare_exchange_strong(self, nullptr);
     if (OwnOutput)
         CloseHandle(Output);
     if (OwnInput)
@@ -158,11 +231,35 @@ bool TConsoleTerminal::Write(const char* data, size_t size)
 bool TConsoleTerminal::GetSize(int32_t& columns, int32_t& rows)
 {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (Output == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(Output, &info))
+    const HANDLE shown = ShowsCells() ? Screen : Output;
+    if (shown == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(shown, &info))
         return false;
     columns = info.srWindow.Right - info.srWindow.Left + 1;
     rows = info.srWindow.Bottom - info.srWindow.Top + 1;
     return columns > 0 && rows > 0;
+}
+
+bool TConsoleTerminal::WriteCells(const TCharCell* cells, int32_t columns, int32_t rows)
+{
+    if (Lost || !ShowsCells())
+        return false;
+    const size_t count = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+    if (CharInfo.size() < count)
+        CharInfo.resize(count);
+    ToCharInfo(cells, count, CharInfo.data());
+    SMALL_RECT region{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+    if (!WriteConsoleOutputW(Screen, CharInfo.data(),
+                             COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)}, COORD{0, 0},
+                             &region)) {
+        Lost = true;
+        return false;
+    }
+    return true;
+}
+
+void TConsoleTerminal::ShowTitle(std::string_view text)
+{
+    SetConsoleTitleW(WideFromUtf8(std::string(text)).c_str());
 }
 
 // The window's size is compared rather than the size events read, so that input stays whole
@@ -208,11 +305,22 @@ size_t TConsoleTerminal::ReadInput(uint8_t* buffer, size_t capacity)
 
 bool TConsoleTerminal::GiveBack()
 {
+    const std::lock_guard lock(GivingBack);
     bool reached = true;
-    if (!Restore.empty()) {
+    if (ShowsCells()) {
+        // The user's own buffer comes back as it was: its text, its cursor, its size.
+        SetConsoleActiveScreenBuffer(Output);
+        // Said again: Wine's console on a terminal leaves the show's hidden cursor shown.
+        const CONSOLE_CURSOR_INFO hidden{1, FALSE};
+        SetConsoleCursorInfo(Output, &hidden);
+        SetConsoleCursorInfo(Output, &SavedCursor);
+        CloseHandle(Screen);
+        Screen = INVALID_HANDLE_VALUE;
+        SetConsoleTitleW(SavedTitle.c_str());
+    } else if (!Restore.empty()) {
         reached = Write(Restore.data(), Restore.size());
-        Restore.clear();
     }
+    Restore.clear();
     if (ModesSaved) {
         SetConsoleMode(Output, SavedOutputMode);
         if (Input != INVALID_HANDLE_VALUE)
@@ -225,7 +333,16 @@ bool TConsoleTerminal::GiveBack()
 
 }  // namespace
 
+void GiveBackConsoleNow()
+{
+    if (TConsoleTerminal* console = Held.load())
+        console->GiveBack();
+}
+
 std::unique_ptr<TTerminalDevice> MakeSystemTerminal() { return std::make_unique<TConsoleTerminal>(); }
+
+const char NoTerminalMessage[] =
+    "no console to draw on (standard output is not a console and CONOUT$ cannot be opened)";
 
 bool IsTerminal(std::FILE* file)
 {
