@@ -63,7 +63,7 @@ TShadeModel DetectShadeModel(const TTerminalIdentity& terminal)
 
 TLook ChooseLook(TLook asked, const TTerminalIdentity& terminal, TColourSupport colours)
 {
-    if (colours.EightBackgrounds && (asked == TLook::Table || asked == TLook::Auto))
+    if (colours.EightBackgrounds && asked == TLook::Auto)
         return TLook::Blocks;
     if (asked != TLook::Auto)
         return asked;

@@ -25,8 +25,8 @@ TShadeModel DetectShadeModel(const TTerminalIdentity& terminal);
 // The look shown for the one asked on this terminal. Auto: sextants where the terminal draws
 // them itself (kitty, VTE terminals), quadrants elsewhere (every common font has them, and
 // most terminals draw them); octants only when asked, as no terminal measured draws them. A
-// terminal of 8 backgrounds (the Linux console) cannot show the table's 16, so it gets the
-// blocks look there, and for auto: its font has the half blocks.
+// terminal of 8 backgrounds (the Linux console) gets the blocks look for auto: its font has
+// the half blocks but none of the finer patterns. Its table look has a table of its own.
 TLook ChooseLook(TLook asked, const TTerminalIdentity& terminal, TColourSupport colours);
 
 // TConsole: the picture output. Refit chooses the cell grid from the terminal and the options:

@@ -89,9 +89,9 @@ std::string TDemoMain::ArchiveProblem(const std::string& reason) const
 
 bool TDemoMain::LoadContent()
 {
-    if (!LoadAsciiTable(*Archive, Shades)) {
+    if (!LoadAsciiTable(*Archive, Shades, EightBackgrounds)) {
         const std::string& record = Archive->DamagedRecord;
-        const char* table = AsciiTableRecord(Shades);
+        const char* table = AsciiTableRecord(Shades, EightBackgrounds);
         const std::string reason =
             Archive->Failure.empty() ? "record '" + std::string(table) + "' is damaged" : Archive->Failure;
         // Another record's damaged header spoils the whole table, but it is that record's fault.
@@ -320,6 +320,7 @@ int RunShow(TShowHost host)
     Console->Configure(shown);
     DemoMain->Shades =
         host.Options.Shades == TShadeModel::Auto ? DetectShadeModel(terminal) : host.Options.Shades;
+    DemoMain->EightBackgrounds = shown.Colours->EightBackgrounds;
     // 0 draws as fast as the machine goes, which the timer's own cap of 4000 never holds back.
     DemoMain->Timer->SetMaxFPS(host.Options.MaxFps > 0 ? host.Options.MaxFps : 4000);
     DemoMain->Controls.Volume = options.Volume;

@@ -80,6 +80,8 @@ public:
     std::vector<double> SceneStarts;
     // Which conversion table LoadContent reads: made for dot-pattern or for blended shades.
     TShadeModel Shades = TShadeModel::Pattern;
+    // The terminal takes only 8 backgrounds (the Linux console): it has a table of its own.
+    bool EightBackgrounds = false;
 
 private:
     // Speed, rate ceiling and the tick handler, as every frame timer of the show has them.

@@ -14,18 +14,21 @@
 #include "surfaces/AsciiDraw.h"
 #include "surfaces/SystemSurfaces.h"
 
-const char* AsciiTableRecord(TShadeModel shades)
+const char* AsciiTableRecord(TShadeModel shades, bool eightBackgrounds)
 {
+    // The Linux console draws its shades as dot patterns whatever is asked: its table is the one.
+    if (eightBackgrounds)
+        return "asciiconsole.data";
     return shades == TShadeModel::Blend ? "asciiblend.data" : "asciilookup.data";
 }
 
-bool LoadAsciiTable(TTXDb& archive, TShadeModel shades)
+bool LoadAsciiTable(TTXDb& archive, TShadeModel shades, bool eightBackgrounds)
 {
     // One table in memory: the one made for the way this terminal draws the shades. The
     // record is taken as it inflates, so its 10 MiB never sit in memory beside the table.
     TAsciiTableLoader loader;
     const auto take = [&loader](std::span<const uint8_t> piece) { loader.Add(piece); };
-    return archive.ReadRecordPieces(AsciiTableRecord(shades), AsciiTableBytes, take) &&
+    return archive.ReadRecordPieces(AsciiTableRecord(shades, eightBackgrounds), AsciiTableBytes, take) &&
            loader.CommitTo(AsciiTable);
 }
 

@@ -11,10 +11,11 @@
 class TTXDb;
 
 // The conversion table made for the way the terminal draws the shades (dot patterns or blended
-// fills); the table in memory changes only when the whole record loaded.
-bool LoadAsciiTable(TTXDb& archive, TShadeModel shades);
-// The record LoadAsciiTable reads for the shades.
-const char* AsciiTableRecord(TShadeModel shades);
+// fills), or the Linux console's own when only 8 colours serve as backgrounds; the table in
+// memory changes only when the whole record loaded.
+bool LoadAsciiTable(TTXDb& archive, TShadeModel shades, bool eightBackgrounds = false);
+// The record LoadAsciiTable reads for the terminal.
+const char* AsciiTableRecord(TShadeModel shades, bool eightBackgrounds = false);
 // The mesh's index in Meshes, or -1 (then nothing is added).
 int32_t LoadMesh(TTXDb& archive, const std::string& key);
 // The render surface, the fonts, the images and the meshes; the descriptor links resolve

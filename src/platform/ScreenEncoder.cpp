@@ -336,7 +336,8 @@ void TColourCodes::Set(TColourSupport support)
     for (uint32_t a = 0; a < 16; ++a) {
         const bool own = Depth == TColourDepth::Colours16;
         TableFore[a] = own ? SgrOfAttribute(a) : Fore(ConsolePalette[a]);
-        TableBack[a] = own && !EightBackgrounds ? SgrOfAttribute(a) : Back(ConsolePalette[a]);
+        // A table made for 8 backgrounds uses only those, each its own code.
+        TableBack[a] = own && (!EightBackgrounds || a < 8) ? SgrOfAttribute(a) : Back(ConsolePalette[a]);
     }
 }
 

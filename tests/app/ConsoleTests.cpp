@@ -163,7 +163,7 @@ TEST(Console, TerminalEmulatorShowsExactlyTheCellsThroughResizesAndClipping)
     EXPECT_EQ(rec.Check("console-frames"), "OK 57\n");
 }
 
-TEST(Console, ChooseLookTakesWhatTheTerminalDrawsAndGivesTheLinuxConsoleBlocks)
+TEST(Console, ChooseLookTakesWhatTheTerminalDrawsAndGivesTheLinuxConsoleBlocksForAuto)
 {
     const TColourSupport direct{TColourDepth::Direct, false}, console{TColourDepth::Colours16, true};
     const struct {
@@ -177,7 +177,7 @@ TEST(Console, ChooseLookTakesWhatTheTerminalDrawsAndGivesTheLinuxConsoleBlocks)
         {TLook::Auto, {"xterm", "", "", ""}, direct, TLook::Quadrants},
         {TLook::Auto, {"alacritty", "", "", "1"}, direct, TLook::Quadrants},
         {TLook::Auto, {"linux", "", "", ""}, console, TLook::Blocks},
-        {TLook::Table, {"linux", "", "", ""}, console, TLook::Blocks},
+        {TLook::Table, {"linux", "", "", ""}, console, TLook::Table},
         {TLook::Octants, {"linux", "", "", ""}, console, TLook::Octants},
         {TLook::Table, {"xterm-kitty", "", "", ""}, direct, TLook::Table},
         {TLook::Octants, {"xterm", "", "", ""}, direct, TLook::Octants},

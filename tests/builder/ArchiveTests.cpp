@@ -47,13 +47,11 @@ protected:
 
 TEST_F(BuiltArchive, HoldsEveryRecordTheShowReadsWithGoodDigests)
 {
-    const char* keys[] = {"asciilookup.data", "asciiblend.data",   "tahoma.image",
-                          "tahoma.xml",       "diskus.image",      "diskus.xml",
-                          "benguiat.image",   "benguiat.xml",      "smaller.image",
-                          "smaller.xml",      "chaos.image",       "hell.image",
-                          "sphere50.mesh",    "lightknot100.mesh", "mediumknot100.mesh",
-                          "chamfer1.mesh",    "box1.mesh",         "wormhole.mesh",
-                          "tune.it"};
+    const char* keys[] = {"asciilookup.data", "asciiblend.data", "asciiconsole.data", "tahoma.image",
+                          "tahoma.xml",       "diskus.image",    "diskus.xml",        "benguiat.image",
+                          "benguiat.xml",     "smaller.image",   "smaller.xml",       "chaos.image",
+                          "hell.image",       "sphere50.mesh",   "lightknot100.mesh", "mediumknot100.mesh",
+                          "chamfer1.mesh",    "box1.mesh",       "wormhole.mesh",     "tune.it"};
     for (const char* key : keys) {
         std::vector<uint8_t> bytes;
         int32_t size = 0;

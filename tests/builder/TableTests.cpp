@@ -87,3 +87,27 @@ TEST(AsciiTable, BlendTableShowsEveryColourWellWhereShadesAreBlendedFills)
 }
 
 TEST(AsciiTable, SameBytesForAnySplitOfTheWork) { EXPECT_TRUE(BuildAsciiTable(3) == Table()); }
+
+// The Linux console's table: only the backgrounds it has and the characters its font draws,
+// each entry the colour its cell shows there, every colour shown nearly as well as with 16.
+TEST(AsciiTable, ConsoleTableUsesOnlyWhatTheLinuxConsoleShows)
+{
+    const std::vector<uint8_t> table = BuildAsciiTable<TShadeMix::Linear>(0, LinuxConsoleBackgrounds);
+    ASSERT_EQ(table.size(), static_cast<size_t>(AsciiTableBytes));
+    bool brightFill = false;
+    for (int32_t index = 0; index < AsciiTableEntries; ++index) {
+        TAsciiEntry e;
+        std::memcpy(&e, table.data() + static_cast<size_t>(index) * sizeof e, sizeof e);
+        ASSERT_LT(e.Attr >> 4, 8) << index;
+        ASSERT_TRUE(e.Char == 32 || e.Char == 176 || e.Char == 177 || e.Char == 178 || e.Char == 219)
+            << index;
+        ASSERT_EQ(EntryRgb(e), CellColor(e.Char, e.Attr)) << index;
+        brightFill |= e.Char == 219 && (e.Attr & 15) >= 8;
+    }
+    // The bright colours are no backgrounds there: full blocks show them whole.
+    EXPECT_TRUE(brightFill);
+    const TAsciiTableQuality q = MeasureAsciiTable(table);
+    EXPECT_LE(q.MeanDeltaE, 10.3);
+    EXPECT_LE(q.P95DeltaE, 19.5);
+    EXPECT_LE(q.MaxDeltaE, 31.1);
+}

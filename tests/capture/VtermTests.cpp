@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <set>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include "platform/CellGrid.h"
 #include "platform/ColourPalettes.h"
 #include "platform/ScreenEncoder.h"
+#include "surfaces/AsciiDraw.h"
 #include "surfaces/CellBlitters.h"
 
 namespace {
@@ -213,6 +216,52 @@ TEST(VtermScreen, EachDepthSendsOnlyItsOwnColourForms)
         forms.erase("0");
         EXPECT_EQ(forms, wanted[d]) << "depth " << d;
     }
+}
+
+// An environment variable set for a test's span, then put back as it was.
+class TSetVariable {
+public:
+    TSetVariable(const char* name, const char* value) : Name(name)
+    {
+        if (const char* old = std::getenv(name); old != nullptr)
+            Old = old;
+        setenv(name, value, 1);
+    }
+    ~TSetVariable()
+    {
+        if (Old)
+            setenv(Name, Old->c_str(), 1);
+        else
+            unsetenv(Name);
+    }
+    TSetVariable(const TSetVariable&) = delete;
+    TSetVariable& operator=(const TSetVariable&) = delete;
+
+private:
+    const char* Name;
+    std::optional<std::string> Old;
+};
+
+// On the Linux console the show keeps the table look, in the console's own table: in its 16
+// colours, found from TERM, only the 8 backgrounds (40-47), and no 256-colour or 24-bit forms.
+TEST(VtermScreen, TheLinuxConsoleGetsTheTableLookInItsOwnColours)
+{
+    const TSetVariable term("TERM", "linux");
+    TOfflineShow show;
+    show.Options.Look = TLook::Table;
+    show.Options.Colours = TColourSupport{TColourDepth::Colours16, false};
+    std::set<std::string> forms;
+    int frames = 0;
+    show.AtFrame = [&](TMemoryTerminal& terminal) {
+        forms.merge(ColourForms(terminal.Output));
+        return ++frames < 150;
+    };
+    EXPECT_EQ(chdir(TARVO_OUT_DIR), 0);
+    ASSERT_TRUE(RunShowOffline(show)) << "no archive `tarvo` beside the test";
+    forms.erase("0");
+    EXPECT_EQ(forms, (std::set<std::string>{"3x", "4x", "9x"}));
+    for (size_t index = 0; index < AsciiTableEntries; index += 101)
+        ASSERT_LT(AsciiTable[index].Attr >> 4, 8) << index;
 }
 
 TEST(VtermScreen, ShowsTheShowsPictureOverAStretchOfTheShowInEveryLook)

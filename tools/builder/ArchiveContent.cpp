@@ -12,6 +12,9 @@ std::vector<TContentRecord> BuildContentRecords(unsigned threads)
     records.push_back({"asciilookup.data", BuildAsciiTable(threads)});
     // The same table for terminals that draw the shades as translucent fills blended in sRGB.
     records.push_back({"asciiblend.data", BuildAsciiTable<TShadeMix::Srgb>(threads)});
+    // The Linux console's own: it draws the shades as dot patterns, and has 8 backgrounds.
+    records.push_back(
+        {"asciiconsole.data", BuildAsciiTable<TShadeMix::Linear>(threads, LinuxConsoleBackgrounds)});
     for (const TFontRole& role : ShowFontRoles()) {
         TBuiltFont font;
         if (!BuildFont(role, font))

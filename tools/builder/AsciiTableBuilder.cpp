@@ -17,14 +17,14 @@ uint32_t AsciiIndexColor(int32_t index)
 }
 
 template <TShadeMix Mix>
-std::vector<TAsciiCandidate> AsciiCandidates()
+std::vector<TAsciiCandidate> AsciiCandidates(uint32_t backgrounds)
 {
     std::vector<TAsciiCandidate> all;
-    for (uint32_t bg = 0; bg < 16; ++bg)
+    for (uint32_t bg = 0; bg < backgrounds; ++bg)
         all.push_back({32, static_cast<uint8_t>(bg << 4), RgbOf(ConsolePalette[bg])});
     constexpr uint8_t shades[3] = {176, 177, 178};
     for (int32_t q = 1; q <= 3; ++q)
-        for (uint32_t bg = 0; bg < 16; ++bg)
+        for (uint32_t bg = 0; bg < backgrounds; ++bg)
             for (uint32_t fg = 0; fg < 16; ++fg)
                 all.push_back({shades[q - 1], static_cast<uint8_t>(bg << 4 | fg),
                                MixShade<Mix>(ConsolePalette[fg], ConsolePalette[bg], q)});
@@ -79,9 +79,9 @@ TLabSet CandidateLabs(const std::vector<TAsciiCandidate>& candidates)
 }  // namespace
 
 template <TShadeMix Mix>
-std::vector<uint8_t> BuildAsciiTable(unsigned threads)
+std::vector<uint8_t> BuildAsciiTable(unsigned threads, uint32_t backgrounds)
 {
-    const std::vector<TAsciiCandidate> candidates = AsciiCandidates<Mix>();
+    const std::vector<TAsciiCandidate> candidates = AsciiCandidates<Mix>(backgrounds);
     const TLabSet labs = CandidateLabs(candidates);
     const int32_t n = static_cast<int32_t>(candidates.size());
     std::vector<uint8_t> table(AsciiTableBytes);
@@ -149,9 +149,9 @@ TAsciiTableQuality MeasureAsciiTable(const std::vector<uint8_t>& table, unsigned
     return quality;
 }
 
-template std::vector<TAsciiCandidate> AsciiCandidates<TShadeMix::Srgb>();
-template std::vector<TAsciiCandidate> AsciiCandidates<TShadeMix::Linear>();
-template std::vector<uint8_t> BuildAsciiTable<TShadeMix::Srgb>(unsigned);
-template std::vector<uint8_t> BuildAsciiTable<TShadeMix::Linear>(unsigned);
+template std::vector<TAsciiCandidate> AsciiCandidates<TShadeMix::Srgb>(uint32_t);
+template std::vector<TAsciiCandidate> AsciiCandidates<TShadeMix::Linear>(uint32_t);
+template std::vector<uint8_t> BuildAsciiTable<TShadeMix::Srgb>(unsigned, uint32_t);
+template std::vector<uint8_t> BuildAsciiTable<TShadeMix::Linear>(unsigned, uint32_t);
 template TAsciiTableQuality MeasureAsciiTable<TShadeMix::Srgb>(const std::vector<uint8_t>&, unsigned);
 template TAsciiTableQuality MeasureAsciiTable<TShadeMix::Linear>(const std::vector<uint8_t>&, unsigned);

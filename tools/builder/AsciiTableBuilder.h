@@ -6,8 +6,9 @@
 // Candidates are the 16 console colours as background under a blank and every foreground /
 // background pair under the shade blocks, mixed in the terminal's model (common/CellModel.h);
 // the nearest by CIELAB 1976 distance wins, the first in candidate order on ties (blanks before
-// shades, so solid colours are blank cells). The full block and the dark shade show exactly
-// the colours of a blank and a light shade with the colours swapped, so they add nothing.
+// shades, so solid colours are blank cells). With all 16 backgrounds the full block and the dark
+// shade show exactly the colours of a blank and a light shade with the colours swapped, so they
+// add nothing; with 8 they are how the bright colours reach the whole or most of a cell.
 #pragma once
 
 #include <cstdint>
@@ -26,13 +27,18 @@ struct TAsciiCandidate {
     TRgbF Color;  // what the cell shows, not rounded
 };
 
-// The distinct candidates in the model, in tie-breaking order.
+// The Linux console takes only the first 8 of its 16 colours as backgrounds; its default font
+// (code page 437) draws the blank, the shades and the full block.
+constexpr uint32_t LinuxConsoleBackgrounds = 8;
+
+// The distinct candidates in the model with backgrounds 0 to backgrounds - 1, in tie-breaking
+// order.
 template <TShadeMix Mix>
-std::vector<TAsciiCandidate> AsciiCandidates();
+std::vector<TAsciiCandidate> AsciiCandidates(uint32_t backgrounds = 16);
 
 // The whole table; threads 0 uses every processor. Same bytes for any thread count.
 template <TShadeMix Mix = TerminalShadeMix>
-std::vector<uint8_t> BuildAsciiTable(unsigned threads = 0);
+std::vector<uint8_t> BuildAsciiTable(unsigned threads = 0, uint32_t backgrounds = 16);
 
 // Builds the table and hands it to the show's converter, as loading the archive would; false
 // when the converter refuses it.
