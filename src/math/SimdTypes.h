@@ -35,6 +35,8 @@ using f32x8 = float __attribute__((vector_size(32)));
 using f64x4 = double __attribute__((vector_size(32)));
 using i32x8 = int32_t __attribute__((vector_size(32)));
 using u32x8 = uint32_t __attribute__((vector_size(32)));
+using u16x16 = uint16_t __attribute__((vector_size(32)));
+using u8x32 = uint8_t __attribute__((vector_size(32)));
 
 // Loads and stores at any alignment.
 template <typename V>

@@ -86,12 +86,20 @@ struct TLanes<8> {
     {
         return std::bit_cast<u32x8>(__builtin_convertvector(v, i32x8));
     }
-    // Two four-lane roots: the same correctly rounded results, without an intrinsic of our own.
+    // One eight-lane root where the lanes are AVX2's, elsewhere two four-lane ones: correctly
+    // rounded either way. The instruction is named outright because the intrinsic may not be
+    // inlined into the lane helpers, which are compiled for AVX2 only once inlined themselves.
     [[gnu::always_inline]] static F Root(F v)
     {
+#if defined(TARVO_X86)
+        F root;
+        asm("vsqrtps %1, %0" : "=x"(root) : "x"(v));
+        return root;
+#else
         const f32x4 low = Sqrt(f32x4(__builtin_shufflevector(v, v, 0, 1, 2, 3)));
         const f32x4 high = Sqrt(f32x4(__builtin_shufflevector(v, v, 4, 5, 6, 7)));
         return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+#endif
     }
     [[gnu::always_inline]] static uint32_t Lane(U v, int32_t i) { return v[i]; }
 };

@@ -1,10 +1,42 @@
+// The eight-lane values pass only between functions that are all inlined into the one AVX2
+// function that uses them, so the compilers' note on their changed calling convention does
+// not apply.
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include "surfaces/Resampler.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "math/CpuFeatures.h"
 #include "math/SimdTypes.h"
 #include "surfaces/ResamplerInternal.h"
+
+// Eight pixels' bytes widened and packed within each 16-byte half, as AVX2 unpacks and packs:
+// the low eight bytes of each half, the high eight, and the two narrowed back in place.
+// Outside the unnamed namespace, so that they add to the four-pixel forms' overloads.
+[[gnu::always_inline]] static inline u16x16 WidenLow(u8x32 v)
+{
+    return reinterpret_cast<u16x16>(__builtin_shufflevector(v, u8x32{}, 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5,
+                                                            37, 6, 38, 7, 39, 16, 48, 17, 49, 18, 50, 19, 51,
+                                                            20, 52, 21, 53, 22, 54, 23, 55));
+}
+
+[[gnu::always_inline]] static inline u16x16 WidenHigh(u8x32 v)
+{
+    return reinterpret_cast<u16x16>(__builtin_shufflevector(v, u8x32{}, 8, 40, 9, 41, 10, 42, 11, 43, 12, 44,
+                                                            13, 45, 14, 46, 15, 47, 24, 56, 25, 57, 26, 58,
+                                                            27, 59, 28, 60, 29, 61, 30, 62, 31, 63));
+}
+
+[[gnu::always_inline]] static inline u8x32 NarrowBytes(u16x16 low, u16x16 high)
+{
+    return __builtin_shufflevector(reinterpret_cast<u8x32>(low), reinterpret_cast<u8x32>(high), 0, 2, 4, 6, 8,
+                                   10, 12, 14, 32, 34, 36, 38, 40, 42, 44, 46, 16, 18, 20, 22, 24, 26, 28, 30,
+                                   48, 50, 52, 54, 56, 58, 60, 62);
+}
 
 namespace {
 
@@ -92,7 +124,7 @@ namespace {
 // every sum fits 16 bits. The SIMD form takes the taps two neighbours at a time; an odd count
 // reads one more pixel, at weight 0.
 template <bool Simd>
-inline TPixel FilterPixel(const TPixel* row, const TResampleTaps& taps, size_t d)
+[[gnu::always_inline]] inline TPixel FilterPixel(const TPixel* row, const TResampleTaps& taps, size_t d)
 {
     const TPixel* from = row + taps.First[d];
     const int32_t count = taps.Count[d];
@@ -136,12 +168,29 @@ inline TPixel FilterColumn(const TPixel* column, size_t pitch, const int32_t* we
 
 // One row through the vertical taps from the source rows they name; the SIMD form takes four
 // pixels at a time and leaves the last few of a row to the one-pixel form.
-template <bool Simd>
-inline void FilterRow(const TPixel* rows, size_t pitch, const int32_t* weights, int32_t count, int32_t width,
-                      TPixel* out)
+template <int32_t Lanes>
+[[gnu::always_inline]] inline void FilterRow(const TPixel* rows, size_t pitch, const int32_t* weights,
+                                             int32_t count, int32_t width, TPixel* out)
 {
     int32_t x = 0;
-    if constexpr (Simd) {
+    if constexpr (Lanes == 8) {
+        // Eight pixels a step, widened and packed within each half of the register as the
+        // four-pixel form does: the same arithmetic lane for lane, and the pixels stay in order.
+        const auto half = static_cast<uint16_t>(Half);
+        for (; x + 8 <= width; x += 8) {
+            u16x16 low = {};
+            u16x16 high = {};
+            for (int32_t k = 0; k < count; ++k) {
+                const auto v = LoadUnaligned<u8x32>(rows + static_cast<size_t>(k) * pitch + x);
+                const auto w = static_cast<uint16_t>(weights[k]);
+                low += WidenLow(v) * w;
+                high += WidenHigh(v) * w;
+            }
+            StoreUnaligned(out + x, NarrowBytes((low + half) >> TResampleTaps::WeightShift,
+                                                (high + half) >> TResampleTaps::WeightShift));
+        }
+    }
+    if constexpr (Lanes >= 4) {
         const auto half = static_cast<uint16_t>(Half);
         for (; x + 4 <= width; x += 4) {
             u16x8 low = {};
@@ -163,7 +212,7 @@ inline void FilterRow(const TPixel* rows, size_t pitch, const int32_t* weights, 
 // One row through the horizontal taps, two destination pixels to a vector: each takes every
 // pair of its taps (those past Count weigh 0), so Pairs, when not 0, fixes the loop's count.
 template <int32_t Pairs>
-inline void FilterRowAcross(const TPixel* row, const TResampleTaps& taps, TPixel* out)
+[[gnu::always_inline]] inline void FilterRowAcross(const TPixel* row, const TResampleTaps& taps, TPixel* out)
 {
     const size_t pairs = static_cast<size_t>(Pairs > 0 ? Pairs : taps.PairStride);
     const uint16_t* weights = taps.PairWeights.data();
@@ -195,10 +244,10 @@ inline void FilterRowAcross(const TPixel* row, const TResampleTaps& taps, TPixel
 }
 
 // One row through the horizontal taps.
-template <bool Simd>
-inline void FilterAcross(const TPixel* row, const TResampleTaps& h, TPixel* out)
+template <int32_t Lanes>
+[[gnu::always_inline]] inline void FilterAcross(const TPixel* row, const TResampleTaps& h, TPixel* out)
 {
-    if constexpr (Simd) {
+    if constexpr (Lanes > 1) {
         // The usual fits take one to three pairs of taps: a fixed count the loop unrolls.
         switch (h.PairStride) {
         case 1:
@@ -220,16 +269,14 @@ inline void FilterAcross(const TPixel* row, const TResampleTaps& h, TPixel* out)
     }
 }
 
-}  // namespace
-
 // The pass that makes fewer rows goes first: shrinking (or keeping) the height, the vertical
 // pass runs in full vectors over the source's width and the horizontal one over the
 // destination's rows only; growing it, the horizontal pass runs over the source's rows only
 // and the vertical one in full vectors over the destination's width. Either way the costlier
 // horizontal pass touches the fewest rows.
-template <bool Simd>
-void ResampleRect(TResampleState& state, const TSystemSurface& source, TSystemSurface& dest, int32_t dx,
-                  int32_t dy)
+template <int32_t Lanes>
+[[gnu::always_inline]] inline void ResampleLanes(TResampleState& state, const TSystemSurface& source,
+                                                 TSystemSurface& dest, int32_t dx, int32_t dy)
 {
     const TResampleTaps& h = state.Horizontal;
     const TResampleTaps& v = state.Vertical;
@@ -240,13 +287,13 @@ void ResampleRect(TResampleState& state, const TSystemSurface& source, TSystemSu
         TPixel* last = state.Rows.data() + static_cast<size_t>(v.Source) * pitch;
         std::memcpy(last, source.ScanLine(v.Source - 1), sizeof(TPixel) * static_cast<size_t>(source.Width));
         for (int32_t y = 0; y < v.Source; ++y)
-            FilterAcross<Simd>(y + 1 < v.Source ? source.ScanLine(y) : last, h,
-                               state.Rows.data() + static_cast<size_t>(y) * pitch);
+            FilterAcross<Lanes>(y + 1 < v.Source ? source.ScanLine(y) : last, h,
+                                state.Rows.data() + static_cast<size_t>(y) * pitch);
         for (int32_t y = 0; y < v.Dest; ++y) {
             const size_t i = static_cast<size_t>(y);
-            FilterRow<Simd>(state.Rows.data() + static_cast<size_t>(v.First[i]) * pitch, pitch,
-                            v.Weights.data() + i * static_cast<size_t>(v.Stride), v.Count[i], h.Dest,
-                            dest.ScanLine(dy + y) + dx);
+            FilterRow<Lanes>(state.Rows.data() + static_cast<size_t>(v.First[i]) * pitch, pitch,
+                             v.Weights.data() + i * static_cast<size_t>(v.Stride), v.Count[i], h.Dest,
+                             dest.ScanLine(dy + y) + dx);
         }
         return;
     }
@@ -254,10 +301,35 @@ void ResampleRect(TResampleState& state, const TSystemSurface& source, TSystemSu
     for (int32_t y = 0; y < v.Dest; ++y) {
         const size_t i = static_cast<size_t>(y);
         TPixel* row = state.Rows.data() + i * pitch;
-        FilterRow<Simd>(source.ScanLine(v.First[i]), pitch,
-                        v.Weights.data() + i * static_cast<size_t>(v.Stride), v.Count[i], source.Width, row);
-        FilterAcross<Simd>(row, h, dest.ScanLine(dy + y) + dx);
+        FilterRow<Lanes>(source.ScanLine(v.First[i]), pitch,
+                         v.Weights.data() + i * static_cast<size_t>(v.Stride), v.Count[i], source.Width, row);
+        FilterAcross<Lanes>(row, h, dest.ScanLine(dy + y) + dx);
     }
+}
+
+}  // namespace
+
+template <bool Simd>
+void ResampleRect(TResampleState& state, const TSystemSurface& source, TSystemSurface& dest, int32_t dx,
+                  int32_t dy)
+{
+    ResampleLanes<Simd ? 4 : 1>(state, source, dest, dx, dy);
+}
+
+[[TARVO_AVX2]] void ResampleRectWide(TResampleState& state, const TSystemSurface& source,
+                                     TSystemSurface& dest, int32_t dx, int32_t dy)
+{
+    ResampleLanes<8>(state, source, dest, dx, dy);
+}
+
+bool ResampleHasWide()
+{
+#if defined(__x86_64__)
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return avx2;
+#else
+    return false;
+#endif
 }
 
 template void ResampleRect<false>(TResampleState&, const TSystemSurface&, TSystemSurface&, int32_t, int32_t);
@@ -268,7 +340,10 @@ void TResampler::Resample(const TSystemSurface& source, TSystemSurface& dest, in
 {
     State.Prepare(source.Width, source.Height, dw, dh);
 #if defined(TARVO_X86)
-    ResampleRect<true>(State, source, dest, dx, dy);
+    if (ResampleHasWide())
+        ResampleRectWide(State, source, dest, dx, dy);
+    else
+        ResampleRect<true>(State, source, dest, dx, dy);
 #else
     ResampleRect<false>(State, source, dest, dx, dy);
 #endif

@@ -18,14 +18,19 @@ TSystemSurface Picture(int32_t width, int32_t height, TPixel colour)
     return s;
 }
 
+enum class EForm { Plain, Simd, Wide };
+
 // Resamples the whole source into a surface of exactly the destination size.
-template <bool Simd>
+template <EForm Form = EForm::Simd>
 TSystemSurface Resampled(const TSystemSurface& source, int32_t width, int32_t height)
 {
     TSystemSurface dest = Picture(width, height, 0);
     TResampleState state;
     state.Prepare(source.Width, source.Height, width, height);
-    ResampleRect<Simd>(state, source, dest, 0, 0);
+    if constexpr (Form == EForm::Wide)
+        ResampleRectWide(state, source, dest, 0, 0);
+    else
+        ResampleRect<Form == EForm::Simd>(state, source, dest, 0, 0);
     return dest;
 }
 
@@ -42,7 +47,7 @@ TEST(Resampler, OnePixelLineSurvivesAnyShrinkAndAFlatPictureStaysFlat)
             TSystemSurface source = Picture(RenderWidth, RenderHeight, 0xFF000000);
             for (int32_t x = 0; x < 160; ++x)
                 source.ScanLine(line)[x] = 0xFFFFFFFF;
-            const TSystemSurface out = Resampled<true>(source, size.Width, size.Height);
+            const TSystemSurface out = Resampled(source, size.Width, size.Height);
             // Some row shows the line in every column: it was averaged in, not skipped.
             bool shown = false;
             for (int32_t y = 0; y < out.Height && !shown; ++y) {
@@ -53,14 +58,14 @@ TEST(Resampler, OnePixelLineSurvivesAnyShrinkAndAFlatPictureStaysFlat)
             EXPECT_TRUE(shown) << "row " << line << " into " << size.Width << " x " << size.Height;
         }
         const TSystemSurface flat =
-            Resampled<true>(Picture(RenderWidth, RenderHeight, 0xFF3A7FC4), size.Width, size.Height);
+            Resampled(Picture(RenderWidth, RenderHeight, 0xFF3A7FC4), size.Width, size.Height);
         for (int32_t y = 0; y < flat.Height; ++y)
             for (int32_t x = 0; x < flat.Width; ++x)
                 ASSERT_EQ(flat.GetPixel(x, y), 0xFF3A7FC4u) << size.Width << " x " << size.Height;
     }
 }
 
-TEST(Resampler, SimdEqualsPlainOnRandomPicturesAndSizes)
+TEST(Resampler, SimdAndWideEqualPlainOnRandomPicturesAndSizes)
 {
     std::mt19937 random(77);
     for (int trial = 0; trial < 40; ++trial) {
@@ -71,11 +76,16 @@ TEST(Resampler, SimdEqualsPlainOnRandomPicturesAndSizes)
                 source.ScanLine(y)[x] = static_cast<TPixel>(random());
         const int32_t width = static_cast<int32_t>(1 + random() % 250);
         const int32_t height = static_cast<int32_t>(1 + random() % 150);
-        const TSystemSurface plain = Resampled<false>(source, width, height);
-        const TSystemSurface simd = Resampled<true>(source, width, height);
-        for (int32_t y = 0; y < height; ++y)
-            ASSERT_EQ(std::memcmp(plain.ScanLine(y), simd.ScanLine(y), static_cast<size_t>(width) * 4), 0)
+        const TSystemSurface plain = Resampled<EForm::Plain>(source, width, height);
+        const TSystemSurface simd = Resampled<EForm::Simd>(source, width, height);
+        const TSystemSurface wide = ResampleHasWide() ? Resampled<EForm::Wide>(source, width, height) : plain;
+        for (int32_t y = 0; y < height; ++y) {
+            const size_t bytes = static_cast<size_t>(width) * 4;
+            ASSERT_EQ(std::memcmp(plain.ScanLine(y), simd.ScanLine(y), bytes), 0)
                 << source.Width << " x " << source.Height << " -> " << width << " x " << height;
+            ASSERT_EQ(std::memcmp(plain.ScanLine(y), wide.ScanLine(y), bytes), 0)
+                << "wide: " << source.Width << " x " << source.Height << " -> " << width << " x " << height;
+        }
     }
 }
 
