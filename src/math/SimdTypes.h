@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "math/CpuFeatures.h"
 
@@ -203,6 +204,25 @@ inline f32x4 Sqrt(f32x4 v)
     return std::bit_cast<f32x4>(_mm_sqrt_ps(std::bit_cast<__m128>(v)));
 #else
     return f32x4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+// The same for eight lanes, for the AVX2 functions and what is inlined into them: one
+// instruction on x86, named outright because the intrinsic is not inlined into helpers that are
+// compiled for AVX2 only once inlined themselves; two four-lane roots elsewhere.
+// (A template, so that only the AVX2 functions that use it instantiate it.)
+template <typename V = f32x8>
+[[gnu::always_inline]] inline V SqrtEight(V v)
+{
+    static_assert(std::is_same_v<V, f32x8>);
+#if defined(TARVO_X86)
+    V root;
+    asm("vsqrtps %1, %0" : "=x"(root) : "x"(v));
+    return root;
+#else
+    const f32x4 low = Sqrt(f32x4(__builtin_shufflevector(v, v, 0, 1, 2, 3)));
+    const f32x4 high = Sqrt(f32x4(__builtin_shufflevector(v, v, 4, 5, 6, 7)));
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 #endif
 }
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "math/CpuFeatures.h"
 #include "math/SimdTypes.h"
 #include "surfaces/CellBlitterLanes.h"
 
@@ -86,21 +87,7 @@ struct TLanes<8> {
     {
         return std::bit_cast<u32x8>(__builtin_convertvector(v, i32x8));
     }
-    // One eight-lane root where the lanes are AVX2's, elsewhere two four-lane ones: correctly
-    // rounded either way. The instruction is named outright because the intrinsic may not be
-    // inlined into the lane helpers, which are compiled for AVX2 only once inlined themselves.
-    [[gnu::always_inline]] static F Root(F v)
-    {
-#if defined(TARVO_X86)
-        F root;
-        asm("vsqrtps %1, %0" : "=x"(root) : "x"(v));
-        return root;
-#else
-        const f32x4 low = Sqrt(f32x4(__builtin_shufflevector(v, v, 0, 1, 2, 3)));
-        const f32x4 high = Sqrt(f32x4(__builtin_shufflevector(v, v, 4, 5, 6, 7)));
-        return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
-#endif
-    }
+    [[gnu::always_inline]] static F Root(F v) { return SqrtEight(v); }
     [[gnu::always_inline]] static uint32_t Lane(U v, int32_t i) { return v[i]; }
 };
 
@@ -310,18 +297,14 @@ template void BlitCellsWith<false>(TBlockLook, const TSystemSurface&, int32_t, i
                                    std::span<TBlockCell>);
 template void BlitCellsWith<true>(TBlockLook, const TSystemSurface&, int32_t, int32_t, std::span<TBlockCell>);
 
-#if defined(__x86_64__)
-[[gnu::target("avx2")]] void BlitCellsWide(TBlockLook look, const TSystemSurface& subPixels, int32_t columns,
-                                           int32_t rows, std::span<TBlockCell> cells)
+#if defined(TARVO_X86)
+[[TARVO_AVX2]] void BlitCellsWide(TBlockLook look, const TSystemSurface& subPixels, int32_t columns,
+                                  int32_t rows, std::span<TBlockCell> cells)
 {
     BlitLook<8>(look, subPixels, columns, rows, cells);
 }
 
-bool BlitCellsHaveWide()
-{
-    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-    return avx2;
-}
+bool BlitCellsHaveWide() { return CpuFeatures().AVX2; }
 #else
 void BlitCellsWide(TBlockLook look, const TSystemSurface& subPixels, int32_t columns, int32_t rows,
                    std::span<TBlockCell> cells)

@@ -322,15 +322,7 @@ void ResampleRect(TResampleState& state, const TSystemSurface& source, TSystemSu
     ResampleLanes<8>(state, source, dest, dx, dy);
 }
 
-bool ResampleHasWide()
-{
-#if defined(__x86_64__)
-    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-    return avx2;
-#else
-    return false;
-#endif
-}
+bool ResampleHasWide() { return CpuFeatures().AVX2; }
 
 template void ResampleRect<false>(TResampleState&, const TSystemSurface&, TSystemSurface&, int32_t, int32_t);
 template void ResampleRect<true>(TResampleState&, const TSystemSurface&, TSystemSurface&, int32_t, int32_t);
