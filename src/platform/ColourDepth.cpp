@@ -210,7 +210,8 @@ TColourSupport DetectColourSupport(const TColourEnvironment& environment, std::s
         return {TColourDepth::Direct, false};
     if (EndsWith(term, "-direct"))
         return {TColourDepth::Direct, false};
-    if ((entry.Valid && entry.MaxColors >= 256) || EndsWith(term, "-256color"))
+    if ((entry.Valid && entry.MaxColors >= 256) || EndsWith(term, "-256color") ||
+        !environment.XtermVersion.empty())
         return {TColourDepth::Colours256, false};
     return {TColourDepth::Colours16, false};
 }
@@ -249,8 +250,12 @@ std::vector<std::string> TerminfoCandidates(std::string_view term, std::string_v
 
 TColourEnvironment ProcessColourEnvironment()
 {
-    return {Environment("TERM"), Environment("COLORTERM"), Environment("TERM_PROGRAM"),
-            Environment("VTE_VERSION"), std::getenv("WT_SESSION") != nullptr};
+    return {Environment("TERM"),
+            Environment("COLORTERM"),
+            Environment("TERM_PROGRAM"),
+            Environment("VTE_VERSION"),
+            std::getenv("WT_SESSION") != nullptr,
+            Environment("XTERM_VERSION")};
 }
 
 std::vector<uint8_t> ReadProcessTerminfo(const TColourEnvironment& environment)

@@ -44,10 +44,12 @@ struct TColourEnvironment {
     std::string TermProgram;       // TERM_PROGRAM
     std::string VteVersion;        // VTE_VERSION, e.g. "7006" for 0.70.6
     bool WindowsTerminal = false;  // WT_SESSION is set
+    std::string XtermVersion;      // XTERM_VERSION, e.g. "XTerm(379)"
 };
 
 // The environment first where it says 24-bit (COLORTERM, emulators known by name), the entry
-// next (RGB or Tc, then its colour count), TERM's own name last (*-256color, *-direct). The
+// next (RGB or Tc, then its colour count), xterm itself (which has shown 256 colours for two
+// decades, whatever TERM says), TERM's own name last (*-256color, *-direct). The
 // Linux console is taken at its word whatever else is set: COLORTERM often comes along from
 // elsewhere, and it cannot show more than its 16 colours.
 TColourSupport DetectColourSupport(const TColourEnvironment& environment, std::span<const uint8_t> terminfo);
