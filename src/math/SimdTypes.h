@@ -209,13 +209,14 @@ inline f32x4 Sqrt(f32x4 v)
 
 // The same for eight lanes, for the AVX2 functions and what is inlined into them: one
 // instruction on x86, named outright because the intrinsic is not inlined into helpers that are
-// compiled for AVX2 only once inlined themselves; two four-lane roots elsewhere.
+// compiled for AVX2 only once inlined themselves; two four-lane roots elsewhere (and under clang,
+// which checks the operand's register before the helper is inlined).
 // (A template, so that only the AVX2 functions that use it instantiate it.)
 template <typename V = f32x8>
 [[gnu::always_inline]] inline V SqrtEight(V v)
 {
     static_assert(std::is_same_v<V, f32x8>);
-#if defined(TARVO_X86)
+#if defined(TARVO_X86) && !defined(__clang__)  // clang sizes the operand before inlining: no ymm
     V root;
     asm("vsqrtps %1, %0" : "=x"(root) : "x"(v));
     return root;
