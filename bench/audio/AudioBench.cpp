@@ -18,12 +18,9 @@ const std::vector<uint8_t>& Tune()
     return bytes;
 }
 
-// One second of the tune per iteration, rendered and scanned for rows and instruments as
-// the device thread does it; the time per iteration is the share of one core it takes.
-void BM_RenderOneSecondOfTune(benchmark::State& state)
+// The tune loaded and started with the callbacks the show sets: rows, and instruments 11 and 12.
+HMUSIC PlayTuneAsTheShowDoes()
 {
-    LoadBass("bass.dll");
-    BASS_Init(0, 44100, 0, nullptr, nullptr);
     const HMUSIC music =
         BASS_MusicLoad(-1, Tune().data(), 0, static_cast<DWORD>(Tune().size()), BASS_MUSIC_RAMPS, 0);
     BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~0ULL, &MusicSync, nullptr);
@@ -32,6 +29,16 @@ void BM_RenderOneSecondOfTune(benchmark::State& state)
     BASS_ChannelSetSync(music, BASS_SYNC_MUSICINST, 0xFFFFFFFFFFFF000BULL, hit, nullptr);
     BASS_ChannelSetSync(music, BASS_SYNC_MUSICINST, 0xFFFFFFFFFFFF000CULL, hit, nullptr);
     BASS_ChannelPlay(music, -1);
+    return music;
+}
+
+// One second of the tune per iteration, rendered and scanned for rows and instruments as
+// the device thread does it; the time per iteration is the share of one core it takes.
+void BM_RenderOneSecondOfTune(benchmark::State& state)
+{
+    LoadBass("bass.dll");
+    BASS_Init(0, 44100, 0, nullptr, nullptr);
+    const HMUSIC music = PlayTuneAsTheShowDoes();
     std::vector<float> out(2 * 1024);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -124,13 +131,7 @@ void BM_ShowClockFrame(benchmark::State& state)
         state.SkipWithError("no output");
         return;
     }
-    const HMUSIC music =
-        BASS_MusicLoad(-1, Tune().data(), 0, static_cast<DWORD>(Tune().size()), BASS_MUSIC_RAMPS, 0);
-    BASS_ChannelSetSync(music, BASS_SYNC_MUSICPOS, ~0ULL, &MusicSync, nullptr);
-    static std::atomic<int> hits{0};
-    auto hit = [](HSYNC, DWORD, DWORD, void*) { hits.fetch_add(1, std::memory_order_relaxed); };
-    BASS_ChannelSetSync(music, BASS_SYNC_MUSICINST, 0xFFFFFFFFFFFF000BULL, hit, nullptr);
-    BASS_ChannelPlay(music, -1);
+    const HMUSIC music = PlayTuneAsTheShowDoes();
     for (auto _ : state) {
         AdvanceShowClock(1000.0 / 60);
         if (BASS_ChannelIsActive(music) != BASS_ACTIVE_PLAYING) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ShowPictures.h"
 #include "app/ShowSettings.h"
 #include "audio/Dynamic_Bass.h"
 #include "common/CellModel.h"
@@ -36,31 +37,6 @@ constexpr TBlockLook BlockLookOf(TLookKind look)
     return look == TLookKind::Quadrants  ? TBlockLook::Quadrants
            : look == TLookKind::Sextants ? TBlockLook::Sextants
                                          : TBlockLook::Octants;
-}
-
-// Smooth colours, as a rendered frame has them.
-TSystemSurface PlasmaPicture()
-{
-    TSystemSurface picture;
-    picture.SetSize(RenderWidth, RenderHeight);
-    for (int32_t y = 0; y < RenderHeight; ++y)
-        for (int32_t x = 0; x < RenderWidth; ++x) {
-            const auto channel = [&](double phase) {
-                return static_cast<TPixel>(127.5 + 127.5 * std::sin(x * 0.05 + y * 0.08 + phase));
-            };
-            picture.ScanLine(y)[x] = 0xFF000000u | channel(0) << 16 | channel(2) << 8 | channel(4);
-        }
-    return picture;
-}
-
-bool LoadShowTable()
-{
-    TTXDb archive;
-    archive.SetFileName("tarvo");
-    archive.OpenMode = omOpenExisting;
-    TMemoryStream table;
-    return archive.ReadStream("asciilookup.data", table, AsciiTableBytes) && table.Seek(0) &&
-           ReadAsciiTable(table);
 }
 
 // One look's conversion of a frame into a grid, with everything it needs made beforehand.
