@@ -62,10 +62,6 @@ struct TLanes<4> {
     [[gnu::always_inline]] static uint32_t Lane(U v, int32_t i) { return v[i]; }
 };
 
-using f32x8 = float __attribute__((vector_size(32)));
-using u32x8 = uint32_t __attribute__((vector_size(32)));
-using i32x8 = int32_t __attribute__((vector_size(32)));
-
 template <>
 struct TLanes<8> {
     using F = f32x8;
