@@ -23,6 +23,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# MinGW-w64's math.h defines some maths functions inline in terms of others (powf as pow, in
+# double), which would bypass the C library's maths that every program links (glibc-maths).
+set(CMAKE_C_FLAGS_INIT "-D__CRT__NO_INLINE")
+set(CMAKE_CXX_FLAGS_INIT "-D__CRT__NO_INLINE")
+
 # Every library is linked in statically, so the program is one .exe beside the archive: the
 # runtime (libgcc, libstdc++, winpthread) too, and zlib from its static archive, not zlib1.dll.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -1,0 +1,1 @@
+/* The aliases are empty macros in prelude.h. */
