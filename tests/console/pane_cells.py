@@ -53,9 +53,11 @@ def apply_sgr(params, pen):
 
 
 def cells(text, columns, rows):
+    # tmux writes each cell's pen as a change from the cell before it, the last of the line
+    # above included: the pen carries over from line to line.
     screen = []
+    pen = [DEFAULT_FG, DEFAULT_BG]
     for line in text.split("\n")[:rows]:
-        pen = [DEFAULT_FG, DEFAULT_BG]
         row = []
         for sgr, char in re.findall(r"\x1b\[([0-9;]*)m|(.)", line):
             if char:

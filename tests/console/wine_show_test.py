@@ -5,10 +5,15 @@
 
 Runs, side by side in one tmux server of its own: the show, which must put its picture and
 title up and end on Escape with status 0, giving the terminal its cursor back; the show ended
-by Ctrl-C, also with status 0, and by two, which must give the cursor back too; the show without its archive, which must say so and, after Enter,
-end with status 1; the show with no console at all, which must say so in Windows' words and
+by Ctrl-C, also with status 0, and by two, which must give the cursor back too; the show
+without its archive, which must say so and, after Enter, end with status 1; the show with no console at all, which must say so in Windows' words and
 end with status 1; and the designed way's picture held at one moment in the Windows and in the
-Linux build (held-frame), which must show the same cells. Prints what failed; exits 1 if any.
+Linux build (held-frame), which must show the same cells. The Windows cells are what its
+console's screen buffer holds, which is what a Windows console shows. Wine draws that buffer on
+the terminal with one fault of its own: a cell whose foreground turns to 7 is written as a reset
+(`ESC[m`) that takes the background with it, and the background is written again only if it
+changed. So the picture Wine draws is held to the Linux one only at moments without that turn.
+Prints what failed; exits 1 if any.
 """
 import os
 import re
@@ -22,10 +27,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pane_cells  # noqa: E402
 
 PATIENCE = 60  # seconds for Wine to start, load and show; the checks end as soon as they hold
-# Moments whose pictures the two builds compute alike to the last cell (the Linux terminal sent
-# the palette itself, 24-bit, rather than its nearest 256 colours); where the physics boxes
-# fly (from 1 on, and 3.6 above all) the two systems' floating-point maths part in some cells.
-HELD_STARTS = ("0", "7")
+# Moments whose pictures the two builds must compute alike to the last cell (the Linux terminal
+# sent the palette itself, 24-bit, rather than its nearest 256 colours): the titles alone, the
+# physics boxes in full flight, where one differing bit of a sine would have moved them, and
+# the knots; and those of them that Wine also draws as its console holds them.
+HELD_STARTS = ("0", "2", "3.6", "5", "6", "7")
+WINE_DRAWS_ALIKE = ("0", "2", "7")
 
 
 class Panes:
@@ -44,7 +51,8 @@ class Panes:
         self.tmux("new-session", "-d", "-s", name, "-x", "80", "-y", "50", shell)
 
     def text(self, name, colours=False):
-        return self.tmux("capture-pane", "-p", *(["-e"] if colours else []), "-t", name)
+        # With the colours, the trailing blanks too (-N): a blank shows its background.
+        return self.tmux("capture-pane", "-p", *(["-e", "-N"] if colours else []), "-t", name)
 
     def title(self, name):
         return self.tmux("display", "-p", "-t", name, "#{pane_title}").strip()
@@ -93,17 +101,43 @@ def steady_cells(panes, name):
     return pane_cells.cells(seen[-1], 80, 50) if wait(steady) else None
 
 
-def held_frame_differences(panes, start):
-    shown = {system: steady_cells(panes, f"held-{start}-{system}") for system in ("Windows", "Linux")}
-    if None in shown.values():
-        return [f"held frame at {start}: no steady picture on {', '.join(k for k, v in shown.items() if v is None)}"]
-    windows, linux = shown["Windows"], shown["Linux"]
+def buffer_cells(path):
+    """The cells held-frame read back from the Windows console, as pane_cells gives a pane's."""
+    try:
+        with open(path, encoding="utf-8") as text:
+            return [[(char, int(fg), int(bg)) for char, fg, bg in re.findall(r"(.):(\d+):(\d+)", line)]
+                    for line in text]
+    except OSError:
+        return None
+
+
+def cell_differences(what, shown, linux):
     differ = [(x, y) for y in range(50) for x in range(80)
-              if pane_cells.show(windows[y][x]) != pane_cells.show(linux[y][x])]
-    failures = [f"held frame at {start}: cell {x},{y} shows {pane_cells.show(windows[y][x])} on Windows, "
+              if pane_cells.show(shown[y][x]) != pane_cells.show(linux[y][x])]
+    failures = [f"{what}: cell {x},{y} shows {pane_cells.show(shown[y][x])} on Windows, "
                 f"{pane_cells.show(linux[y][x])} on Linux" for x, y in differ[:8]]
     if differ:
-        failures.append(f"held frame at {start}: {len(differ)} of 4000 cells differ")
+        failures.append(f"{what}: {len(differ)} of 4000 cells differ")
+    return failures
+
+
+def held_pane(start, system):
+    # A dot in a tmux target parts the window from the pane.
+    return f"held-{start.replace('.', '_')}-{system}"
+
+
+def held_frame_differences(panes, start):
+    shown = {system: steady_cells(panes, held_pane(start, system)) for system in ("Windows", "Linux")}
+    if None in shown.values():
+        return [f"held frame at {start}: no steady picture on {', '.join(k for k, v in shown.items() if v is None)}"]
+    failures = []
+    held = buffer_cells(os.path.join(panes.runtime, f"held-{start}.cells"))
+    if held is None or len(held) < 50 or any(len(row) < 80 for row in held[:50]):
+        failures.append(f"held frame at {start}: the Windows console was not read back")
+    else:
+        failures += cell_differences(f"held frame at {start}", held, shown["Linux"])
+    if start in WINE_DRAWS_ALIKE:
+        failures += cell_differences(f"held frame at {start} as Wine draws it", shown["Windows"], shown["Linux"])
     return failures
 
 
@@ -122,9 +156,11 @@ def main():
         panes.start("missing", f"cd '{panes.runtime}' && {wine} '{alone}' --mute")
         # Held until the test ends: the tmux server goes with every program it runs.
         for start in HELD_STARTS:
-            hold = f"10 {PATIENCE * 10 * 1000} --archive '{archive}' --classic --start {start} --seed 0 --colors 24bit"
-            panes.start(f"held-{start}-Windows", f"{wine} '{held}' {hold}")
-            panes.start(f"held-{start}-Linux", f"'{linux_held}' {hold}")
+            show_options = f"--archive '{archive}' --classic --start {start} --seed 0 --colors 24bit"
+            hold = f"10 {PATIENCE * 10 * 1000}"
+            cells = os.path.join(panes.runtime, f"held-{start}.cells")
+            panes.start(held_pane(start, "Windows"), f"{wine} '{held}' {hold} 'Z:{cells}' {show_options}")
+            panes.start(held_pane(start, "Linux"), f"'{linux_held}' {hold} - {show_options}")
 
         # A second Ctrl-C ends the process at once, whatever the show was doing: only the console
         # given back is asked of it.
