@@ -10,13 +10,13 @@
 #include <string_view>
 #include <thread>
 
+#include "ShownCells.h"
 #include "app/CommandLine.h"
 #include "app/Consoles.h"
 #include "app/Main.h"
 #include "audio/Dynamic_Bass.h"
 #include "globals/Globals.h"
 #include "platform/Clocks.h"
-#include "ShownCells.h"
 
 namespace {
 

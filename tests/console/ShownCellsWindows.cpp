@@ -19,8 +19,8 @@ void AppendUtf8(std::string& text, wchar_t c)
 
 bool WriteShownCells(const char* path)
 {
-    const HANDLE shown = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE shown = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (shown == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(shown, &info)) {
         std::fputs("held-frame: the console cannot be read\n", stderr);
@@ -39,11 +39,13 @@ bool WriteShownCells(const char* path)
     std::string text;
     for (SHORT y = 0; y < rows; ++y) {
         for (SHORT x = 0; x < columns; ++x) {
-            const CHAR_INFO& cell = cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)];
+            const CHAR_INFO& cell =
+                cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)];
             if (x > 0)
                 text += ' ';
             AppendUtf8(text, cell.Char.UnicodeChar);
-            text += ':' + std::to_string(cell.Attributes & 0xF) + ':' + std::to_string(cell.Attributes >> 4 & 0xF);
+            text += ':' + std::to_string(cell.Attributes & 0xF) + ':' +
+                    std::to_string(cell.Attributes >> 4 & 0xF);
         }
         text += '\n';
     }

@@ -20,7 +20,10 @@ struct TArguments {
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return z ^ (z >> 31);
     }
-    double Between(double low, double high) { return low + (high - low) * static_cast<double>(Next() >> 11) * 0x1p-53; }
+    double Between(double low, double high)
+    {
+        return low + (high - low) * static_cast<double>(Next() >> 11) * 0x1p-53;
+    }
 };
 
 // FNV-1a over the results' bits.
@@ -51,8 +54,14 @@ void Print(const char* name, Each each)
 int main()
 {
     // Volatile arguments, so that no call is worked out by the compiler instead.
-    Print("sinf", [](TArguments& a, THash& h) { volatile float x = static_cast<float>(a.Between(-40, 40)); h.Add(std::sin(x)); });
-    Print("cosf", [](TArguments& a, THash& h) { volatile float x = static_cast<float>(a.Between(-40, 40)); h.Add(std::cos(x)); });
+    Print("sinf", [](TArguments& a, THash& h) {
+        volatile float x = static_cast<float>(a.Between(-40, 40));
+        h.Add(std::sin(x));
+    });
+    Print("cosf", [](TArguments& a, THash& h) {
+        volatile float x = static_cast<float>(a.Between(-40, 40));
+        h.Add(std::cos(x));
+    });
     Print("sincosf", [](TArguments& a, THash& h) {
         volatile float x = static_cast<float>(a.Between(-40, 40));
         float s = 0, c = 0;
@@ -64,21 +73,39 @@ int main()
         volatile float x = static_cast<float>(a.Between(0, 2)), y = static_cast<float>(a.Between(-4, 40));
         h.Add(std::pow(x, y));
     });
-    Print("acosf", [](TArguments& a, THash& h) { volatile float x = static_cast<float>(a.Between(-1, 1)); h.Add(std::acos(x)); });
-    Print("asinf", [](TArguments& a, THash& h) { volatile float x = static_cast<float>(a.Between(-1, 1)); h.Add(std::asin(x)); });
+    Print("acosf", [](TArguments& a, THash& h) {
+        volatile float x = static_cast<float>(a.Between(-1, 1));
+        h.Add(std::acos(x));
+    });
+    Print("asinf", [](TArguments& a, THash& h) {
+        volatile float x = static_cast<float>(a.Between(-1, 1));
+        h.Add(std::asin(x));
+    });
     Print("atan2f", [](TArguments& a, THash& h) {
         volatile float y = static_cast<float>(a.Between(-10, 10)), x = static_cast<float>(a.Between(-10, 10));
         h.Add(std::atan2(y, x));
     });
-    Print("cbrtf", [](TArguments& a, THash& h) { volatile float x = static_cast<float>(a.Between(-8, 8)); h.Add(std::cbrt(x)); });
-    Print("sin", [](TArguments& a, THash& h) { volatile double x = a.Between(-40, 40); h.Add(std::sin(x)); });
-    Print("cos", [](TArguments& a, THash& h) { volatile double x = a.Between(-40, 40); h.Add(std::cos(x)); });
+    Print("cbrtf", [](TArguments& a, THash& h) {
+        volatile float x = static_cast<float>(a.Between(-8, 8));
+        h.Add(std::cbrt(x));
+    });
+    Print("sin", [](TArguments& a, THash& h) {
+        volatile double x = a.Between(-40, 40);
+        h.Add(std::sin(x));
+    });
+    Print("cos", [](TArguments& a, THash& h) {
+        volatile double x = a.Between(-40, 40);
+        h.Add(std::cos(x));
+    });
     Print("sincos", [](TArguments& a, THash& h) {
         volatile double x = a.Between(-40, 40);
         h.Add(std::sin(x));
         h.Add(std::cos(x));
     });
-    Print("tan", [](TArguments& a, THash& h) { volatile double x = a.Between(-3, 3); h.Add(std::tan(x)); });
+    Print("tan", [](TArguments& a, THash& h) {
+        volatile double x = a.Between(-3, 3);
+        h.Add(std::tan(x));
+    });
     Print("sinl", [](TArguments& a, THash& h) {
         volatile long double x = static_cast<long double>(a.Between(-10, 10));
         h.Add(std::sin(x));

@@ -21,14 +21,20 @@
 #define __ldexpf ldexpf
 #define __scalbn scalbn
 /* A signalling NaN: the quiet bit clear, the payload not zero (MinGW-w64 has no issignaling). */
-#define issignaling(x) _Generic((x), float: glibc_issignalingf, default: glibc_issignaling)(x)
+#define issignaling(x) _Generic((x), float : glibc_issignalingf, default : glibc_issignaling)(x)
 static inline int glibc_issignalingf(float x)
 {
-  union { float f; unsigned int i; } u = {x};
-  return (u.i & 0x7fc00000u) == 0x7f800000u && (u.i & 0x003fffffu) != 0;
+    union {
+        float f;
+        unsigned int i;
+    } u = {x};
+    return (u.i & 0x7fc00000u) == 0x7f800000u && (u.i & 0x003fffffu) != 0;
 }
 static inline int glibc_issignaling(double x)
 {
-  union { double f; unsigned long long i; } u = {x};
-  return (u.i & 0x7ff8000000000000ull) == 0x7ff0000000000000ull && (u.i & 0x0007ffffffffffffull) != 0;
+    union {
+        double f;
+        unsigned long long i;
+    } u = {x};
+    return (u.i & 0x7ff8000000000000ull) == 0x7ff0000000000000ull && (u.i & 0x0007ffffffffffffull) != 0;
 }
