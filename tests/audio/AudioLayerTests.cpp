@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -290,8 +291,12 @@ TEST_F(AudioLayer, TheMusicKeepsItsOwnCopyOfTheBytes)
 template <typename F>
 std::string CaptureStderr(F f)
 {
-    char path[] = "/tmp/tarvo-audio-stderr-XXXXXX";
-    const int fd = mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "tarvo-audio-stderr-XXXXXX").string();
+    const int fd = mkstemp(path.data());
+    if (fd < 0) {
+        ADD_FAILURE() << "no file to catch the error stream in";
+        return {};
+    }
     const int saved = dup(2);
     dup2(fd, 2);
     f();
@@ -304,7 +309,7 @@ std::string CaptureStderr(F f)
     for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
         text.append(buffer, static_cast<size_t>(n));
     close(fd);
-    unlink(path);
+    unlink(path.c_str());
     return text;
 }
 
