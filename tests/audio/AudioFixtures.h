@@ -7,8 +7,23 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+// Chooses SDL's audio driver for the devices opened next; nullptr gives back SDL's own choice.
+// Windows has no setenv: there an empty value removes the variable.
+inline void ChooseAudioDriver(const char* name)
+{
+#ifdef _WIN32
+    _putenv_s("SDL_AUDIODRIVER", name ? name : "");
+#else
+    if (name)
+        setenv("SDL_AUDIODRIVER", name, 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+#endif
+}
 
 inline TItModule FixtureModule(int orders, int rows, int channels, int speed, int tempo)
 {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -290,8 +291,12 @@ TEST_F(AudioLayer, TheMusicKeepsItsOwnCopyOfTheBytes)
 template <typename F>
 std::string CaptureStderr(F f)
 {
-    char path[] = "/tmp/tarvo-audio-stderr-XXXXXX";
-    const int fd = mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "tarvo-audio-stderr-XXXXXX").string();
+    const int fd = mkstemp(path.data());
+    if (fd < 0) {
+        ADD_FAILURE() << "no file to catch the error stream in";
+        return {};
+    }
     const int saved = dup(2);
     dup2(fd, 2);
     f();
@@ -304,14 +309,14 @@ std::string CaptureStderr(F f)
     for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
         text.append(buffer, static_cast<size_t>(n));
     close(fd);
-    unlink(path);
+    unlink(path.c_str());
     return text;
 }
 
 TEST(AudioDevice, NoDeviceFailsInitSilently)
 {
     // The show's "Failed to initialize audio settings in BASS.DLL. ..." follows from this 0.
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ChooseAudioDriver("no-such-driver");
     LoadBass("bass.dll");
     BOOL ok = 1;
     const std::string printed = CaptureStderr([&] { ok = BASS_Init(-1, 44100, 0, nullptr, nullptr); });
@@ -319,13 +324,13 @@ TEST(AudioDevice, NoDeviceFailsInitSilently)
     EXPECT_EQ(printed, "");
     EXPECT_FALSE(BASS_Free()) << "nothing was initialised";
     UnloadBass();
-    unsetenv("SDL_AUDIODRIVER");
+    ChooseAudioDriver(nullptr);
 }
 
 TEST(AudioDevice, DefaultDeviceOpensOrFailsWithoutAWord)
 {
     // Whatever this machine has: a real device, or none (then SDL's device open fails).
-    unsetenv("SDL_AUDIODRIVER");
+    ChooseAudioDriver(nullptr);
     LoadBass("bass.dll");
     BOOL ok = 0;
     std::string printed = CaptureStderr([&] { ok = BASS_Init(-1, 44100, 0, nullptr, nullptr); });
@@ -338,7 +343,7 @@ TEST(AudioDevice, DefaultDeviceOpensOrFailsWithoutAWord)
 TEST(AudioDevice, PauseHoldsTheMusicWhereItIsAndStartGoesOnFromThere)
 {
     EXPECT_EQ(BASS_Pause(), 0) << "no device yet";
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ChooseAudioDriver("dummy");
     LoadBass("bass.dll");
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
     const std::vector<uint8_t> bytes = WriteItModule(FixtureModule(4, 64, 1, 1, 255));
@@ -373,25 +378,23 @@ TEST(AudioDevice, PauseHoldsTheMusicWhereItIsAndStartGoesOnFromThere)
     EXPECT_NE(BASS_Start(), 0);
     EXPECT_TRUE(waitForRows(paused + 2));
     UnloadBass();
-    unsetenv("SDL_AUDIODRIVER");
+    ChooseAudioDriver(nullptr);
 }
 
 TEST(AudioDevice, LeavesTheShowsSignalsAlone)
 {
     // SDL would install its own SIGINT and SIGTERM handlers over default ones, and Ctrl-C
     // would no longer end the show.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ChooseAudioDriver("dummy");
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
     LoadBass("bass.dll");
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
-    struct sigaction action {};
-    sigaction(SIGINT, nullptr, &action);
-    EXPECT_EQ(action.sa_handler, SIG_DFL);
-    sigaction(SIGTERM, nullptr, &action);
-    EXPECT_EQ(action.sa_handler, SIG_DFL);
+    // signal() hands back the handler it replaces, on both systems.
+    EXPECT_EQ(signal(SIGINT, SIG_DFL), SIG_DFL);
+    EXPECT_EQ(signal(SIGTERM, SIG_DFL), SIG_DFL);
     UnloadBass();
-    unsetenv("SDL_AUDIODRIVER");
+    ChooseAudioDriver(nullptr);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr double FrameMilliseconds = 1000.0 / 60;
 
 TEST(RealtimePlayback, MusicKeepsTheDevicesPaceAndNeverLeadsTheWallClockByACallback)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ChooseAudioDriver("dummy");
     const std::vector<uint8_t> tune = WriteItModule(ComposeTune());
     ASSERT_TRUE(LoadBass("bass.dll"));
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
@@ -52,7 +52,7 @@ TEST(RealtimePlayback, MusicKeepsTheDevicesPaceAndNeverLeadsTheWallClockByACallb
             rows.push_back({music, wall});
     }
     UnloadBass();
-    unsetenv("SDL_AUDIODRIVER");
+    ChooseAudioDriver(nullptr);
     ASSERT_GT(rows.size(), 60u);
 
     // The pace: from the first row seen to the last. A busy machine makes the driver's thread

@@ -65,7 +65,7 @@ protected:
     void TearDown() override
     {
         UnloadBass();
-        unsetenv("SDL_AUDIODRIVER");
+        ChooseAudioDriver(nullptr);
     }
 
     HMUSIC Start(int32_t device, const TItModule& module)
@@ -153,7 +153,7 @@ TEST_F(ShowClock, PausedSilentOutputStandsStillAndLeavesThePullToTheCaller)
 // the program thread asks, and then only what is heard, in order and on the asking thread.
 TEST_F(ShowClock, DeviceEventsRunOnTheProgramThreadOnceHeard)
 {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ChooseAudioDriver("dummy");
     static std::thread::id caller;
     static bool foreign = false;
     caller = std::this_thread::get_id();

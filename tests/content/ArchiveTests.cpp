@@ -342,13 +342,17 @@ TEST_F(Archive, UpdateActsByOpenMode)
 }
 
 // What is not a regular file is no archive, and opening it must not wait: a FIFO would block
-// in open() until something writes to it.
+// in open() until something writes to it. Windows has no FIFOs; its null device is NUL.
 TEST_F(Archive, NonRegularFilesAreRefusedWithoutWaiting)
 {
-    ASSERT_EQ(::mkfifo(Dir.File("fifo").c_str(), 0600), 0);
     std::filesystem::create_directory(Dir.File("folder"));
-    for (const char* name : {"fifo", "folder", "/dev/null"}) {
-        const std::string path = name[0] == '/' ? name : Dir.File(name);
+#ifdef _WIN32
+    const std::string paths[] = {Dir.File("folder"), "NUL"};
+#else
+    ASSERT_EQ(::mkfifo(Dir.File("fifo").c_str(), 0600), 0);
+    const std::string paths[] = {Dir.File("fifo"), Dir.File("folder"), "/dev/null"};
+#endif
+    for (const std::string& path : paths) {
         auto opened = std::async(std::launch::async, [path] {
             TTXDb db;
             db.SetFileName(path);
@@ -360,10 +364,10 @@ TEST_F(Archive, NonRegularFilesAreRefusedWithoutWaiting)
             const int fd = ::open(path.c_str(), O_WRONLY);
             opened.wait();
             ::close(fd);
-            ADD_FAILURE() << name << ": opening waited";
+            ADD_FAILURE() << path << ": opening waited";
             continue;
         }
-        EXPECT_FALSE(opened.get()) << name;
+        EXPECT_FALSE(opened.get()) << path;
     }
 }
 

@@ -8,16 +8,22 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 class TTempDir {
 public:
+    // A name no one else holds: create_directory makes it only where nothing was.
     TTempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-content-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            Path = pattern;
+        std::random_device random;
+        while (Path.empty()) {
+            const std::filesystem::path folder =
+                std::filesystem::temp_directory_path() / ("tarvo-content-" + std::to_string(random()));
+            if (std::filesystem::create_directory(folder))
+                Path = folder.string();
+        }
     }
     ~TTempDir()
     {

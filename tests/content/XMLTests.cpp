@@ -166,7 +166,11 @@ TEST(Links, PathAndKeyParts)
     };
     const std::string dir = ProgramFolder();
     ASSERT_FALSE(dir.empty());
+#ifdef _WIN32
+    EXPECT_EQ(dir.back(), '\\');
+#else
     EXPECT_EQ(dir.back(), '/');
+#endif
     for (const auto& c : cases) {
         EXPECT_EQ(IsArchiveLink(c.Link), c.Archive) << '"' << c.Link << '"';
         EXPECT_EQ(LinkRelativePath(c.Link), c.Path) << '"' << c.Link << '"';

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -167,7 +168,7 @@ TEST_F(NewtonImportTest, RotatedBoxRestsOnItsTurnedExtent)
 {
     Floor();
     // 4 units along its own x, turned upright: its centre comes to rest 2 above the floor's top.
-    PNewtonBody post = Box(4, 1, 1, RotationZ(static_cast<float>(M_PI / 2), 0, 3, 0), 1);
+    PNewtonBody post = Box(4, 1, 1, RotationZ(std::numbers::pi_v<float> / 2, 0, 3, 0), 1);
     PNewtonBody cube = Box(2, 2, 2, Translation(10, 3, 0), 1);
     Run(4.0f, 1.0f / 60);
     EXPECT_NEAR(Pose(post)[13], 1.5f, 0.02f);

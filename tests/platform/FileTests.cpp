@@ -7,7 +7,28 @@
 
 #include "platform/Files.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
+
+// Each system words its reasons its own way, and Wine's message table words Windows' errors its
+// own way again.
+struct TReasons {
+    const char* NoSuchFile;
+    const char* NotAFile;
+    const char* NoSuchFolder;
+};
+#ifdef _WIN32
+const TReasons WindowsReasons = {"The system cannot find the file specified", "The directory name is invalid",
+                                 "The system cannot find the path specified"};
+const TReasons WineReasons = {"File not found", "Directory name invalid", "Path not found"};
+const bool UnderWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+const TReasons& Reasons = UnderWine ? WineReasons : WindowsReasons;
+#else
+const TReasons Reasons = {"No such file or directory", "Is a directory", "No such file or directory"};
+#endif
 
 struct Files : testing::Test {
     std::filesystem::path Folder =
@@ -27,8 +48,8 @@ TEST_F(Files, OpeningFailsWithTheSystemsReason)
         TPathKind Kind;
         const char* Reason;
     } cases[] = {
-        {Path + ".missing", TPathKind::Missing, "No such file or directory"},
-        {Folder.string(), TPathKind::Folder, "Is a directory"},
+        {Path + ".missing", TPathKind::Missing, Reasons.NoSuchFile},
+        {Folder.string(), TPathKind::Folder, Reasons.NotAFile},
     };
     for (const auto& c : cases) {
         TFile file;
@@ -69,7 +90,7 @@ TEST_F(Files, AWholeReplacementLeavesNoPartBehindWhenItFails)
     ASSERT_TRUE(ReplaceFileWhole(Path, "abc", 3, reason));
     EXPECT_EQ(std::filesystem::file_size(Path), 3u);
     EXPECT_FALSE(ReplaceFileWhole((Folder / "no-folder" / "file").string(), "abc", 3, reason));
-    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_EQ(reason, Reasons.NoSuchFolder);
     EXPECT_EQ(
         std::distance(std::filesystem::directory_iterator(Folder), std::filesystem::directory_iterator()), 1);
 }

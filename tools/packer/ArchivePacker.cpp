@@ -63,9 +63,13 @@ void WriteTable(std::vector<uint8_t>& out, const std::vector<TPackEntry>& entrie
 
 std::vector<uint8_t> DeflateBuffer(const void* data, size_t size)
 {
-    uLongf length = compressBound(size);
+    // zlib counts in uLong, which is 32 bits on Windows: a larger buffer is refused, never cut short.
+    const auto count = static_cast<uLong>(size);
+    if (count != size)
+        throw EPackError("too large to deflate");
+    uLongf length = compressBound(count);
     std::vector<uint8_t> out(length);
-    if (compress2(out.data(), &length, static_cast<const Bytef*>(data), size, 9) != Z_OK)
+    if (compress2(out.data(), &length, static_cast<const Bytef*>(data), count, 9) != Z_OK)
         throw EPackError("deflate failed");
     out.resize(length);
     return out;
