@@ -49,21 +49,24 @@ void Print(const char* name, Each each)
     std::printf("%-8s %016llx\n", name, static_cast<unsigned long long>(hash.Value));
 }
 
+// A function of one argument of type T, taken between LOW and HIGH. The argument is read from a
+// volatile, so that no call is worked out by the compiler instead.
+template <class T, class Function>
+void PrintOfOne(const char* name, double low, double high, Function function)
+{
+    Print(name, [&](TArguments& a, THash& h) {
+        volatile T x = static_cast<T>(a.Between(low, high));
+        function(x, h);
+    });
+}
+
 }  // namespace
 
 int main()
 {
-    // Volatile arguments, so that no call is worked out by the compiler instead.
-    Print("sinf", [](TArguments& a, THash& h) {
-        volatile float x = static_cast<float>(a.Between(-40, 40));
-        h.Add(std::sin(x));
-    });
-    Print("cosf", [](TArguments& a, THash& h) {
-        volatile float x = static_cast<float>(a.Between(-40, 40));
-        h.Add(std::cos(x));
-    });
-    Print("sincosf", [](TArguments& a, THash& h) {
-        volatile float x = static_cast<float>(a.Between(-40, 40));
+    PrintOfOne<float>("sinf", -40, 40, [](float x, THash& h) { h.Add(std::sin(x)); });
+    PrintOfOne<float>("cosf", -40, 40, [](float x, THash& h) { h.Add(std::cos(x)); });
+    PrintOfOne<float>("sincosf", -40, 40, [](float x, THash& h) {
         float s = 0, c = 0;
         sincosf(x, &s, &c);
         h.Add(s);
@@ -73,42 +76,20 @@ int main()
         volatile float x = static_cast<float>(a.Between(0, 2)), y = static_cast<float>(a.Between(-4, 40));
         h.Add(std::pow(x, y));
     });
-    Print("acosf", [](TArguments& a, THash& h) {
-        volatile float x = static_cast<float>(a.Between(-1, 1));
-        h.Add(std::acos(x));
-    });
-    Print("asinf", [](TArguments& a, THash& h) {
-        volatile float x = static_cast<float>(a.Between(-1, 1));
-        h.Add(std::asin(x));
-    });
+    PrintOfOne<float>("acosf", -1, 1, [](float x, THash& h) { h.Add(std::acos(x)); });
+    PrintOfOne<float>("asinf", -1, 1, [](float x, THash& h) { h.Add(std::asin(x)); });
     Print("atan2f", [](TArguments& a, THash& h) {
         volatile float y = static_cast<float>(a.Between(-10, 10)), x = static_cast<float>(a.Between(-10, 10));
         h.Add(std::atan2(y, x));
     });
-    Print("cbrtf", [](TArguments& a, THash& h) {
-        volatile float x = static_cast<float>(a.Between(-8, 8));
-        h.Add(std::cbrt(x));
-    });
-    Print("sin", [](TArguments& a, THash& h) {
-        volatile double x = a.Between(-40, 40);
-        h.Add(std::sin(x));
-    });
-    Print("cos", [](TArguments& a, THash& h) {
-        volatile double x = a.Between(-40, 40);
-        h.Add(std::cos(x));
-    });
-    Print("sincos", [](TArguments& a, THash& h) {
-        volatile double x = a.Between(-40, 40);
+    PrintOfOne<float>("cbrtf", -8, 8, [](float x, THash& h) { h.Add(std::cbrt(x)); });
+    PrintOfOne<double>("sin", -40, 40, [](double x, THash& h) { h.Add(std::sin(x)); });
+    PrintOfOne<double>("cos", -40, 40, [](double x, THash& h) { h.Add(std::cos(x)); });
+    PrintOfOne<double>("sincos", -40, 40, [](double x, THash& h) {
         h.Add(std::sin(x));
         h.Add(std::cos(x));
     });
-    Print("tan", [](TArguments& a, THash& h) {
-        volatile double x = a.Between(-3, 3);
-        h.Add(std::tan(x));
-    });
-    Print("sinl", [](TArguments& a, THash& h) {
-        volatile long double x = static_cast<long double>(a.Between(-10, 10));
-        h.Add(std::sin(x));
-    });
+    PrintOfOne<double>("tan", -3, 3, [](double x, THash& h) { h.Add(std::tan(x)); });
+    PrintOfOne<long double>("sinl", -10, 10, [](long double x, THash& h) { h.Add(std::sin(x)); });
     return 0;
 }
