@@ -17,6 +17,7 @@
 #include "audio/Dynamic_Bass.h"
 #include "globals/Globals.h"
 #include "platform/Clocks.h"
+#include "platform/Signals.h"
 
 namespace {
 
@@ -62,7 +63,9 @@ int main(int argc, char** argv)
             if (cellsPath != "-")
                 cellsWritten = WriteShownCells(cellsPath.data());  // a whole argument: NUL-terminated
             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
-            while (std::chrono::steady_clock::now() < end) {
+            // A request to end (the emulator's server going, which hangs the terminal up) ends
+            // the hold too.
+            while (std::chrono::steady_clock::now() < end && !TerminationRequested()) {
                 Console->Flush();
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
