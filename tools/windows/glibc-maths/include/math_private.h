@@ -12,13 +12,6 @@ typedef union {
     uint32_t word;
 } ieee_float_shape_type;
 typedef union {
-    double value;
-    struct {
-        uint32_t lsw, msw;
-    } parts;
-    uint64_t word;
-} ieee_double_shape_type;
-typedef union {
     long double value;
     struct {
         uint32_t lsw, msw;
@@ -40,52 +33,6 @@ typedef union {
         u_.word = (i);                                                                                       \
         (d) = u_.value;                                                                                      \
     } while (0)
-#define EXTRACT_WORDS(hi, lo, d)                                                                             \
-    do {                                                                                                     \
-        ieee_double_shape_type u_;                                                                           \
-        u_.value = (d);                                                                                      \
-        (hi) = u_.parts.msw;                                                                                 \
-        (lo) = u_.parts.lsw;                                                                                 \
-    } while (0)
-#define EXTRACT_WORDS64(i, d)                                                                                \
-    do {                                                                                                     \
-        ieee_double_shape_type u_;                                                                           \
-        u_.value = (d);                                                                                      \
-        (i) = u_.word;                                                                                       \
-    } while (0)
-#define INSERT_WORDS(d, hi, lo)                                                                              \
-    do {                                                                                                     \
-        ieee_double_shape_type u_;                                                                           \
-        u_.parts.msw = (hi);                                                                                 \
-        u_.parts.lsw = (lo);                                                                                 \
-        (d) = u_.value;                                                                                      \
-    } while (0)
-#define GET_HIGH_WORD(i, d)                                                                                  \
-    do {                                                                                                     \
-        ieee_double_shape_type u_;                                                                           \
-        u_.value = (d);                                                                                      \
-        (i) = u_.parts.msw;                                                                                  \
-    } while (0)
-#define GET_LOW_WORD(i, d)                                                                                   \
-    do {                                                                                                     \
-        ieee_double_shape_type u_;                                                                           \
-        u_.value = (d);                                                                                      \
-        (i) = u_.parts.lsw;                                                                                  \
-    } while (0)
-#define SET_HIGH_WORD(d, v)                                                                                  \
-    do {                                                                                                     \
-        ieee_double_shape_type u_;                                                                           \
-        u_.value = (d);                                                                                      \
-        u_.parts.msw = (v);                                                                                  \
-        (d) = u_.value;                                                                                      \
-    } while (0)
-#define SET_LOW_WORD(d, v)                                                                                   \
-    do {                                                                                                     \
-        ieee_double_shape_type u_;                                                                           \
-        u_.value = (d);                                                                                      \
-        u_.parts.lsw = (v);                                                                                  \
-        (d) = u_.value;                                                                                      \
-    } while (0)
 #define GET_LDOUBLE_WORDS(exp, ix0, ix1, d)                                                                  \
     do {                                                                                                     \
         ieee_long_double_shape_type u_;                                                                      \
@@ -94,17 +41,7 @@ typedef union {
         (ix0) = u_.parts.msw;                                                                                \
         (ix1) = u_.parts.lsw;                                                                                \
     } while (0)
-#define SET_LDOUBLE_WORDS(d, exp, ix0, ix1)                                                                  \
-    do {                                                                                                     \
-        ieee_long_double_shape_type u_;                                                                      \
-        u_.parts.sign_exponent = (exp);                                                                      \
-        u_.parts.msw = (ix0);                                                                                \
-        u_.parts.lsw = (ix1);                                                                                \
-        (d) = u_.value;                                                                                      \
-    } while (0)
 
-#define __ieee754_sqrtf(x) __builtin_sqrtf(x)
-#define __ieee754_sqrt(x) __builtin_sqrt(x)
 #define __atanf glibc_atanf
 
 float __ieee754_acosf(float);
